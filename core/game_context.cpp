@@ -1,0 +1,146 @@
+#include "core/game_context.h"
+
+#include "audio/bgm.h"
+#include "audio/sound.h"
+#include "boss/boss.h"
+#include "boss/maho.h"
+#include "bullets/bullet.h"
+#include "input/input.h"
+#include "items/item.h"
+#include "menus/menu.h"
+#include "menus/title.h"
+#include "player/player.h"
+#include "stage/background.h"
+#include "stage/background_frame.h"
+#include "stage/stage.h"
+
+GameContext gGame;
+
+GameContext::GameContext() = default;
+GameContext::~GameContext() = default;
+GameContext& GameContext::operator=(GameContext&& other) = default;
+
+void GameContext::CreateObjects() {
+  input = std::make_unique<Input>();
+  sound = std::make_unique<Sound>(*this);
+  bgm = std::make_unique<BGM>();
+  title = std::make_unique<Title>();
+  menu = std::make_unique<Menu>(*this);
+  bullet = std::make_unique<Bullet>();
+  item = std::make_unique<Item>();
+  player = std::make_unique<Player>(*this);
+  maho = std::make_unique<Maho>(*this);
+  boss = std::make_unique<Boss>(*this);
+  stage = std::make_unique<Stage>();
+  backgroundFrame = std::make_unique<BackgroundFrame>(*this);
+  background = std::make_unique<Background>(*this);
+}
+
+void GameContext::DestroyObjects() {
+  input.reset();
+  sound.reset();
+  bgm.reset();
+  title.reset();
+  menu.reset();
+  bullet.reset();
+  item.reset();
+  player.reset();
+  maho.reset();
+  boss.reset();
+  stage.reset();
+  backgroundFrame.reset();
+  background.reset();
+}
+
+void GameContext::Update() {
+  switch (scene) {
+    case SceneTitle:
+      title->Update(*this);
+      break;
+    case ScenePlay:
+      // Between a hit and the death only the player moves: the whole field stands still.
+      if (player->hitTimer == 0) {
+        stage->Update(*this);
+        background->Update(*this);
+        boss->Update(*this);
+        maho->Update(*this);
+        item->Update(*this);
+        bullet->Update(*this);
+      }
+      player->Update(*this);
+      break;
+    case SceneContinue:
+    case ScenePause:
+      menu->Update(*this);
+      break;
+    default:
+      break;
+  }
+  ++frameCount;
+}
+
+void GameContext::Draw() {
+  switch (scene) {
+    case SceneTitle:
+      DrawImage(0, 0, title->titlePicture, 0);
+      break;
+    case ScenePlay:
+      background->Draw(*this);
+      maho->Draw(*this);
+      boss->Draw(*this);
+      player->Draw(*this);
+      item->Draw(*this);
+      bullet->Draw(*this);
+      backgroundFrame->Draw(*this);
+      break;
+    case SceneContinue:
+    case ScenePause:
+      backgroundFrame->Draw(*this);
+      menu->Draw(*this);
+      break;
+    default:
+      break;
+  }
+  if (whiteFade > 0) {
+    --whiteFade;
+    SetBlend(kBlendAlpha, 255 - whiteFade);
+    FillBox(0, 0, 640, 480, PackColor(255, 255, 255), 1);
+    SetBlend(kBlendNone, 255);
+  }
+}
+
+void GameContext::ResetStage() {
+  // The loading marks show at once, while the stage's assets load.
+  SetDrawTarget(kDrawTargetFront);
+  DrawImage(400, 336, loadingLogo, 1);
+  SetBlend(kBlendAlpha, 127);
+  DrawImage(390, 400, loadingBar, 1);
+  SetBlend(kBlendNone, 255);
+  SetDrawTarget(kDrawTargetBack);
+
+  background->LoadBackground();
+  bgm->LoadStageMusic();
+  sound->ApplyEffectVolume();
+
+  boss->ResetToIdle();
+  maho->ClearFamiliars();
+  item->Reset();
+  bullet->Reset();
+  stage->stageTime = 0;
+  player->x = 320.0f;
+  player->y = 420.0f;
+  player->invincibleFrames = 270;
+
+  SeedRandom(randomSeed);
+  frameCount = 0;
+}
+
+void GameContext::ReturnToTitle() {
+  scene = SceneTitle;
+  bgm->PlayMusic(MusicTitle);
+}
+
+void GameContext::ChangeScene(SceneId next) {
+  scene = next;
+  menu->ResetCursor();
+}

@@ -1,0 +1,82 @@
+// The one record through which every part of the game reaches every other: the game objects,
+// the numbers that outlive any one of them, the shared sheets and font, and the scene machine.
+#pragma once
+
+#include <memory>
+
+#include "platform/platform.h"
+
+class Input;
+class Sound;
+class BGM;
+class Title;
+class Menu;
+class Bullet;
+class Item;
+class Player;
+class Maho;
+class Boss;
+class Stage;
+class BackgroundFrame;
+class Background;
+
+using SceneId = int;
+constexpr SceneId SceneTitle = 0;
+constexpr SceneId ScenePlay = 11;
+constexpr SceneId SceneContinue = 15;
+constexpr SceneId ScenePause = 18;
+
+struct GameContext {
+  GameContext();
+  ~GameContext();
+  GameContext& operator=(GameContext&& other);  // tests start each game from a fresh context
+
+  // Objects, created at start-up in this order and destroyed in this order.
+  std::unique_ptr<Input> input;
+  std::unique_ptr<Sound> sound;
+  std::unique_ptr<BGM> bgm;
+  std::unique_ptr<Title> title;
+  std::unique_ptr<Menu> menu;
+  std::unique_ptr<Bullet> bullet;
+  std::unique_ptr<Item> item;
+  std::unique_ptr<Player> player;
+  std::unique_ptr<Maho> maho;
+  std::unique_ptr<Boss> boss;
+  std::unique_ptr<Stage> stage;
+  std::unique_ptr<BackgroundFrame> backgroundFrame;
+  std::unique_ptr<Background> background;
+
+  // Frame and scene state
+  SceneId scene = SceneTitle;
+  int frameCount = 0;       // +1 at the end of every Update, whatever the scene
+  int framesPerSecond = 0;  // main-loop passes over the last second
+  int whiteFade = 0;        // frames left of the fade to white
+
+  // Play state
+  int randomSeed = 0;  // re-applied by every ResetStage: all games of a run draw alike
+  int initialLives = 2;
+  int lives = 0;
+  int grazeCount = 0;
+
+  // Shared resources; the sheets belong to the context and are never released
+  ImageHandle spellSheet = -1;
+  ImageHandle otherSheet = -1;
+  ImageHandle zakoSheet = -1;
+  ImageHandle playerSheet = -1;
+  ImageHandle loadingLogo = -1;
+  ImageHandle loadingBar = -1;
+  FontHandle fontLarge = -1;
+
+  void Update();
+  void Draw();
+  void ResetStage();
+  void ReturnToTitle();
+  void ChangeScene(SceneId next);
+
+  // Creates the game objects in their order (start-up step 15); DestroyObjects undoes it.
+  void CreateObjects();
+  void DestroyObjects();
+};
+
+// The game's one context, with static storage duration.
+extern GameContext gGame;

@@ -1,0 +1,3 @@
+#include "core/screenshot.h"
+
+void TakeScreenshot() {}

@@ -1,0 +1,30 @@
+// Keyboard and up to four joypads turned into buttons with a short history.
+#pragma once
+
+constexpr int kPads = 4;
+constexpr int kButtonsPerPad = 16;
+
+constexpr int ButtonDown = 0;
+constexpr int ButtonLeft = 1;
+constexpr int ButtonRight = 2;
+constexpr int ButtonUp = 3;
+constexpr int ButtonFocus = 6;
+constexpr int ButtonPause = 8;
+
+class Input {
+ public:
+  Input();
+  virtual ~Input();
+
+  void ControlSetup();
+  void Poll();
+
+  bool IsHeld(int button) const { return pressed[0][button]; }
+  bool IsNewlyPressed(int button) const { return pressed[0][button] && !previous[0][button]; }
+
+  bool pressed[kPads][kButtonsPerPad] = {};
+  bool previous[kPads][kButtonsPerPad] = {};
+  int heldFrames[kPads][kButtonsPerPad] = {};
+  int keyCode[kPads][kButtonsPerPad];
+  int padMask[kPads][kButtonsPerPad];
+};

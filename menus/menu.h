@@ -1,0 +1,18 @@
+// The pause menu and the continue prompt, drawn over a stopped game.
+#pragma once
+
+struct GameContext;
+
+class Menu {
+ public:
+  explicit Menu(GameContext& game);
+  virtual ~Menu();
+
+  void ResetCursor();
+  void Update(GameContext& game);
+  void Draw(GameContext& game);
+
+  int cursor = 0;
+  const char* pauseItems[3] = {};     // Shift-JIS
+  const char* continueItems[2] = {};  // Shift-JIS
+};

@@ -1,0 +1,72 @@
+// What a backend of the platform must provide. The free functions of platform.h forward here;
+// random numbers, file access and the folder search are shared by every backend and live in
+// random.cpp, files.cpp and folders.cpp.
+//
+// Two backends exist: SdlBackend (the real window, sound and joypads) and RecordingBackend
+// (no devices; records every call for tests and runs recorded games headless).
+#pragma once
+
+#include "platform/platform.h"
+
+class PlatformBackend {
+ public:
+  virtual ~PlatformBackend() = default;
+
+  // Start and stop
+  virtual int Startup() = 0;
+  virtual void Shutdown() = 0;
+  virtual int ProcessMessage() = 0;
+  virtual void SetWindowTitle(const char* shiftJisTitle) = 0;
+  virtual void ChangeWindowMode(int windowed) = 0;
+  virtual void SetScreenMode(int width, int height, int colourBits, int refreshRate) = 0;
+
+  // Frames and time
+  virtual void PresentFrame() = 0;
+  virtual void SetDrawTarget(int target) = 0;
+  virtual int GetTickMs() = 0;
+
+  // Input
+  virtual int IsKeyDown(int scanCode) = 0;
+  virtual int ReadPadState(int pad) = 0;
+
+  // Images
+  virtual ImageHandle LoadImageFile(const char* path) = 0;
+  virtual ImageHandle CutSubImage(int x, int y, int width, int height, ImageHandle source) = 0;
+  virtual void ReleaseImage(ImageHandle image) = 0;
+  virtual int GetImageSize(ImageHandle image, int* width, int* height) = 0;
+
+  // Drawing
+  virtual void DrawImage(int x, int y, ImageHandle image, int transparent) = 0;
+  virtual void DrawImageRect(int x, int y, int srcX, int srcY, int width, int height,
+                             ImageHandle image, int transparent, int mirrored) = 0;
+  virtual void DrawImageRotated(int x, int y, double scale, double angle, ImageHandle image,
+                                int transparent, int mirrored) = 0;
+  virtual void DrawImageQuad(int x1, int y1, int x2, int y2, int x3, int y3, int x4, int y4,
+                             ImageHandle image, int transparent) = 0;
+  virtual void FillBox(int x1, int y1, int x2, int y2, uint32_t colour, int filled) = 0;
+  virtual void DrawPoint(int x, int y, uint32_t colour) = 0;
+  virtual void SetBlend(int mode, int value) = 0;  // value already clamped
+  virtual void SetSmoothScaling(int enabled) = 0;
+  virtual int SaveScreenBitmap(int x1, int y1, int x2, int y2, const char* path) = 0;
+
+  // Text
+  virtual FontHandle CreateFont(const char* face, int size, int thickness, int fontType) = 0;
+  virtual void DrawText(int x, int y, const char* text, uint32_t colour, FontHandle font,
+                        uint32_t edgeColour) = 0;
+  virtual int MeasureText(const char* text, int byteLength, FontHandle font) = 0;
+
+  // Sound
+  virtual SoundHandle LoadSound(const char* path, int buffers, int loadMode) = 0;
+  virtual void ReleaseSound(SoundHandle sound) = 0;
+  virtual void StartSound(SoundHandle sound, int playType) = 0;
+  virtual void StopSound(SoundHandle sound) = 0;
+  virtual int IsSoundPlaying(SoundHandle sound) = 0;
+  virtual void SetSoundVolume(int volume, SoundHandle sound) = 0;
+
+  // Operating system
+  virtual bool AskYesNo(const char* caption, const char* shiftJisText) = 0;
+};
+
+// The backend that the free functions of platform.h use. Chosen once, before start-up.
+void UseBackend(PlatformBackend* backend);
+PlatformBackend* ActiveBackend();

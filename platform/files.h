@@ -1,0 +1,26 @@
+// The platform's file access, shared by every backend. With archive lookup on, a path such as
+// "zelvor\\bullet.tga" is read out of the archive "zelvor.dat" (see archive/); otherwise, and
+// for paths whose folders name no archive, it is read from disk. Both "\\" and "/" separate.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <vector>
+
+constexpr int kMaxOpenFiles = 512;
+
+enum class SeekFrom { Start, Current, End };
+
+int OpenAssetFile(const char* path);  // a file handle, or -1
+size_t ReadAssetFile(int file, void* destination, size_t byteCount);
+void SeekAssetFile(int file, int64_t offset, SeekFrom origin);  // clamps to 0..size
+int64_t TellAssetFile(int file);
+int64_t AssetFileSize(int file);
+bool AssetFileAtEnd(int file);
+void CloseAssetFile(int file);
+
+// Reads a whole asset into `bytes`; false (and `bytes` empty) if it cannot be opened.
+bool ReadWholeAssetFile(const char* path, std::vector<uint8_t>& bytes);
+
+// Turns the game's "\\" separators into the host's "/".
+void ToHostPath(const char* path, char* hostPath, size_t capacity);

@@ -1,0 +1,115 @@
+// The contract between the game and the machine it runs on.
+//
+// Every operation the game may call is declared here, in the order a reader meets them:
+// start and stop, frames, time and chance, input, files, images, drawing, text, sound, and
+// the two operating-system services. The game never includes anything else from platform/.
+//
+// Handles are plain ints; -1 means failure, and every operation ignores an invalid handle.
+// Texts are Shift-JIS byte strings; lengths are byte lengths.
+#pragma once
+
+#include <cstdint>
+
+using ImageHandle = int;
+using SoundHandle = int;
+using FontHandle = int;
+
+// --- Start and stop --------------------------------------------------------------------
+int PlatformStartup();  // window, renderer, sound, input; -1 on failure
+void PlatformShutdown();
+int ProcessMessage();  // pumps window messages; -1 once the window has been closed
+void EnablePlatformLog(int enabled);
+void SetWindowTitle(const char* shiftJisTitle);
+void SetWindowIconResource(int resourceId);
+void ChangeWindowMode(int windowed);  // 1 windowed, 0 full screen
+void SetScreenMode(int width, int height, int colourBits, int refreshRate);
+
+// --- Frames ------------------------------------------------------------------------------
+constexpr int kDrawTargetBack = -2;
+constexpr int kDrawTargetFront = -4;
+void PresentFrame();  // shows the back buffer and paces the game at 60 frames a second
+void SetDrawTarget(int target);
+
+// --- Time and chance -----------------------------------------------------------------------
+int GetTickMs();
+void SeedRandom(int seed);
+int RandomInt(int n);  // uniform 0..n inclusive: (MT19937 output x (n + 1)) >> 32
+
+// --- Input -----------------------------------------------------------------------------------
+// Keyboard scan codes the game uses (the rest of the standard set is mapped as well).
+constexpr int kKeyEscape = 1;
+constexpr int kKeyP = 25;
+constexpr int kKeyLeftShift = 42;
+constexpr int kKeyUp = 200;
+constexpr int kKeyLeft = 203;
+constexpr int kKeyRight = 205;
+constexpr int kKeyDown = 208;
+int IsKeyDown(int scanCode);  // 1 held, 0 released
+int ReadPadState(int pad);    // pad 1..4: 1 down, 2 left, 4 right, 8 up, 16 << k button k; 0 if absent
+
+// --- Files (the asset archive lookup) ---------------------------------------------------------
+void EnableArchiveLookup(int enabled);
+void SetArchiveExtension(const char* extension);
+void SetArchiveKey(const char* key);
+
+// --- Images ------------------------------------------------------------------------------------
+ImageHandle LoadImageFile(const char* path, int unused = 0);
+// Cuts cellsAcross x cellsDown cells of cellWidth x cellHeight, numbered row by row, into
+// handles[0..count-1]; returns 0, or -1 when the file cannot be loaded (handles are then -1).
+int LoadImageCells(const char* path, int count, int cellsAcross, int cellsDown, int cellWidth,
+                   int cellHeight, ImageHandle* handles);
+ImageHandle CutSubImage(int x, int y, int width, int height, ImageHandle source);
+void ReleaseImage(ImageHandle image, int unused = 0);
+int GetImageSize(ImageHandle image, int* width, int* height);  // 0, or -1 for an invalid handle
+
+// --- Drawing -------------------------------------------------------------------------------------
+// `transparent` 1 uses the image's alpha, 0 draws it opaque.
+void DrawImage(int x, int y, ImageHandle image, int transparent);
+void DrawImageRect(int x, int y, int srcX, int srcY, int width, int height, ImageHandle image,
+                   int transparent, int mirrored);
+// The image's centre goes on (x, y); angle in radians, positive turns clockwise on screen.
+void DrawImageRotated(int x, int y, double scale, double angle, ImageHandle image,
+                      int transparent, int mirrored = 0);
+// Corners clockwise from the image's top-left.
+void DrawImageQuad(int x1, int y1, int x2, int y2, int x3, int y3, int x4, int y4,
+                   ImageHandle image, int transparent);
+void FillBox(int x1, int y1, int x2, int y2, uint32_t colour, int filled);  // x2, y2 excluded
+void DrawPoint(int x, int y, uint32_t colour);
+uint32_t PackColor(int r, int g, int b);
+constexpr int kBlendNone = 0;
+constexpr int kBlendAlpha = 1;
+constexpr int kBlendAdd = 2;
+void SetBlend(int mode, int value);  // value clamped to 0..255
+void SetSmoothScaling(int enabled);
+// Saves the rectangle of the frame just presented as a BMP; 0, or -1 on failure.
+int SaveScreenBitmap(int x1, int y1, int x2, int y2, const char* path);
+
+// --- Text --------------------------------------------------------------------------------------
+constexpr int kFontTypeAntialiasedEdge = 3;
+FontHandle CreateFontToHandle(const char* face, int size, int thickness, int fontType,
+                              int charSet = -1, int edgeSize = -1, int italic = 0,
+                              int handle = -1, int unused = -1);
+void DrawTextWithFont(int x, int y, const char* text, uint32_t colour, FontHandle font,
+                      uint32_t edgeColour, int vertical);
+int MeasureTextWithFont(const char* text, int byteLength, FontHandle font, int vertical);
+
+// --- Sound -------------------------------------------------------------------------------------
+constexpr int kPlayOnce = 1;
+constexpr int kPlayLoop = 3;
+constexpr int kSoundLoadDecode = 0;
+constexpr int kSoundLoadStream = 3;
+SoundHandle LoadSound(const char* path, int buffers, int unused = -1);
+void ReleaseSound(SoundHandle sound, int unused = 0);
+void StartSound(SoundHandle sound, int playType, int fromStart);
+void StopSound(SoundHandle sound);
+int IsSoundPlaying(SoundHandle sound);  // 1 playing, 0 not, -1 invalid handle
+void SetSoundVolume(int volume, SoundHandle sound);  // 0..255
+void SetSoundLoadMode(int mode);
+
+// --- Operating system ----------------------------------------------------------------------------
+// A yes/no question; true only for Yes. Answers No where no box can be shown.
+bool AskYesNo(const char* caption, const char* shiftJisText);
+// Calls `visit` with each file name (not the folder) in `folder` matching `pattern`, where
+// '?' matches one character and '*' any run. Nothing is reported for a missing folder.
+void FindFiles(const char* folder, const char* pattern, void (*visit)(const char* name, void* user),
+               void* user);

@@ -1,0 +1,270 @@
+#include "platform/recording_backend.h"
+
+#include <cstring>
+#include <fstream>
+
+#include "platform/files.h"
+
+namespace {
+// Width and height from an 18-byte TGA header; false if the file is not one.
+bool ReadTgaSize(const char* path, int* width, int* height) {
+  int file = OpenAssetFile(path);
+  if (file == -1) return false;
+  uint8_t header[18] = {};
+  size_t got = ReadAssetFile(file, header, sizeof header);
+  CloseAssetFile(file);
+  if (got != sizeof header) return false;
+  *width = header[12] | (header[13] << 8);
+  *height = header[14] | (header[15] << 8);
+  return *width > 0 && *height > 0;
+}
+}  // namespace
+
+RecordingBackend::RecordingBackend() : images_(kMaxImages), sounds_(kMaxSounds) {}
+
+void RecordingBackend::ClearLog() {
+  draws.clear();
+  sounds.clear();
+  calls.clear();
+}
+
+const RecordingBackend::ImageInfo* RecordingBackend::Image(ImageHandle image) const {
+  return ValidImage(image) ? &images_[image] : nullptr;
+}
+const RecordingBackend::SoundInfo* RecordingBackend::Sound(SoundHandle sound) const {
+  return ValidSound(sound) ? &sounds_[sound] : nullptr;
+}
+void RecordingBackend::FinishSound(SoundHandle sound) {
+  if (ValidSound(sound)) sounds_[sound].playing = false;
+}
+int RecordingBackend::liveImages() const {
+  int live = 0;
+  for (const ImageInfo& info : images_) live += info.live ? 1 : 0;
+  return live;
+}
+bool RecordingBackend::ValidImage(ImageHandle image) const {
+  return image >= 0 && image < kMaxImages && images_[image].live;
+}
+bool RecordingBackend::ValidSound(SoundHandle sound) const {
+  return sound >= 0 && sound < kMaxSounds && sounds_[sound].live;
+}
+
+int RecordingBackend::Startup() {
+  ++startups;
+  if (recording) calls.emplace_back("PlatformStartup");
+  drawTarget = kDrawTargetFront;
+  return startupResult;
+}
+void RecordingBackend::Shutdown() {
+  ++shutdowns;
+  if (recording) calls.emplace_back("PlatformShutdown");
+}
+int RecordingBackend::ProcessMessage() {
+  return closeAfterPresents >= 0 && presents >= closeAfterPresents ? -1 : 0;
+}
+void RecordingBackend::SetWindowTitle(const char* title) {
+  windowTitle = title;
+  if (recording) calls.emplace_back("SetWindowTitle");
+}
+void RecordingBackend::ChangeWindowMode(int mode) {
+  windowed = mode;
+  if (recording) calls.emplace_back(mode ? "ChangeWindowMode(1)" : "ChangeWindowMode(0)");
+}
+void RecordingBackend::SetScreenMode(int, int, int, int) {
+  if (recording) calls.emplace_back("SetScreenMode");
+}
+void RecordingBackend::PresentFrame() {
+  ++presents;
+  tickMs += ticksPerPresent;
+}
+void RecordingBackend::SetDrawTarget(int target) { drawTarget = target; }
+
+int RecordingBackend::IsKeyDown(int scanCode) {
+  return scanCode >= 0 && scanCode < 256 && keys[scanCode] ? 1 : 0;
+}
+int RecordingBackend::ReadPadState(int pad) { return pad >= 1 && pad <= 4 ? padBits[pad - 1] : 0; }
+
+ImageHandle RecordingBackend::LoadImageFile(const char* path) {
+  int width = 0, height = 0;
+  if (!ReadTgaSize(path, &width, &height)) {
+    if (missingImageWidth <= 0) return -1;
+    width = missingImageWidth;
+    height = missingImageHeight;
+  }
+  for (int handle = 0; handle < kMaxImages; ++handle) {
+    if (images_[handle].live) continue;
+    images_[handle] = {true, path, 0, 0, width, height};
+    return handle;
+  }
+  return -1;
+}
+ImageHandle RecordingBackend::CutSubImage(int x, int y, int width, int height, ImageHandle source) {
+  if (!ValidImage(source)) return -1;
+  ImageInfo cut = images_[source];
+  cut.x += x;
+  cut.y += y;
+  cut.width = width;
+  cut.height = height;
+  for (int handle = 0; handle < kMaxImages; ++handle) {
+    if (images_[handle].live) continue;
+    images_[handle] = cut;
+    return handle;
+  }
+  return -1;
+}
+void RecordingBackend::ReleaseImage(ImageHandle image) {
+  if (ValidImage(image)) images_[image] = ImageInfo{};
+}
+int RecordingBackend::GetImageSize(ImageHandle image, int* width, int* height) {
+  if (!ValidImage(image)) return -1;
+  *width = images_[image].width;
+  *height = images_[image].height;
+  return 0;
+}
+
+DrawCall& RecordingBackend::Record(DrawOp op) {
+  DrawCall& call = draws.emplace_back();
+  call.op = op;
+  call.target = drawTarget;
+  call.blendMode = blendMode;
+  call.blendValue = blendValue;
+  call.smooth = smooth;
+  return call;
+}
+
+void RecordingBackend::DrawImage(int x, int y, ImageHandle image, int transparent) {
+  if (!recording || !ValidImage(image)) return;
+  DrawCall& call = Record(DrawOp::Image);
+  call.image = image;
+  call.x = x;
+  call.y = y;
+  call.transparent = transparent;
+}
+void RecordingBackend::DrawImageRect(int x, int y, int srcX, int srcY, int width, int height,
+                                     ImageHandle image, int transparent, int mirrored) {
+  if (!recording || !ValidImage(image)) return;
+  DrawCall& call = Record(DrawOp::ImageRect);
+  call.image = image;
+  call.x = x;
+  call.y = y;
+  call.x2 = srcX;
+  call.y2 = srcY;
+  call.width = width;
+  call.height = height;
+  call.transparent = transparent;
+  call.mirrored = mirrored;
+}
+void RecordingBackend::DrawImageRotated(int x, int y, double scale, double angle, ImageHandle image,
+                                        int transparent, int mirrored) {
+  if (!recording || !ValidImage(image)) return;
+  DrawCall& call = Record(DrawOp::ImageRotated);
+  call.image = image;
+  call.x = x;
+  call.y = y;
+  call.scale = scale;
+  call.angle = angle;
+  call.transparent = transparent;
+  call.mirrored = mirrored;
+}
+void RecordingBackend::DrawImageQuad(int x1, int y1, int x2, int y2, int x3, int y3, int x4, int y4,
+                                     ImageHandle image, int transparent) {
+  if (!recording || !ValidImage(image)) return;
+  DrawCall& call = Record(DrawOp::ImageQuad);
+  call.image = image;
+  int corners[8] = {x1, y1, x2, y2, x3, y3, x4, y4};
+  std::memcpy(call.quad, corners, sizeof corners);
+  call.x = x1;
+  call.y = y1;
+  call.transparent = transparent;
+}
+void RecordingBackend::FillBox(int x1, int y1, int x2, int y2, uint32_t colour, int filled) {
+  if (!recording) return;
+  DrawCall& call = Record(DrawOp::FillBox);
+  call.x = x1;
+  call.y = y1;
+  call.x2 = x2;
+  call.y2 = y2;
+  call.colour = colour;
+  call.filled = filled;
+}
+void RecordingBackend::DrawPoint(int x, int y, uint32_t colour) {
+  if (!recording) return;
+  DrawCall& call = Record(DrawOp::Point);
+  call.x = x;
+  call.y = y;
+  call.colour = colour;
+}
+void RecordingBackend::SetBlend(int mode, int value) {
+  blendMode = mode;
+  blendValue = value;
+}
+void RecordingBackend::SetSmoothScaling(int enabled) { smooth = enabled; }
+
+int RecordingBackend::SaveScreenBitmap(int, int, int, int, const char* path) {
+  savedBitmaps.emplace_back(path);
+  char hostPath[1024];
+  ToHostPath(path, hostPath, sizeof hostPath);
+  std::ofstream out(hostPath, std::ios::binary);
+  if (!out) return -1;
+  out << "BM";  // a stand-in file, so that numbering tests see what was written
+  return 0;
+}
+
+FontHandle RecordingBackend::CreateFont(const char*, int, int, int) { return fonts_++; }
+void RecordingBackend::DrawText(int x, int y, const char* text, uint32_t colour, FontHandle font,
+                                uint32_t edgeColour) {
+  if (!recording || font < 0 || font >= fonts_) return;
+  DrawCall& call = Record(DrawOp::Text);
+  call.x = x;
+  call.y = y;
+  call.text = text;
+  call.colour = colour;
+  call.font = font;
+  call.x2 = static_cast<int>(edgeColour);
+}
+int RecordingBackend::MeasureText(const char*, int byteLength, FontHandle font) {
+  if (font < 0 || font >= fonts_) return 0;
+  return byteLength * textWidthPerByte;
+}
+
+SoundHandle RecordingBackend::LoadSound(const char* path, int buffers, int loadMode) {
+  int file = OpenAssetFile(path);
+  if (file == -1) return -1;
+  CloseAssetFile(file);
+  for (int handle = 0; handle < kMaxSounds; ++handle) {
+    if (sounds_[handle].live) continue;
+    sounds_[handle] = {true, path, false, 0, 255, buffers, loadMode};
+    if (recording) sounds.push_back({SoundOp::Load, handle, loadMode, path});
+    return handle;
+  }
+  return -1;
+}
+void RecordingBackend::ReleaseSound(SoundHandle sound) {
+  if (!ValidSound(sound)) return;
+  sounds_[sound] = SoundInfo{};
+  if (recording) sounds.push_back({SoundOp::Release, sound, 0, {}});
+}
+void RecordingBackend::StartSound(SoundHandle sound, int playType) {
+  if (!ValidSound(sound)) return;
+  sounds_[sound].playing = true;
+  sounds_[sound].playType = playType;
+  if (recording) sounds.push_back({SoundOp::Start, sound, playType, {}});
+}
+void RecordingBackend::StopSound(SoundHandle sound) {
+  if (!ValidSound(sound)) return;
+  sounds_[sound].playing = false;
+  if (recording) sounds.push_back({SoundOp::Stop, sound, 0, {}});
+}
+int RecordingBackend::IsSoundPlaying(SoundHandle sound) {
+  if (!ValidSound(sound)) return -1;
+  return sounds_[sound].playing ? 1 : 0;
+}
+void RecordingBackend::SetSoundVolume(int volume, SoundHandle sound) {
+  if (!ValidSound(sound)) return;
+  sounds_[sound].volume = volume;
+  if (recording) sounds.push_back({SoundOp::Volume, sound, volume, {}});
+}
+bool RecordingBackend::AskYesNo(const char*, const char*) {
+  if (recording) calls.emplace_back("AskYesNo");
+  return answerYes;
+}

@@ -1,0 +1,20 @@
+#!/usr/bin/env bash
+# Installs the Debian packages the game, its asset generator and its tests need.
+set -euo pipefail
+packages=(
+  build-essential cmake ccache pkg-config
+  libsdl2-dev libsdl2-image-dev libsdl2-mixer-dev libsdl2-ttf-dev libfontconfig-dev
+  libcairo2-dev libpango1.0-dev libfluidsynth-dev fluid-soundfont-gm
+  fonts-dejavu-core fonts-ipaexfont-mincho xfonts-base
+  libgtest-dev libbenchmark-dev zlib1g-dev clang libclang-rt-14-dev
+  xvfb xauth xdotool x11-utils imagemagick
+)
+missing=()
+for package in "${packages[@]}"; do
+  dpkg-query -W -f='${Status}' "$package" 2>/dev/null | grep -q "install ok installed" || missing+=("$package")
+done
+[ ${#missing[@]} -eq 0 ] && exit 0
+sudo=""
+[ "$(id -u)" -eq 0 ] || sudo="sudo"
+$sudo apt-get update
+DEBIAN_FRONTEND=noninteractive $sudo apt-get install -y --no-install-recommends "${missing[@]}"

@@ -1,0 +1,13 @@
+#!/usr/bin/env bash
+# Fresh machine to a passing test suite: packages, a sanitizer build of the tests, a release
+# build for the real-window tests, and every test (window tests under Xvfb, no sound card).
+set -euo pipefail
+cd "$(dirname "$0")/.."
+tools/install_deps.sh
+export SDL_AUDIODRIVER=dummy
+cmake -S . -B build/release -DCMAKE_BUILD_TYPE=Release -DKELVARO_TESTS=ON
+cmake --build build/release -j"$(nproc)"
+cmake -S . -B build/check -DCMAKE_BUILD_TYPE=Debug -DKELVARO_SANITIZE=ON -DKELVARO_BENCH=OFF
+cmake --build build/check -j"$(nproc)"
+xvfb-run -a -s "-screen 0 1280x1024x24" ctest --test-dir build/check --output-on-failure -j2
+xvfb-run -a -s "-screen 0 1280x1024x24" ctest --test-dir build/release --output-on-failure -L window
