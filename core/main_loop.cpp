@@ -1,7 +1,12 @@
 #include "core/main_loop.h"
 
 #include "audio/bgm.h"
+#include <cinttypes>
+#include <cstdio>
+
 #include "core/game_context.h"
+#include "core/run_recording.h"
+#include "core/state_digest.h"
 #include "core/screenshot.h"
 #include "input/input.h"
 #include "platform/platform.h"
@@ -71,8 +76,16 @@ bool RunMainLoopPass(GameContext& game, MainLoopState& loop) {
   }
   ++loop.passesThisSecond;
 
-  game.input->Poll();
+  if (loop.replay != nullptr) {
+    if (loop.replayPass >= loop.replay->passes.size()) return false;
+    ApplyRecordedButtons(*game.input, loop.replay->passes[loop.replayPass++]);
+  } else {
+    game.input->Poll();
+    if (loop.recorder != nullptr) loop.recorder->Append(Pad0Buttons(*game.input));
+  }
   game.Update();
+  ++loop.updates;
+  if (loop.printDigests && loop.updates % 300 == 0) PrintStateDigest(game, loop);
   game.Draw();
   PresentFrame();
 
@@ -90,10 +103,23 @@ void ShutDown(GameContext& game) {
   PlatformShutdown();
 }
 
-int RunGame(GameContext& game) {
+void PrintStateDigest(const GameContext& game, const MainLoopState& loop) {
+  std::printf("update %d digest %016" PRIx64 "\n", loop.updates, DigestGameState(game));
+}
+
+int RunGame(GameContext& game, MainLoopState& loop) {
   if (!StartUp(game)) return -1;
-  MainLoopState loop;
+  if (loop.replay != nullptr) {
+    game.randomSeed = loop.replay->seed;
+    SeedRandom(game.randomSeed);
+  }
+  if (loop.recorder != nullptr) loop.recorder->Begin(game.randomSeed);
   while (RunMainLoopPass(game, loop)) {
+  }
+  if (loop.printDigests) {
+    std::printf("end ");
+    PrintStateDigest(game, loop);
+    std::fflush(stdout);
   }
   ShutDown(game);
   return 0;

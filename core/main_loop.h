@@ -8,10 +8,23 @@ struct GameContext;
 #define KELVARO_ARCHIVE_KEY "kelvaro"
 #endif
 
+#include <cstddef>
+
+class RunRecorder;
+struct RunRecording;
+
 struct MainLoopState {
   int lastSecond = 0;
   int passesThisSecond = 0;
   bool snapshotKeyWasDown = false;
+
+  // Recorded runs: pad 0 is written to `recorder` after every poll, or read from `replay` in
+  // place of the poll; the loop ends with the recording.
+  RunRecorder* recorder = nullptr;
+  const RunRecording* replay = nullptr;
+  size_t replayPass = 0;
+  bool printDigests = false;  // the state digest every 300 updates, on standard output
+  int updates = 0;
 };
 
 // Start-up steps 1..21; false when the platform could not start (nothing else was done).
@@ -19,5 +32,9 @@ bool StartUp(GameContext& game);
 // One pass of the main loop; false once the window has been closed.
 bool RunMainLoopPass(GameContext& game, MainLoopState& loop);
 void ShutDown(GameContext& game);
-// Start-up, the loop until the window closes, shutdown: 0, or -1 if start-up failed.
-int RunGame(GameContext& game);
+// Start-up, the loop until the window closes (or the replay ends), shutdown: 0, or -1 if
+// start-up failed. A replay replaces the run's random seed with the recorded one, a recording
+// writes the run's seed.
+int RunGame(GameContext& game, MainLoopState& loop);
+// Prints "update N digest HEX" for the state after `loop.updates` updates.
+void PrintStateDigest(const GameContext& game, const MainLoopState& loop);

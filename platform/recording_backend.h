@@ -50,6 +50,7 @@ class RecordingBackend : public PlatformBackend {
   bool answerYes = false;
   int tickMs = 0;           // the clock
   int ticksPerPresent = 0;  // added to the clock by every PresentFrame
+  bool clockFollowsPresents = false;  // the clock reads presents / 60 seconds
   std::array<bool, 256> keys{};
   std::array<int, 4> padBits{};
   int closeAfterPresents = -1;  // ProcessMessage answers -1 once this many frames were shown

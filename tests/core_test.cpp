@@ -32,7 +32,8 @@ TEST(StartUpFailure, ReturnsMinusOneWithoutLoadingAnything) {
   platform.startupResult = -1;
   UseBackend(&platform);
   gGame = GameContext{};
-  EXPECT_EQ(RunGame(gGame), -1);
+  MainLoopState loop;
+  EXPECT_EQ(RunGame(gGame, loop), -1);
   EXPECT_EQ(gGame.input, nullptr);
   EXPECT_EQ(platform.liveImages(), 0);
   EXPECT_TRUE(platform.draws.empty());
@@ -45,7 +46,8 @@ TEST(StartUpAnswer, YesStartsFullScreen) {
   platform.closeAfterPresents = 3;
   UseBackend(&platform);
   gGame = GameContext{};
-  EXPECT_EQ(RunGame(gGame), 0);
+  MainLoopState loop;
+  EXPECT_EQ(RunGame(gGame, loop), 0);
   EXPECT_EQ(platform.windowed, 0);
   EXPECT_EQ(platform.presents, 3);
   EXPECT_EQ(platform.shutdowns, 1);
