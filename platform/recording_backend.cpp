@@ -20,7 +20,39 @@ bool ReadTgaSize(const char* path, int* width, int* height) {
 }
 }  // namespace
 
-RecordingBackend::RecordingBackend() : images_(kMaxImages), sounds_(kMaxSounds) {}
+RecordingBackend::RecordingBackend()
+    : images_(kMaxImages), sounds_(kMaxSounds), knownFiles_(kMaxKnownFiles) {
+  // Room for every path up front, so that loads during play reuse it.
+  for (ImageInfo& info : images_) info.path.reserve(128);
+  for (SoundInfo& info : sounds_) info.path.reserve(128);
+  for (KnownFile& file : knownFiles_) file.path.reserve(128);
+}
+
+const RecordingBackend::KnownFile* RecordingBackend::Learn(const char* path, bool image) {
+  for (const KnownFile& file : knownFiles_) {
+    if (!file.path.empty() && file.path == path) return &file;
+  }
+  KnownFile probe;
+  if (image) {
+    probe.exists = ReadTgaSize(path, &probe.width, &probe.height);
+  } else {
+    int handle = OpenAssetFile(path);
+    probe.exists = handle != -1;
+    CloseAssetFile(handle);
+  }
+  for (KnownFile& file : knownFiles_) {
+    if (!file.path.empty()) continue;
+    file.path.assign(path);
+    file.exists = probe.exists;
+    file.width = probe.width;
+    file.height = probe.height;
+    return &file;
+  }
+  // Table full: answer without remembering.
+  static KnownFile unremembered;
+  unremembered = probe;
+  return &unremembered;
+}
 
 void RecordingBackend::ClearLog() {
   draws.clear();
@@ -85,35 +117,46 @@ int RecordingBackend::IsKeyDown(int scanCode) {
 int RecordingBackend::ReadPadState(int pad) { return pad >= 1 && pad <= 4 ? padBits[pad - 1] : 0; }
 
 ImageHandle RecordingBackend::LoadImageFile(const char* path) {
-  int width = 0, height = 0;
-  if (!ReadTgaSize(path, &width, &height)) {
+  const KnownFile* file = Learn(path, true);
+  int width = file->width, height = file->height;
+  if (!file->exists) {
     if (missingImageWidth <= 0) return -1;
     width = missingImageWidth;
     height = missingImageHeight;
   }
   for (int handle = 0; handle < kMaxImages; ++handle) {
-    if (images_[handle].live) continue;
-    images_[handle] = {true, path, 0, 0, width, height};
+    ImageInfo& info = images_[handle];
+    if (info.live) continue;
+    info.live = true;
+    info.path.assign(path);
+    info.x = 0;
+    info.y = 0;
+    info.width = width;
+    info.height = height;
     return handle;
   }
   return -1;
 }
 ImageHandle RecordingBackend::CutSubImage(int x, int y, int width, int height, ImageHandle source) {
   if (!ValidImage(source)) return -1;
-  ImageInfo cut = images_[source];
-  cut.x += x;
-  cut.y += y;
-  cut.width = width;
-  cut.height = height;
   for (int handle = 0; handle < kMaxImages; ++handle) {
-    if (images_[handle].live) continue;
-    images_[handle] = cut;
+    ImageInfo& cut = images_[handle];
+    if (cut.live) continue;
+    const ImageInfo& from = images_[source];
+    cut.live = true;
+    cut.path.assign(from.path);
+    cut.x = from.x + x;
+    cut.y = from.y + y;
+    cut.width = width;
+    cut.height = height;
     return handle;
   }
   return -1;
 }
 void RecordingBackend::ReleaseImage(ImageHandle image) {
-  if (ValidImage(image)) images_[image] = ImageInfo{};
+  if (!ValidImage(image)) return;
+  images_[image].live = false;
+  images_[image].path.clear();
 }
 int RecordingBackend::GetImageSize(ImageHandle image, int* width, int* height) {
   if (!ValidImage(image)) return -1;
@@ -228,12 +271,17 @@ int RecordingBackend::MeasureText(const char*, int byteLength, FontHandle font) 
 }
 
 SoundHandle RecordingBackend::LoadSound(const char* path, int buffers, int loadMode) {
-  int file = OpenAssetFile(path);
-  if (file == -1) return -1;
-  CloseAssetFile(file);
+  if (!Learn(path, false)->exists) return -1;
   for (int handle = 0; handle < kMaxSounds; ++handle) {
-    if (sounds_[handle].live) continue;
-    sounds_[handle] = {true, path, false, 0, 255, buffers, loadMode};
+    SoundInfo& info = sounds_[handle];
+    if (info.live) continue;
+    info.live = true;
+    info.path.assign(path);
+    info.playing = false;
+    info.playType = 0;
+    info.volume = 255;
+    info.buffers = buffers;
+    info.loadMode = loadMode;
     if (recording) sounds.push_back({SoundOp::Load, handle, loadMode, path});
     return handle;
   }
@@ -241,7 +289,9 @@ SoundHandle RecordingBackend::LoadSound(const char* path, int buffers, int loadM
 }
 void RecordingBackend::ReleaseSound(SoundHandle sound) {
   if (!ValidSound(sound)) return;
-  sounds_[sound] = SoundInfo{};
+  sounds_[sound].live = false;
+  sounds_[sound].playing = false;
+  sounds_[sound].path.clear();
   if (recording) sounds.push_back({SoundOp::Release, sound, 0, {}});
 }
 void RecordingBackend::StartSound(SoundHandle sound, int playType) {

@@ -138,8 +138,18 @@ class RecordingBackend : public PlatformBackend {
  private:
   static constexpr int kMaxImages = 4096;
   static constexpr int kMaxSounds = 256;
+  static constexpr int kMaxKnownFiles = 64;
   std::vector<ImageInfo> images_;
   std::vector<SoundInfo> sounds_;
+  // What was learnt of each asset file at its first load: a stage reset reloads the same few
+  // files, and a replay must not touch the disk (or allocate) for them again.
+  struct KnownFile {
+    std::string path;
+    bool exists = false;
+    int width = 0, height = 0;  // for images
+  };
+  std::vector<KnownFile> knownFiles_;
+  const KnownFile* Learn(const char* path, bool image);
   int fonts_ = 0;
   DrawCall& Record(DrawOp op);
   bool ValidImage(ImageHandle image) const;
