@@ -7,9 +7,8 @@ float CosF(float radians) { return static_cast<float>(std::cos(static_cast<doubl
 float SinF(float radians) { return static_cast<float>(std::sin(static_cast<double>(radians))); }
 
 float AimDegrees(float x, float y, float targetX, float targetY) {
-  return static_cast<float>(std::atan2(static_cast<double>(targetY) - y,
-                                       static_cast<double>(targetX) - x) *
-                            180.0 / kPi);
+  return static_cast<float>(
+      std::atan2(static_cast<double>(targetY) - y, static_cast<double>(targetX) - x) * 180.0 / kPi);
 }
 
 bool CirclesOverlap(int r1, int r2, float x1, float y1, float x2, float y2) {
@@ -30,7 +29,8 @@ void DrawNumber(int digits, int x, int y, unsigned int value, const ImageHandle*
     int exponent = digits - 1 - k;
     unsigned long long place = 1;
     for (int e = 0; e < exponent && place <= shown; ++e) place *= 10;
-    unsigned int digit = place > shown && exponent > 0 ? 0 : static_cast<unsigned int>(shown / place % 10);
+    unsigned int digit =
+        place > shown && exponent > 0 ? 0 : static_cast<unsigned int>(shown / place % 10);
     DrawImage(x + 12 * k, y, digitImages[digit], 1);
   }
 }

@@ -1,13 +1,13 @@
 #include "core/main_loop.h"
 
-#include "audio/bgm.h"
 #include <cinttypes>
 #include <cstdio>
 
+#include "audio/bgm.h"
 #include "core/game_context.h"
 #include "core/run_recording.h"
-#include "core/state_digest.h"
 #include "core/screenshot.h"
+#include "core/state_digest.h"
 #include "input/input.h"
 #include "platform/platform.h"
 
@@ -60,7 +60,8 @@ bool StartUp(GameContext& game) {
   game.CreateObjects();
   game.input->ControlSetup();
   SetDrawTarget(kDrawTargetBack);
-  game.fontLarge = CreateFontToHandle("Georgia", 24, 8, kFontTypeAntialiasedEdge, -1, -1, 0, -1, -1);
+  game.fontLarge =
+      CreateFontToHandle("Georgia", 24, 8, kFontTypeAntialiasedEdge, -1, -1, 0, -1, -1);
   ReleaseImage(loadingBackground);
   game.bgm->PlayMusic(MusicTitle);
   SetSmoothScaling(1);

@@ -27,7 +27,8 @@ void RunRecorder::Begin(int seed) {
   if (file_ == nullptr) return;
   uint8_t header[kHeaderBytes];
   std::memcpy(header, kMagic, sizeof kMagic);
-  for (int i = 0; i < 4; ++i) header[8 + i] = static_cast<uint8_t>(static_cast<uint32_t>(seed) >> (8 * i));
+  for (int i = 0; i < 4; ++i)
+    header[8 + i] = static_cast<uint8_t>(static_cast<uint32_t>(seed) >> (8 * i));
   failed_ = std::fwrite(header, 1, sizeof header, file_) != sizeof header;
 }
 

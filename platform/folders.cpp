@@ -20,8 +20,8 @@ bool MatchesWildcard(const char* pattern, const char* name) {
 }
 }  // namespace
 
-void FindFiles(const char* folder, const char* pattern,
-               void (*visit)(const char* name, void* user), void* user) {
+void FindFiles(const char* folder, const char* pattern, void (*visit)(const char* name, void* user),
+               void* user) {
   char hostFolder[1024];
   ToHostPath(folder, hostFolder, sizeof hostFolder);
   std::error_code error;

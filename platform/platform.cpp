@@ -44,8 +44,9 @@ int LoadImageCells(const char* path, int count, int cellsAcross, int cellsDown, 
   if (sheet == -1) return -1;
   int cells = std::min(count, cellsAcross * cellsDown);
   for (int i = 0; i < cells; ++i) {
-    handles[i] = gBackend->CutSubImage((i % cellsAcross) * cellWidth, (i / cellsAcross) * cellHeight,
-                                       cellWidth, cellHeight, sheet);
+    handles[i] =
+        gBackend->CutSubImage((i % cellsAcross) * cellWidth, (i / cellsAcross) * cellHeight,
+                              cellWidth, cellHeight, sheet);
   }
   gBackend->ReleaseImage(sheet);
   return 0;

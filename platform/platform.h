@@ -45,7 +45,8 @@ constexpr int kKeyLeft = 203;
 constexpr int kKeyRight = 205;
 constexpr int kKeyDown = 208;
 int IsKeyDown(int scanCode);  // 1 held, 0 released
-int ReadPadState(int pad);    // pad 1..4: 1 down, 2 left, 4 right, 8 up, 16 << k button k; 0 if absent
+int ReadPadState(
+    int pad);  // pad 1..4: 1 down, 2 left, 4 right, 8 up, 16 << k button k; 0 if absent
 
 // --- Files (the asset archive lookup) ---------------------------------------------------------
 void EnableArchiveLookup(int enabled);
@@ -68,8 +69,8 @@ void DrawImage(int x, int y, ImageHandle image, int transparent);
 void DrawImageRect(int x, int y, int srcX, int srcY, int width, int height, ImageHandle image,
                    int transparent, int mirrored);
 // The image's centre goes on (x, y); angle in radians, positive turns clockwise on screen.
-void DrawImageRotated(int x, int y, double scale, double angle, ImageHandle image,
-                      int transparent, int mirrored = 0);
+void DrawImageRotated(int x, int y, double scale, double angle, ImageHandle image, int transparent,
+                      int mirrored = 0);
 // Corners clockwise from the image's top-left.
 void DrawImageQuad(int x1, int y1, int x2, int y2, int x3, int y3, int x4, int y4,
                    ImageHandle image, int transparent);
@@ -87,8 +88,8 @@ int SaveScreenBitmap(int x1, int y1, int x2, int y2, const char* path);
 // --- Text --------------------------------------------------------------------------------------
 constexpr int kFontTypeAntialiasedEdge = 3;
 FontHandle CreateFontToHandle(const char* face, int size, int thickness, int fontType,
-                              int charSet = -1, int edgeSize = -1, int italic = 0,
-                              int handle = -1, int unused = -1);
+                              int charSet = -1, int edgeSize = -1, int italic = 0, int handle = -1,
+                              int unused = -1);
 void DrawTextWithFont(int x, int y, const char* text, uint32_t colour, FontHandle font,
                       uint32_t edgeColour, int vertical);
 int MeasureTextWithFont(const char* text, int byteLength, FontHandle font, int vertical);
@@ -102,7 +103,7 @@ SoundHandle LoadSound(const char* path, int buffers, int unused = -1);
 void ReleaseSound(SoundHandle sound, int unused = 0);
 void StartSound(SoundHandle sound, int playType, int fromStart);
 void StopSound(SoundHandle sound);
-int IsSoundPlaying(SoundHandle sound);  // 1 playing, 0 not, -1 invalid handle
+int IsSoundPlaying(SoundHandle sound);               // 1 playing, 0 not, -1 invalid handle
 void SetSoundVolume(int volume, SoundHandle sound);  // 0..255
 void SetSoundLoadMode(int mode);
 

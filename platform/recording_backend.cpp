@@ -107,7 +107,8 @@ void RecordingBackend::SetScreenMode(int, int, int, int) {
 }
 void RecordingBackend::PresentFrame() {
   ++presents;
-  tickMs = clockFollowsPresents ? static_cast<int>(presents * 1000LL / 60) : tickMs + ticksPerPresent;
+  tickMs =
+      clockFollowsPresents ? static_cast<int>(presents * 1000LL / 60) : tickMs + ticksPerPresent;
 }
 void RecordingBackend::SetDrawTarget(int target) { drawTarget = target; }
 

@@ -19,9 +19,9 @@ struct DrawCall {
   int blendMode = kBlendNone;
   int blendValue = 255;
   int smooth = 0;
-  ImageHandle image = -1;  // -1 for boxes, points and text
-  int x = 0, y = 0;        // top-left, centre (rotated) or first corner (box, quad)
-  int x2 = 0, y2 = 0;      // second corner of a box; source position of a rect draw
+  ImageHandle image = -1;     // -1 for boxes, points and text
+  int x = 0, y = 0;           // top-left, centre (rotated) or first corner (box, quad)
+  int x2 = 0, y2 = 0;         // second corner of a box; source position of a rect draw
   int width = 0, height = 0;  // size of a rect draw
   int quad[8] = {};
   double scale = 1.0, angle = 0.0;
@@ -36,7 +36,7 @@ enum class SoundOp { Load, Release, Start, Stop, Volume };
 struct SoundEvent {
   SoundOp op = SoundOp::Start;
   SoundHandle sound = -1;
-  int value = 0;  // play type, volume or load mode
+  int value = 0;     // play type, volume or load mode
   std::string path;  // for loads
 };
 
@@ -48,8 +48,8 @@ class RecordingBackend : public PlatformBackend {
   bool recording = true;  // off: nothing is logged (headless replay)
   int startupResult = 0;  // what PlatformStartup answers
   bool answerYes = false;
-  int tickMs = 0;           // the clock
-  int ticksPerPresent = 0;  // added to the clock by every PresentFrame
+  int tickMs = 0;                     // the clock
+  int ticksPerPresent = 0;            // added to the clock by every PresentFrame
   bool clockFollowsPresents = false;  // the clock reads presents / 60 seconds
   std::array<bool, 256> keys{};
   std::array<int, 4> padBits{};

@@ -13,8 +13,9 @@
 using CoreTest = GameFixture;
 
 TEST_F(CoreTest, StartUpRunsItsStepsInOrder) {
-  std::vector<std::string> expected = {"SetWindowTitle", "ChangeWindowMode(1)", "AskYesNo",
-                                       "ChangeWindowMode(1)", "SetScreenMode", "PlatformStartup"};
+  std::vector<std::string> expected = {"SetWindowTitle", "ChangeWindowMode(1)",
+                                       "AskYesNo",       "ChangeWindowMode(1)",
+                                       "SetScreenMode",  "PlatformStartup"};
   EXPECT_EQ(platform.calls, expected);
   EXPECT_EQ(platform.windowTitle, "Kelvaro\x81\x40\x81\x60 Omrisel.\x81\x40Ver 1.00");
   EXPECT_EQ(game.scene, SceneTitle);
@@ -158,7 +159,7 @@ TEST(Helpers, DrawNumberShowsZeroPaddedDigits12PixelsApart) {
   ImageHandle digits[10];
   for (ImageHandle& digit : digits) digit = LoadImageFile("no such digit");
   const NumberCase cases[] = {
-      {2, 5, {0, 5}},         {4, 7, {0, 0, 0, 7}}, {4, 123, {0, 1, 2, 3}},
+      {2, 5, {0, 5}},           {4, 7, {0, 0, 0, 7}}, {4, 123, {0, 1, 2, 3}},
       {4, 10000, {9, 9, 9, 9}}, {2, 123, {9, 9}},     {0, 5, {}},
   };
   for (const NumberCase& c : cases) {

@@ -32,9 +32,7 @@ void GameFixture::Tap(int scanCode) {
   platform.PressKey(scanCode, false);
 }
 
-void GameFixture::StartGame() {
-  Tap(kKeyLeftShift);
-}
+void GameFixture::StartGame() { Tap(kKeyLeftShift); }
 
 int GameFixture::CountDrawsOf(const std::string& path) const {
   int count = 0;
