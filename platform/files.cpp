@@ -1,22 +1,192 @@
-// Plain-file access with the game's path conventions. The archive lookup plugs in here.
+// File access with the game's path conventions and the asset archive lookup: with lookup on,
+// a path is first looked for inside an archive named after one of its folders.
 #include "platform/files.h"
 
+#include <unistd.h>
+
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
+#include <string>
 
+#include "archive/archive_format.h"
+#include "archive/archive_reader.h"
 #include "platform/platform.h"
 
 namespace {
+constexpr int kMaxArchives = 512;
+constexpr size_t kMaxExtensionLength = 63;
+const char* const kDefaultExtension = "DXA";
+
+struct OpenArchive {
+  archive::ArchiveReader reader;
+  std::string fullName;
+  int openFiles = 0;
+};
+OpenArchive gArchives[kMaxArchives];
+
 struct OpenFile {
-  FILE* stream = nullptr;
+  bool inUse = false;
+  std::FILE* stream = nullptr;  // a plain file
+  int archive = -1;             // or an entry of this archive
+  archive::EntryInfo entry;
+  std::vector<uint8_t> decompressed;
   int64_t size = 0;
+  int64_t position = 0;
   bool atEnd = false;
 };
 OpenFile gFiles[kMaxOpenFiles];
 
+struct LookupSettings {
+  bool enabled = false;
+  std::string extension = kDefaultExtension;
+  bool haveKey = false;
+  std::string key;
+};
+LookupSettings gSettings;
+
+// The archive the last prefix search found, and the path prefix that named it.
+std::string gRememberedArchive;
+std::string gRememberedPrefix;
+
 OpenFile* Lookup(int file) {
-  if (file < 0 || file >= kMaxOpenFiles || gFiles[file].stream == nullptr) return nullptr;
+  if (file < 0 || file >= kMaxOpenFiles || !gFiles[file].inUse) return nullptr;
   return &gFiles[file];
+}
+
+// Splits a path into its folder and file names. "/" always separates; "\\" separates unless it
+// is the second byte of a double-byte character (when `shiftJis`). "." is dropped and ".."
+// removes the last name.
+void SplitPath(const char* path, bool shiftJis, std::vector<std::string>& names) {
+  std::string name;
+  auto finish = [&] {
+    if (name == "..") {
+      if (!names.empty()) names.pop_back();
+    } else if (!name.empty() && name != ".") {
+      names.push_back(name);
+    }
+    name.clear();
+  };
+  for (size_t i = 0; path[i] != '\0'; ++i) {
+    char c = path[i];
+    if (shiftJis && archive::IsShiftJisLeadByte(static_cast<uint8_t>(c)) && path[i + 1] != '\0' &&
+        path[i + 1] != '/') {
+      name.push_back(c);
+      name.push_back(path[++i]);
+    } else if (c == '/' || (shiftJis && c == '\\')) {
+      finish();
+    } else {
+      name.push_back(c);
+    }
+  }
+  finish();
+}
+
+// The absolute path's names: the working folder's, then the path's own, as spelled.
+std::vector<std::string> AbsoluteNames(const char* path) {
+  std::vector<std::string> names;
+  if (path[0] != '/' && path[0] != '\\') {
+    char cwd[4096];
+    if (getcwd(cwd, sizeof cwd) != nullptr) SplitPath(cwd, false, names);
+  }
+  SplitPath(path, true, names);
+  return names;
+}
+
+std::string Join(const std::vector<std::string>& names, size_t first, size_t last, char separator,
+                 bool leading) {
+  std::string joined;
+  for (size_t i = first; i < last; ++i) {
+    if (leading || i > first) joined.push_back(separator);
+    joined += names[i];
+  }
+  return joined;
+}
+
+archive::WorkingKey CurrentKey() {
+  return archive::DeriveWorkingKey(gSettings.haveKey ? gSettings.key : std::string());
+}
+
+// The open archive of that name, opened now if need be; -1 if it is no readable archive.
+int AcquireArchive(const std::string& fullName) {
+  int free = -1;
+  for (int i = 0; i < kMaxArchives; ++i) {
+    if (gArchives[i].reader.IsOpen()) {
+      if (gArchives[i].fullName == fullName) return i;
+    } else if (free == -1) {
+      free = i;
+    }
+  }
+  if (free == -1) {
+    // Every place is taken: give up one that no open file uses.
+    for (int i = 0; i < kMaxArchives && free == -1; ++i)
+      if (gArchives[i].openFiles == 0) free = i;
+    if (free == -1) return -1;
+    gArchives[free].reader.Close();
+  }
+  std::FILE* stream = std::fopen(fullName.c_str(), "rb");
+  if (stream == nullptr) return -1;
+  OpenArchive& slot = gArchives[free];
+  if (!slot.reader.Open(stream, CurrentKey())) return -1;
+  slot.fullName = fullName;
+  slot.openFiles = 0;
+  return free;
+}
+
+bool OpenPlain(const std::string& hostPath, OpenFile& file) {
+  std::FILE* stream = std::fopen(hostPath.c_str(), "rb");
+  if (stream == nullptr) return false;
+  std::fseek(stream, 0, SEEK_END);
+  long size = std::ftell(stream);
+  std::fseek(stream, 0, SEEK_SET);
+  file.inUse = true;
+  file.stream = stream;
+  file.archive = -1;
+  file.size = size < 0 ? 0 : size;
+  return true;
+}
+
+bool OpenEntry(int archiveIndex, const std::string& innerPath, OpenFile& file) {
+  OpenArchive& owner = gArchives[archiveIndex];
+  archive::EntryInfo entry;
+  if (!owner.reader.FindFile(innerPath.c_str(), entry)) return false;
+  // A compressed entry is decompressed whole now; later reads copy from memory.
+  if (entry.compressed() && !owner.reader.ReadWhole(entry, file.decompressed)) return false;
+  file.inUse = true;
+  file.archive = archiveIndex;
+  file.entry = entry;
+  file.size = entry.size;
+  ++owner.openFiles;
+  return true;
+}
+
+bool OpenWithLookup(const char* path, OpenFile& file) {
+  std::vector<std::string> names = AbsoluteNames(path);
+  std::string absolute = Join(names, 0, names.size(), '/', true);
+  if (names.empty()) return OpenPlain(absolute, file);
+
+  if (!gRememberedPrefix.empty() && absolute.size() > gRememberedPrefix.size() &&
+      absolute.compare(0, gRememberedPrefix.size(), gRememberedPrefix) == 0 &&
+      absolute[gRememberedPrefix.size()] == '/') {
+    int index = AcquireArchive(gRememberedArchive);
+    if (index == -1) return OpenPlain(absolute, file);
+    size_t prefixNames = 0;
+    for (char c : gRememberedPrefix) prefixNames += c == '/' ? 1 : 0;
+    return OpenEntry(index, Join(names, prefixNames, names.size(), '\\', false), file);
+  }
+
+  // Shortest prefix first; the file's own name is never taken for an archive.
+  for (size_t count = 1; count < names.size(); ++count) {
+    std::string prefix = Join(names, 0, count, '/', true);
+    std::string archiveName = prefix + "." + gSettings.extension;
+    int index = AcquireArchive(archiveName);
+    if (index == -1) continue;
+    gRememberedArchive = archiveName;
+    gRememberedPrefix = prefix;
+    // Found the archive: a missing entry fails the open, with no plain file in its place.
+    return OpenEntry(index, Join(names, count, names.size(), '\\', false), file);
+  }
+  return OpenPlain(absolute, file);
 }
 }  // namespace
 
@@ -26,46 +196,83 @@ void ToHostPath(const char* path, char* hostPath, size_t capacity) {
   hostPath[i] = '\0';
 }
 
-void EnableArchiveLookup(int) {}
-void SetArchiveExtension(const char*) {}
-void SetArchiveKey(const char*) {}
+void EnableArchiveLookup(int enabled) { gSettings.enabled = enabled != 0; }
+
+void SetArchiveExtension(const char* extension) {
+  size_t length = extension == nullptr ? 0 : std::strlen(extension);
+  gSettings.extension =
+      length == 0 || length > kMaxExtensionLength ? kDefaultExtension : std::string(extension);
+}
+
+void SetArchiveKey(const char* key) {
+  // A key needs at least one character; none at all means the built-in filler.
+  gSettings.haveKey = key != nullptr && key[0] != '\0';
+  gSettings.key = gSettings.haveKey ? std::string(key, strnlen(key, archive::kMaxKeyLength)) : "";
+}
 
 int OpenAssetFile(const char* path) {
+  if (path == nullptr) return -1;
   int slot = 0;
-  while (slot < kMaxOpenFiles && gFiles[slot].stream != nullptr) ++slot;
+  while (slot < kMaxOpenFiles && gFiles[slot].inUse) ++slot;
   if (slot == kMaxOpenFiles) return -1;
-  char hostPath[1024];
-  ToHostPath(path, hostPath, sizeof hostPath);
-  FILE* stream = std::fopen(hostPath, "rb");
-  if (stream == nullptr) return -1;
-  std::fseek(stream, 0, SEEK_END);
-  gFiles[slot] = {stream, std::ftell(stream), false};
-  std::fseek(stream, 0, SEEK_SET);
+  OpenFile& file = gFiles[slot];
+  bool opened = false;
+  if (gSettings.enabled) {
+    opened = OpenWithLookup(path, file);
+  } else {
+    char hostPath[4096];
+    ToHostPath(path, hostPath, sizeof hostPath);
+    opened = OpenPlain(hostPath, file);
+  }
+  if (!opened) {
+    file = OpenFile{};
+    return -1;
+  }
   return slot;
 }
 
 size_t ReadAssetFile(int file, void* destination, size_t byteCount) {
   OpenFile* f = Lookup(file);
-  if (f == nullptr || f->atEnd) return 0;
-  size_t got = std::fread(destination, 1, byteCount, f->stream);
-  if (got == 0) f->atEnd = true;
-  return got;
+  if (f == nullptr || f->atEnd || destination == nullptr) return 0;
+  if (f->stream != nullptr) {
+    size_t got = std::fread(destination, 1, byteCount, f->stream);
+    if (got == 0) f->atEnd = true;
+    return got;
+  }
+  if (f->position >= f->size) {
+    f->atEnd = true;
+    return 0;
+  }
+  size_t count = static_cast<size_t>(
+      std::min<int64_t>(static_cast<int64_t>(byteCount), f->size - f->position));
+  if (f->entry.compressed()) {
+    std::memcpy(destination, f->decompressed.data() + f->position, count);
+  } else if (!gArchives[f->archive].reader.ReadStored(f->entry, static_cast<uint64_t>(f->position),
+                                                      destination, count)) {
+    return 0;
+  }
+  f->position += static_cast<int64_t>(count);
+  f->atEnd = false;
+  return count;
 }
 
 void SeekAssetFile(int file, int64_t offset, SeekFrom origin) {
   OpenFile* f = Lookup(file);
   if (f == nullptr) return;
-  int64_t base = origin == SeekFrom::Start ? 0 : origin == SeekFrom::End ? f->size : std::ftell(f->stream);
+  int64_t current = f->stream != nullptr ? std::ftell(f->stream) : f->position;
+  int64_t base = origin == SeekFrom::Start ? 0 : origin == SeekFrom::End ? f->size : current;
   int64_t target = base + offset;
   if (target < 0) target = 0;
   if (target > f->size) target = f->size;
-  std::fseek(f->stream, static_cast<long>(target), SEEK_SET);
+  if (f->stream != nullptr) std::fseek(f->stream, static_cast<long>(target), SEEK_SET);
+  f->position = target;
   f->atEnd = false;
 }
 
 int64_t TellAssetFile(int file) {
   OpenFile* f = Lookup(file);
-  return f ? std::ftell(f->stream) : -1;
+  if (f == nullptr) return -1;
+  return f->stream != nullptr ? std::ftell(f->stream) : f->position;
 }
 
 int64_t AssetFileSize(int file) {
@@ -81,7 +288,9 @@ bool AssetFileAtEnd(int file) {
 void CloseAssetFile(int file) {
   OpenFile* f = Lookup(file);
   if (f == nullptr) return;
-  std::fclose(f->stream);
+  if (f->stream != nullptr) std::fclose(f->stream);
+  // The archive stays open for the next asset.
+  if (f->archive != -1) --gArchives[f->archive].openFiles;
   *f = OpenFile{};
 }
 
