@@ -1,10 +1,56 @@
 #include "audio/bgm.h"
 
+namespace {
+constexpr int kMusicBuffers = 3;
+// The stage owns slots 0..3; a new game releases and reloads them.
+constexpr int kStageSlots = 4;
+
+// Music streams from its loose file while it plays instead of being decoded whole.
+SoundHandle LoadStreamed(const char* path) {
+  SetSoundLoadMode(kSoundLoadStream);
+  SoundHandle handle = LoadSound(path, kMusicBuffers, -1);
+  SetSoundLoadMode(kSoundLoadDecode);
+  return handle;
+}
+}  // namespace
+
 BGM::BGM() {
   for (SoundHandle& slot : musicSlots) slot = -1;
+  musicSlots[MusicTitle] = LoadStreamed("title.wav");
+  ApplyMusicVolume();
 }
-BGM::~BGM() = default;
-void BGM::ApplyMusicVolume() {}
-void BGM::LoadStageMusic() {}
-void BGM::PlayMusic(int) {}
-void BGM::StopMusic() {}
+
+BGM::~BGM() {
+  for (SoundHandle slot : musicSlots) ReleaseSound(slot, 0);
+}
+
+void BGM::ApplyMusicVolume() {
+  for (SoundHandle slot : musicSlots) SetSoundVolume(255, slot);
+}
+
+void BGM::LoadStageMusic() {
+  // Releasing stops the stage music too, so a restart always begins it afresh.
+  for (int slot = 0; slot < kStageSlots; ++slot) {
+    ReleaseSound(musicSlots[slot], 0);
+    musicSlots[slot] = -1;
+  }
+  musicSlots[MusicStage] = LoadStreamed("bgm.wav");
+  for (int slot = 0; slot < kStageSlots; ++slot) SetSoundVolume(255, musicSlots[slot]);
+}
+
+void BGM::PlayMusic(int slot) {
+  if (slot < 0 || slot >= kMusicSlots) return;
+  // Already playing (1) or an empty slot (-1): leave whatever plays alone.
+  if (IsSoundPlaying(musicSlots[slot]) != 0) return;
+  for (int other = 0; other < kMusicSlots; ++other) {
+    if (other != slot && IsSoundPlaying(musicSlots[other]) == 1) {
+      StopMusic();
+      break;
+    }
+  }
+  StartSound(musicSlots[slot], kPlayLoop, 1);
+}
+
+void BGM::StopMusic() {
+  for (SoundHandle slot : musicSlots) StopSound(slot);
+}

@@ -20,6 +20,8 @@ constexpr int EffectDeadBoss = 12;
 constexpr int EffectTimeout = 13;
 constexpr int EffectCutIn = 14;
 constexpr int EffectPause = 15;
+constexpr int EffectHit = 16;
+constexpr int EffectHit2 = 17;
 constexpr int EffectGraze = 18;
 
 class Sound {

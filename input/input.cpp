@@ -13,5 +13,37 @@ Input::Input() {
 
 Input::~Input() = default;
 
-void Input::ControlSetup() {}
-void Input::Poll() {}
+void Input::ControlSetup() {
+  struct Binding {
+    int button;
+    int key;
+    int padBits;
+  };
+  // Stick bits 1, 2, 4, 8; pad button k is bit 16 << k (button 1 focuses, button 8 pauses).
+  constexpr Binding kBindings[] = {
+      {ButtonDown, kKeyDown, 1},
+      {ButtonLeft, kKeyLeft, 2},
+      {ButtonRight, kKeyRight, 4},
+      {ButtonUp, kKeyUp, 8},
+      {ButtonFocus, kKeyLeftShift, 16 << 1},
+      {ButtonPause, kKeyEscape, 16 << 8},
+  };
+  for (const Binding& binding : kBindings) {
+    keyCode[0][binding.button] = binding.key;
+    padMask[0][binding.button] = binding.padBits;
+  }
+}
+
+void Input::Poll() {
+  for (int p = 0; p < kPads; ++p) {
+    // The pad alone; the keyboard is tested per button, so key and stick count once together.
+    int bits = ReadPadState(p + 1);
+    for (int b = 0; b < kButtonsPerPad; ++b) {
+      previous[p][b] = pressed[p][b];
+      bool held =
+          (bits & padMask[p][b]) != 0 || (keyCode[p][b] != -1 && IsKeyDown(keyCode[p][b]) == 1);
+      pressed[p][b] = held;
+      heldFrames[p][b] = held ? heldFrames[p][b] + 1 : 0;
+    }
+  }
+}

@@ -1,7 +1,23 @@
 #include "menus/title.h"
 
+#include "audio/sound.h"
 #include "core/game_context.h"
+#include "input/input.h"
+#include "player/player.h"
 
-Title::Title() {}
-Title::~Title() = default;
-void Title::Update(GameContext&) {}
+Title::Title() {
+  ImageHandle sheet = LoadImageFile("zelvor\\title.tga", 0);
+  titlePicture = CutSubImage(0, 0, 640, 480, sheet);
+  ReleaseImage(sheet, 0);
+}
+
+Title::~Title() { ReleaseImage(titlePicture, 0); }
+
+void Title::Update(GameContext& game) {
+  // Only a fresh press starts: a button still held from the last game does not.
+  if (!game.input->IsNewlyPressed(ButtonFocus)) return;
+  game.sound->PlayEffect(EffectOk);
+  game.scene = ScenePlay;
+  game.player->ResetPlayer(game);
+  game.ResetStage();
+}

@@ -1,0 +1,53 @@
+// A fresh folder that a test works in: created and entered on construction, left (the previous
+// working folder restored) and removed on destruction. Tests that write files or need stand-in
+// assets run in one, so that parallel test processes never share files.
+#pragma once
+
+#include <gtest/gtest.h>
+#include <stdlib.h>
+
+#include <filesystem>
+#include <fstream>
+#include <string>
+
+class TempWorkFolder {
+ public:
+  TempWorkFolder() : previous_(std::filesystem::current_path()) {
+    std::string pattern = (std::filesystem::temp_directory_path() / "kelvaro_test_XXXXXX").string();
+    const char* made = mkdtemp(pattern.data());
+    EXPECT_NE(made, nullptr);
+    path = pattern;
+    std::filesystem::current_path(path);
+  }
+  ~TempWorkFolder() {
+    std::filesystem::current_path(previous_);
+    std::error_code ignored;
+    std::filesystem::remove_all(path, ignored);
+  }
+  TempWorkFolder(const TempWorkFolder&) = delete;
+  TempWorkFolder& operator=(const TempWorkFolder&) = delete;
+
+  // Writes a small file at `relative` ("/"-separated), making its folders.
+  void Touch(const std::string& relative) const {
+    std::filesystem::path file = path / relative;
+    std::filesystem::create_directories(file.parent_path());
+    std::ofstream(file, std::ios::binary) << "stand-in";
+  }
+
+  // Every sound the game loads, as stand-in files: the recording backend loads any file.
+  void TouchGameSounds() const {
+    for (const char* stem :
+         {"shot",      "shot2",  "ok",   "cancel", "cursor", "bonus",     "power",
+          "power_max", "extend", "item", "miss",   "dead",   "dead_boss", "timeout",
+          "cutin",     "pause",  "hit",  "hit2",   "graze",  "meitei"}) {
+      Touch(std::string("zelvor/") + stem + ".wav");
+    }
+    Touch("title.wav");
+    Touch("bgm.wav");
+  }
+
+  std::filesystem::path path;
+
+ private:
+  std::filesystem::path previous_;
+};
