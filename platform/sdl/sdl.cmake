@@ -1,6 +1,18 @@
 # The SDL2 backend: the real window, sound and joypads.
 find_package(SDL2 REQUIRED)
+# Debian's SDL2_image, _mixer and _ttf packages fail a versioned find_package: no version here.
+find_package(SDL2_image REQUIRED)
+find_package(SDL2_mixer REQUIRED)
+find_package(SDL2_ttf REQUIRED)
+find_package(Fontconfig REQUIRED)
+find_package(Iconv REQUIRED)
 add_library(kelvaro_platform_sdl STATIC
-  platform/sdl/sdl_backend.cpp
+  platform/sdl/sdl_window.cpp
+  platform/sdl/sdl_images.cpp
+  platform/sdl/sdl_text.cpp
+  platform/sdl/sdl_sound.cpp
+  platform/sdl/sdl_input.cpp
 )
-target_link_libraries(kelvaro_platform_sdl PUBLIC kelvaro_platform PRIVATE SDL2::SDL2)
+target_link_libraries(kelvaro_platform_sdl
+  PUBLIC kelvaro_platform SDL2::SDL2 SDL2_mixer::SDL2_mixer SDL2_ttf::SDL2_ttf
+  PRIVATE SDL2_image::SDL2_image Fontconfig::Fontconfig Iconv::Iconv)

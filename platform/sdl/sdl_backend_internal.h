@@ -1,0 +1,214 @@
+// The SDL backend's state, shared by its source files: one per concern (window and frames,
+// images and drawing, text, sound, input). Only the backend and its own tests include this.
+#pragma once
+
+#include <SDL.h>
+#include <SDL_mixer.h>
+#include <SDL_ttf.h>
+#include <iconv.h>
+
+#include <array>
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "platform/backend.h"
+#include "platform/frame_pacer.h"
+
+// Turns Shift-JIS bytes into UTF-8 (the CP932 table: plain SHIFT_JIS rejects some of the
+// game's characters). Holds its converter open for the backend's life.
+class ShiftJisConverter {
+ public:
+  ShiftJisConverter();
+  ~ShiftJisConverter();
+  ShiftJisConverter(const ShiftJisConverter&) = delete;
+  ShiftJisConverter& operator=(const ShiftJisConverter&) = delete;
+  // Converts `length` bytes; undecodable bytes become '?'.
+  std::string ToUtf8(const char* text, size_t length);
+  std::string ToUtf8(const char* text);
+
+ private:
+  iconv_t converter_ = reinterpret_cast<iconv_t>(-1);
+};
+
+class SdlBackend : public PlatformBackend {
+ public:
+  static constexpr int kCanvasWidth = 640;
+  static constexpr int kCanvasHeight = 480;
+  static constexpr int kMaxImages = 4096;
+  static constexpr int kMaxFonts = 16;
+  static constexpr int kMaxSounds = 256;
+  static constexpr int kMaxPads = 4;
+  static constexpr int kMaxCachedTexts = 256;
+
+  SdlBackend();
+  ~SdlBackend() override;
+
+  int Startup() override;
+  void Shutdown() override;
+  int ProcessMessage() override;
+  void SetWindowTitle(const char* shiftJisTitle) override;
+  void ChangeWindowMode(int windowed) override;
+  void SetScreenMode(int width, int height, int colourBits, int refreshRate) override;
+  void PresentFrame() override;
+  void SetDrawTarget(int target) override;
+  int GetTickMs() override;
+  int IsKeyDown(int scanCode) override;
+  int ReadPadState(int pad) override;
+  ImageHandle LoadImageFile(const char* path) override;
+  ImageHandle CutSubImage(int x, int y, int width, int height, ImageHandle source) override;
+  void ReleaseImage(ImageHandle image) override;
+  int GetImageSize(ImageHandle image, int* width, int* height) override;
+  void DrawImage(int x, int y, ImageHandle image, int transparent) override;
+  void DrawImageRect(int x, int y, int srcX, int srcY, int width, int height, ImageHandle image,
+                     int transparent, int mirrored) override;
+  void DrawImageRotated(int x, int y, double scale, double angle, ImageHandle image,
+                        int transparent, int mirrored) override;
+  void DrawImageQuad(int x1, int y1, int x2, int y2, int x3, int y3, int x4, int y4,
+                     ImageHandle image, int transparent) override;
+  void FillBox(int x1, int y1, int x2, int y2, uint32_t colour, int filled) override;
+  void DrawPoint(int x, int y, uint32_t colour) override;
+  void SetBlend(int mode, int value) override;
+  void SetSmoothScaling(int enabled) override;
+  int SaveScreenBitmap(int x1, int y1, int x2, int y2, const char* path) override;
+  FontHandle CreateFont(const char* face, int size, int thickness, int fontType) override;
+  void DrawText(int x, int y, const char* text, uint32_t colour, FontHandle font,
+                uint32_t edgeColour) override;
+  int MeasureText(const char* text, int byteLength, FontHandle font) override;
+  SoundHandle LoadSound(const char* path, int buffers, int loadMode) override;
+  void ReleaseSound(SoundHandle sound) override;
+  void StartSound(SoundHandle sound, int playType) override;
+  void StopSound(SoundHandle sound) override;
+  int IsSoundPlaying(SoundHandle sound) override;
+  void SetSoundVolume(int volume, SoundHandle sound) override;
+  bool AskYesNo(const char* caption, const char* shiftJisText) override;
+
+  // The SDL key for one of the game's scan codes; SDL_SCANCODE_UNKNOWN if none.
+  static SDL_Scancode ScanCodeToSdl(int scanCode);
+  // What the start-up chose, for the benchmark's report.
+  const char* RendererName() const;
+  bool AudioOpen() const { return audioOpen_; }
+
+ private:
+  // --- Window and frames (sdl_window.cpp) ---
+  void ShowCanvas();  // the canvas, letterboxed, to the window
+  void AfterDraw();   // shows a front-buffer draw at once
+  void CloseEverything();
+
+  // --- Images and drawing (sdl_images.cpp) ---
+  // A texture with the draw state last set on it, so that a run of draws of one sheet sets
+  // nothing. Cut images share their sheet's texture and count as its references.
+  struct Texture {
+    SDL_Texture* texture = nullptr;
+    // The same pixels with every alpha at 255, made on the first opaque blended draw of a
+    // sheet that has transparent pixels; kept pixels let that happen after loading.
+    SDL_Texture* opaqueTwin = nullptr;
+    SDL_Surface* pixels = nullptr;
+    int width = 0, height = 0;
+    int references = 0;
+    struct State {
+      SDL_BlendMode blend = SDL_BLENDMODE_INVALID;
+      int alpha = -1;
+      int scaleMode = -1;
+    } state, twinState;
+  };
+  struct Image {
+    bool live = false;
+    int texture = -1;
+    SDL_Rect rect{};
+  };
+  Image* FindImage(ImageHandle image);
+  // The texture to draw `image` with under the current blend state, that state applied.
+  SDL_Texture* PrepareTexture(const Image& image, int transparent);
+  void ReleaseTexture(int texture);
+  void ApplyDrawColour(uint32_t colour);
+  void ReleaseAllImages();
+
+  // --- Text (sdl_text.cpp) ---
+  struct Font {
+    bool live = false;
+    // Each face in two instances: the fill, and one with an outline set (changing a font's
+    // outline empties its glyph cache, so the two are kept apart).
+    TTF_Font* main = nullptr;
+    TTF_Font* mainOutline = nullptr;
+    TTF_Font* fallback = nullptr;  // a face with the Japanese glyphs
+    TTF_Font* fallbackOutline = nullptr;
+    int edge = 0;
+    bool antialiased = true;
+  };
+  struct TextRun {
+    TTF_Font* fill = nullptr;
+    TTF_Font* outline = nullptr;
+    std::string utf8;
+    int x = 0;
+  };
+  struct CachedText {
+    uint64_t key = 0;
+    std::string text;
+    FontHandle font = -1;
+    uint32_t colour = 0, edgeColour = 0;
+    SDL_Texture* texture = nullptr;
+    int width = 0, height = 0;
+    uint64_t lastUse = 0;
+  };
+  Font* FindFont(FontHandle font);
+  // Splits a text into runs of characters that one face draws; returns the advance width.
+  int LayoutText(const Font& font, const char* text, size_t length, std::vector<TextRun>& runs);
+  CachedText* RenderText(const Font& font, FontHandle handle, const char* text, uint32_t colour,
+                         uint32_t edgeColour);
+  void ReleaseAllFonts();
+
+  // --- Sound (sdl_sound.cpp) ---
+  struct Sound {
+    bool live = false;
+    Mix_Chunk* chunk = nullptr;
+    Mix_Music* music = nullptr;
+    bool streamed = false;
+    int firstChannel = 0, channelCount = 0, nextChannel = 0;
+    int volume = 255;
+    // With no audio device a looping start counts as playing until it is stopped.
+    bool silentlyLooping = false;
+  };
+  Sound* FindSound(SoundHandle sound);
+  int ReserveChannels(int count);
+  void OpenAudio();
+  void CloseAudio();
+
+  // --- Input (sdl_input.cpp) ---
+  void OpenPad(int deviceIndex);
+  void ClosePad(SDL_JoystickID id);
+  void CloseAllPads();
+
+  SDL_Window* window_ = nullptr;
+  SDL_Renderer* renderer_ = nullptr;
+  SDL_Texture* canvas_ = nullptr;
+  bool started_ = false;
+  bool closed_ = false;
+  bool windowed_ = true;
+  bool frontTarget_ = false;
+  bool vsyncOn_ = false;
+  std::string title_;
+  SteadyPacerClock clock_;
+  FramePacer pacer_{clock_};
+  int64_t startNs_ = 0;  // GetTickMs counts from here
+  ShiftJisConverter shiftJis_;
+
+  int blendMode_ = kBlendNone;
+  int blendValue_ = 255;
+  bool smooth_ = false;
+  std::vector<Texture> textures_;
+  std::vector<Image> images_;
+
+  std::vector<Font> fonts_;
+  std::vector<CachedText> textCache_;
+  uint64_t textUses_ = 0;
+  std::vector<TextRun> runs_;
+
+  bool audioOpen_ = false;
+  std::vector<Sound> sounds_;
+  std::vector<SoundHandle> channelOwner_;
+  SoundHandle playingMusic_ = -1;
+
+  std::array<SDL_Joystick*, kMaxPads> pads_{};
+};

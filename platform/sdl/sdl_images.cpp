@@ -1,0 +1,293 @@
+// Images (decoded from the platform's own file access, so the asset archive serves them) and
+// every draw into the canvas.
+#include <SDL_image.h>
+
+#include <algorithm>
+#include <cmath>
+#include <numbers>
+#include <vector>
+
+#include "platform/files.h"
+#include "platform/sdl/sdl_backend_internal.h"
+
+namespace {
+bool HasTransparentPixels(const SDL_Surface* surface) {
+  for (int y = 0; y < surface->h; ++y) {
+    const auto* row = reinterpret_cast<const Uint32*>(static_cast<const Uint8*>(surface->pixels) +
+                                                      y * surface->pitch);
+    for (int x = 0; x < surface->w; ++x) {
+      if ((row[x] >> 24) != 0xff) return true;
+    }
+  }
+  return false;
+}
+
+SDL_Texture* MakeTexture(SDL_Renderer* renderer, SDL_Surface* argb) {
+  SDL_Texture* texture = SDL_CreateTexture(renderer, SDL_PIXELFORMAT_ARGB8888,
+                                           SDL_TEXTUREACCESS_STATIC, argb->w, argb->h);
+  if (texture != nullptr && SDL_UpdateTexture(texture, nullptr, argb->pixels, argb->pitch) != 0) {
+    SDL_DestroyTexture(texture);
+    return nullptr;
+  }
+  return texture;
+}
+
+// The part of `wanted` inside `bounds`.
+SDL_Rect Clip(const SDL_Rect& wanted, const SDL_Rect& bounds) {
+  SDL_Rect clipped{};
+  if (SDL_IntersectRect(&wanted, &bounds, &clipped) == SDL_FALSE) return SDL_Rect{0, 0, 0, 0};
+  return clipped;
+}
+}  // namespace
+
+SdlBackend::Image* SdlBackend::FindImage(ImageHandle image) {
+  if (image < 0 || image >= kMaxImages || !images_[static_cast<size_t>(image)].live) return nullptr;
+  return &images_[static_cast<size_t>(image)];
+}
+
+ImageHandle SdlBackend::LoadImageFile(const char* path) {
+  if (!started_ || path == nullptr) return -1;
+  auto freeImage =
+      std::find_if(images_.begin(), images_.end(), [](const Image& i) { return !i.live; });
+  if (freeImage == images_.end()) return -1;
+  std::vector<uint8_t> bytes;
+  if (!ReadWholeAssetFile(path, bytes) || bytes.empty()) return -1;
+  // From memory SDL_image cannot tell a TGA by its contents: the type must be named.
+  SDL_Surface* decoded =
+      IMG_LoadTyped_RW(SDL_RWFromConstMem(bytes.data(), static_cast<int>(bytes.size())), 1, "TGA");
+  if (decoded == nullptr) return -1;
+  SDL_Surface* argb = SDL_ConvertSurfaceFormat(decoded, SDL_PIXELFORMAT_ARGB8888, 0);
+  SDL_FreeSurface(decoded);
+  if (argb == nullptr) return -1;
+  SDL_Texture* texture = MakeTexture(renderer_, argb);
+  if (texture == nullptr) {
+    SDL_FreeSurface(argb);
+    return -1;
+  }
+
+  auto freeTexture = std::find_if(textures_.begin(), textures_.end(),
+                                  [](const Texture& t) { return t.references == 0; });
+  if (freeTexture == textures_.end()) freeTexture = textures_.emplace(textures_.end());
+  Texture& entry = *freeTexture;
+  entry = Texture{};
+  entry.texture = texture;
+  entry.width = argb->w;
+  entry.height = argb->h;
+  entry.references = 1;
+  // Opaque draws of a sheet with transparent pixels need its pixels again later.
+  if (HasTransparentPixels(argb)) {
+    entry.pixels = argb;
+  } else {
+    SDL_FreeSurface(argb);
+  }
+  *freeImage = Image{true, static_cast<int>(freeTexture - textures_.begin()),
+                     SDL_Rect{0, 0, entry.width, entry.height}};
+  return static_cast<ImageHandle>(freeImage - images_.begin());
+}
+
+ImageHandle SdlBackend::CutSubImage(int x, int y, int width, int height, ImageHandle source) {
+  Image* sheet = FindImage(source);
+  if (sheet == nullptr) return -1;
+  SDL_Rect rect = Clip(SDL_Rect{sheet->rect.x + x, sheet->rect.y + y, width, height}, sheet->rect);
+  if (rect.w <= 0 || rect.h <= 0) return -1;
+  auto freeImage =
+      std::find_if(images_.begin(), images_.end(), [](const Image& i) { return !i.live; });
+  if (freeImage == images_.end()) return -1;
+  ++textures_[static_cast<size_t>(sheet->texture)].references;
+  *freeImage = Image{true, sheet->texture, rect};
+  return static_cast<ImageHandle>(freeImage - images_.begin());
+}
+
+void SdlBackend::ReleaseTexture(int texture) {
+  Texture& entry = textures_[static_cast<size_t>(texture)];
+  if (--entry.references > 0) return;
+  if (entry.texture != nullptr) SDL_DestroyTexture(entry.texture);
+  if (entry.opaqueTwin != nullptr) SDL_DestroyTexture(entry.opaqueTwin);
+  if (entry.pixels != nullptr) SDL_FreeSurface(entry.pixels);
+  entry = Texture{};
+}
+
+void SdlBackend::ReleaseImage(ImageHandle image) {
+  Image* entry = FindImage(image);
+  if (entry == nullptr) return;
+  ReleaseTexture(entry->texture);
+  *entry = Image{};
+}
+
+void SdlBackend::ReleaseAllImages() {
+  for (Image& image : images_) {
+    if (image.live) ReleaseTexture(image.texture);
+    image = Image{};
+  }
+  textures_.clear();
+}
+
+int SdlBackend::GetImageSize(ImageHandle image, int* width, int* height) {
+  Image* entry = FindImage(image);
+  if (entry == nullptr) return -1;
+  if (width != nullptr) *width = entry->rect.w;
+  if (height != nullptr) *height = entry->rect.h;
+  return 0;
+}
+
+SDL_Texture* SdlBackend::PrepareTexture(const Image& image, int transparent) {
+  Texture& entry = textures_[static_cast<size_t>(image.texture)];
+  bool opaque = transparent == 0;
+  SDL_BlendMode blend = SDL_BLENDMODE_BLEND;
+  int alpha = 255;
+  if (blendMode_ == kBlendAlpha) {
+    alpha = blendValue_;
+  } else if (blendMode_ == kBlendAdd) {
+    blend = SDL_BLENDMODE_ADD;
+    alpha = blendValue_;
+  } else if (opaque) {
+    blend = SDL_BLENDMODE_NONE;
+  }
+
+  SDL_Texture* texture = entry.texture;
+  Texture::State* state = &entry.state;
+  // An opaque draw that still blends (a fade) must ignore the image's own alpha.
+  if (opaque && blend != SDL_BLENDMODE_NONE && entry.pixels != nullptr) {
+    if (entry.opaqueTwin == nullptr) {
+      SDL_Surface* solid = SDL_DuplicateSurface(entry.pixels);
+      if (solid != nullptr) {
+        for (int y = 0; y < solid->h; ++y) {
+          auto* row =
+              reinterpret_cast<Uint32*>(static_cast<Uint8*>(solid->pixels) + y * solid->pitch);
+          for (int x = 0; x < solid->w; ++x) row[x] |= 0xff000000u;
+        }
+        entry.opaqueTwin = MakeTexture(renderer_, solid);
+        SDL_FreeSurface(solid);
+      }
+    }
+    if (entry.opaqueTwin != nullptr) {
+      texture = entry.opaqueTwin;
+      state = &entry.twinState;
+    }
+  }
+
+  int scaleMode = smooth_ ? SDL_ScaleModeLinear : SDL_ScaleModeNearest;
+  if (state->blend != blend) {
+    SDL_SetTextureBlendMode(texture, blend);
+    state->blend = blend;
+  }
+  if (state->alpha != alpha) {
+    SDL_SetTextureAlphaMod(texture, static_cast<Uint8>(alpha));
+    state->alpha = alpha;
+  }
+  if (state->scaleMode != scaleMode) {
+    SDL_SetTextureScaleMode(texture, static_cast<SDL_ScaleMode>(scaleMode));
+    state->scaleMode = scaleMode;
+  }
+  return texture;
+}
+
+void SdlBackend::DrawImage(int x, int y, ImageHandle image, int transparent) {
+  Image* entry = FindImage(image);
+  if (entry == nullptr) return;
+  SDL_Texture* texture = PrepareTexture(*entry, transparent);
+  SDL_Rect place{x, y, entry->rect.w, entry->rect.h};
+  SDL_RenderCopy(renderer_, texture, &entry->rect, &place);
+  AfterDraw();
+}
+
+void SdlBackend::DrawImageRect(int x, int y, int srcX, int srcY, int width, int height,
+                               ImageHandle image, int transparent, int mirrored) {
+  Image* entry = FindImage(image);
+  if (entry == nullptr) return;
+  SDL_Rect wanted{entry->rect.x + srcX, entry->rect.y + srcY, width, height};
+  SDL_Rect part = Clip(wanted, entry->rect);
+  if (part.w <= 0 || part.h <= 0) return;
+  // Whatever was clipped off one side moves the rest over, mirrored or not.
+  int shiftX = mirrored != 0 ? (wanted.x + wanted.w) - (part.x + part.w) : part.x - wanted.x;
+  SDL_Rect place{x + shiftX, y + (part.y - wanted.y), part.w, part.h};
+  SDL_Texture* texture = PrepareTexture(*entry, transparent);
+  SDL_RenderCopyEx(renderer_, texture, &part, &place, 0.0, nullptr,
+                   mirrored != 0 ? SDL_FLIP_HORIZONTAL : SDL_FLIP_NONE);
+  AfterDraw();
+}
+
+void SdlBackend::DrawImageRotated(int x, int y, double scale, double angle, ImageHandle image,
+                                  int transparent, int mirrored) {
+  Image* entry = FindImage(image);
+  if (entry == nullptr) return;
+  SDL_Texture* texture = PrepareTexture(*entry, transparent);
+  float width = static_cast<float>(entry->rect.w * scale);
+  float height = static_cast<float>(entry->rect.h * scale);
+  SDL_FRect place{static_cast<float>(x) - width / 2, static_cast<float>(y) - height / 2, width,
+                  height};
+  // SDL turns clockwise in degrees, as the game's radians do.
+  SDL_RenderCopyExF(renderer_, texture, &entry->rect, &place, angle * 180.0 / std::numbers::pi,
+                    nullptr, mirrored != 0 ? SDL_FLIP_HORIZONTAL : SDL_FLIP_NONE);
+  AfterDraw();
+}
+
+void SdlBackend::DrawImageQuad(int x1, int y1, int x2, int y2, int x3, int y3, int x4, int y4,
+                               ImageHandle image, int transparent) {
+  Image* entry = FindImage(image);
+  if (entry == nullptr) return;
+  SDL_Texture* texture = PrepareTexture(*entry, transparent);
+  const Texture& sheet = textures_[static_cast<size_t>(entry->texture)];
+  float left = static_cast<float>(entry->rect.x) / static_cast<float>(sheet.width);
+  float right = static_cast<float>(entry->rect.x + entry->rect.w) / static_cast<float>(sheet.width);
+  float top = static_cast<float>(entry->rect.y) / static_cast<float>(sheet.height);
+  float bottom =
+      static_cast<float>(entry->rect.y + entry->rect.h) / static_cast<float>(sheet.height);
+  // The texture's alpha modulation does not reach geometry: the opacity rides on the corners.
+  Uint8 alpha = static_cast<Uint8>(blendMode_ == kBlendNone ? 255 : blendValue_);
+  SDL_Color tint{255, 255, 255, alpha};
+  auto corner = [&](int x, int y, float u, float v) {
+    return SDL_Vertex{SDL_FPoint{static_cast<float>(x), static_cast<float>(y)}, tint,
+                      SDL_FPoint{u, v}};
+  };
+  // Clockwise from the image's top-left: top-left, top-right, bottom-right, bottom-left.
+  const SDL_Vertex corners[4] = {corner(x1, y1, left, top), corner(x2, y2, right, top),
+                                 corner(x3, y3, right, bottom), corner(x4, y4, left, bottom)};
+  const int triangles[6] = {0, 1, 2, 0, 2, 3};
+  SDL_RenderGeometry(renderer_, texture, corners, 4, triangles, 6);
+  AfterDraw();
+}
+
+void SdlBackend::ApplyDrawColour(uint32_t colour) {
+  SDL_BlendMode blend = SDL_BLENDMODE_NONE;
+  int alpha = 255;
+  if (blendMode_ == kBlendAlpha) {
+    blend = SDL_BLENDMODE_BLEND;
+    alpha = blendValue_;
+  } else if (blendMode_ == kBlendAdd) {
+    blend = SDL_BLENDMODE_ADD;
+    alpha = blendValue_;
+  }
+  SDL_SetRenderDrawBlendMode(renderer_, blend);
+  SDL_SetRenderDrawColor(renderer_, static_cast<Uint8>(colour >> 16),
+                         static_cast<Uint8>(colour >> 8), static_cast<Uint8>(colour),
+                         static_cast<Uint8>(alpha));
+}
+
+void SdlBackend::FillBox(int x1, int y1, int x2, int y2, uint32_t colour, int filled) {
+  if (!started_) return;
+  // The end corner is not part of the box.
+  SDL_Rect box{std::min(x1, x2), std::min(y1, y2), std::abs(x2 - x1), std::abs(y2 - y1)};
+  if (box.w == 0 || box.h == 0) return;
+  ApplyDrawColour(colour);
+  if (filled != 0) {
+    SDL_RenderFillRect(renderer_, &box);
+  } else {
+    SDL_RenderDrawRect(renderer_, &box);
+  }
+  AfterDraw();
+}
+
+void SdlBackend::DrawPoint(int x, int y, uint32_t colour) {
+  if (!started_) return;
+  ApplyDrawColour(colour);
+  SDL_RenderDrawPoint(renderer_, x, y);
+  AfterDraw();
+}
+
+void SdlBackend::SetBlend(int mode, int value) {
+  blendMode_ = mode == kBlendAlpha || mode == kBlendAdd ? mode : kBlendNone;
+  blendValue_ = std::clamp(value, 0, 255);
+}
+
+void SdlBackend::SetSmoothScaling(int enabled) { smooth_ = enabled != 0; }

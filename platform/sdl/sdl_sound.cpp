@@ -1,0 +1,187 @@
+// Sound through SDL_mixer: effects decoded whole into memory, each with its own few mixer
+// channels so that overlapping starts do not cut each other off, and music streamed from
+// its file (SDL_mixer plays one music at a time, as the game does). With no audio device the
+// game runs silently with the same handles.
+#include <algorithm>
+
+#include "platform/files.h"
+#include "platform/sdl/sdl_backend_internal.h"
+
+namespace {
+constexpr int kMaxBuffersPerSound = 16;
+
+int MixerVolume(int volume) { return std::clamp(volume, 0, 255) * MIX_MAX_VOLUME / 255; }
+
+bool FileExists(const char* hostPath) {
+  SDL_RWops* file = SDL_RWFromFile(hostPath, "rb");
+  if (file == nullptr) return false;
+  SDL_RWclose(file);
+  return true;
+}
+}  // namespace
+
+void SdlBackend::OpenAudio() {
+  audioOpen_ = false;
+  if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) return;
+  if (Mix_OpenAudio(44100, MIX_DEFAULT_FORMAT, 2, 1024) != 0) {
+    SDL_QuitSubSystem(SDL_INIT_AUDIO);
+    return;
+  }
+  // Channels are handed out per sound as sounds load.
+  Mix_AllocateChannels(0);
+  channelOwner_.clear();
+  audioOpen_ = true;
+}
+
+void SdlBackend::CloseAudio() {
+  for (int handle = 0; handle < kMaxSounds; ++handle) ReleaseSound(handle);
+  channelOwner_.clear();
+  playingMusic_ = -1;
+  if (!audioOpen_) return;
+  Mix_CloseAudio();
+  SDL_QuitSubSystem(SDL_INIT_AUDIO);
+  audioOpen_ = false;
+}
+
+SdlBackend::Sound* SdlBackend::FindSound(SoundHandle sound) {
+  if (sound < 0 || sound >= kMaxSounds || !sounds_[static_cast<size_t>(sound)].live) return nullptr;
+  return &sounds_[static_cast<size_t>(sound)];
+}
+
+// The first of `count` adjacent free channels, growing the mixer's channels if none are free.
+int SdlBackend::ReserveChannels(int count) {
+  int run = 0;
+  for (int channel = 0; channel < static_cast<int>(channelOwner_.size()); ++channel) {
+    run = channelOwner_[static_cast<size_t>(channel)] == -1 ? run + 1 : 0;
+    if (run == count) return channel - count + 1;
+  }
+  int first = static_cast<int>(channelOwner_.size()) - run;
+  channelOwner_.resize(static_cast<size_t>(first + count), -1);
+  Mix_AllocateChannels(first + count);
+  return first;
+}
+
+SoundHandle SdlBackend::LoadSound(const char* path, int buffers, int loadMode) {
+  if (!started_ || path == nullptr) return -1;
+  auto slot = std::find_if(sounds_.begin(), sounds_.end(), [](const Sound& s) { return !s.live; });
+  if (slot == sounds_.end()) return -1;
+  SoundHandle handle = static_cast<SoundHandle>(slot - sounds_.begin());
+  Sound sound;
+
+  if (loadMode == kSoundLoadStream) {
+    // The mixer reads music on its own thread, so it gets a file of its own rather than the
+    // platform's file table. Music files are plain files next to the program.
+    char hostPath[1024];
+    ToHostPath(path, hostPath, sizeof hostPath);
+    if (audioOpen_) {
+      sound.music = Mix_LoadMUS(hostPath);
+      if (sound.music == nullptr) return -1;
+    } else if (!FileExists(hostPath)) {
+      return -1;
+    }
+    sound.streamed = true;
+  } else {
+    std::vector<uint8_t> bytes;
+    if (!ReadWholeAssetFile(path, bytes) || bytes.empty()) return -1;
+    SDL_RWops* memory = SDL_RWFromConstMem(bytes.data(), static_cast<int>(bytes.size()));
+    if (audioOpen_) {
+      sound.chunk = Mix_LoadWAV_RW(memory, 1);
+      if (sound.chunk == nullptr) return -1;
+      sound.channelCount = std::clamp(buffers, 1, kMaxBuffersPerSound);
+      sound.firstChannel = ReserveChannels(sound.channelCount);
+      for (int i = 0; i < sound.channelCount; ++i) {
+        channelOwner_[static_cast<size_t>(sound.firstChannel + i)] = handle;
+      }
+    } else {
+      // Silent, but a file that would not play still fails to load, as it would with sound.
+      SDL_AudioSpec spec;
+      Uint8* samples = nullptr;
+      Uint32 length = 0;
+      if (SDL_LoadWAV_RW(memory, 1, &spec, &samples, &length) == nullptr) return -1;
+      SDL_FreeWAV(samples);
+    }
+  }
+  sound.live = true;
+  *slot = sound;
+  return handle;
+}
+
+void SdlBackend::ReleaseSound(SoundHandle handle) {
+  Sound* sound = FindSound(handle);
+  if (sound == nullptr) return;
+  StopSound(handle);
+  if (sound->chunk != nullptr) {
+    Mix_FreeChunk(sound->chunk);
+    for (int i = 0; i < sound->channelCount; ++i) {
+      channelOwner_[static_cast<size_t>(sound->firstChannel + i)] = -1;
+    }
+  }
+  if (sound->music != nullptr) Mix_FreeMusic(sound->music);
+  *sound = Sound{};
+}
+
+void SdlBackend::StartSound(SoundHandle handle, int playType) {
+  Sound* sound = FindSound(handle);
+  if (sound == nullptr) return;
+  int loops = playType == kPlayLoop ? -1 : 0;
+  if (sound->streamed) {
+    // One music at a time: a new one replaces whatever music played.
+    if (playingMusic_ != -1 && playingMusic_ != handle) {
+      sounds_[static_cast<size_t>(playingMusic_)].silentlyLooping = false;
+    }
+    playingMusic_ = handle;
+  }
+  if (!audioOpen_) {
+    // Silent: a loop plays until stopped, a single play ends at once.
+    sound->silentlyLooping = loops == -1;
+    return;
+  }
+  if (sound->streamed) {
+    Mix_VolumeMusic(MixerVolume(sound->volume));
+    Mix_PlayMusic(sound->music, loops);
+    return;
+  }
+  // Each start takes the sound's next channel, so a copy still sounding plays on.
+  int channel = sound->firstChannel + sound->nextChannel;
+  sound->nextChannel = (sound->nextChannel + 1) % sound->channelCount;
+  Mix_Volume(channel, MixerVolume(sound->volume));
+  Mix_PlayChannel(channel, sound->chunk, loops);
+}
+
+void SdlBackend::StopSound(SoundHandle handle) {
+  Sound* sound = FindSound(handle);
+  if (sound == nullptr) return;
+  sound->silentlyLooping = false;
+  if (sound->streamed) {
+    if (playingMusic_ != handle) return;
+    playingMusic_ = -1;
+    if (audioOpen_) Mix_HaltMusic();
+    return;
+  }
+  for (int i = 0; i < sound->channelCount; ++i) Mix_HaltChannel(sound->firstChannel + i);
+}
+
+int SdlBackend::IsSoundPlaying(SoundHandle handle) {
+  Sound* sound = FindSound(handle);
+  if (sound == nullptr) return -1;
+  if (!audioOpen_) return sound->silentlyLooping ? 1 : 0;
+  if (sound->streamed) return playingMusic_ == handle && Mix_PlayingMusic() != 0 ? 1 : 0;
+  for (int i = 0; i < sound->channelCount; ++i) {
+    if (Mix_Playing(sound->firstChannel + i) != 0) return 1;
+  }
+  return 0;
+}
+
+void SdlBackend::SetSoundVolume(int volume, SoundHandle handle) {
+  Sound* sound = FindSound(handle);
+  if (sound == nullptr) return;
+  sound->volume = std::clamp(volume, 0, 255);
+  if (!audioOpen_) return;
+  if (sound->streamed) {
+    if (playingMusic_ == handle) Mix_VolumeMusic(MixerVolume(sound->volume));
+    return;
+  }
+  for (int i = 0; i < sound->channelCount; ++i) {
+    Mix_Volume(sound->firstChannel + i, MixerVolume(sound->volume));
+  }
+}

@@ -1,0 +1,285 @@
+// Text: Shift-JIS strings drawn with fonts found through fontconfig. A face that lacks the
+// Japanese glyphs of the menus gets a Japanese face of the same family for those characters.
+#include <fontconfig/fontconfig.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <cstring>
+
+#include "platform/sdl/sdl_backend_internal.h"
+
+ShiftJisConverter::ShiftJisConverter() : converter_(iconv_open("UTF-8", "CP932")) {}
+
+ShiftJisConverter::~ShiftJisConverter() {
+  if (converter_ != reinterpret_cast<iconv_t>(-1)) iconv_close(converter_);
+}
+
+std::string ShiftJisConverter::ToUtf8(const char* text) {
+  return text == nullptr ? std::string() : ToUtf8(text, std::strlen(text));
+}
+
+std::string ShiftJisConverter::ToUtf8(const char* text, size_t length) {
+  std::string utf8;
+  if (text == nullptr) return utf8;
+  if (converter_ == reinterpret_cast<iconv_t>(-1)) return std::string(text, length);
+  iconv(converter_, nullptr, nullptr, nullptr, nullptr);
+  char* in = const_cast<char*>(text);
+  size_t inLeft = length;
+  char buffer[256];
+  while (inLeft > 0) {
+    char* out = buffer;
+    size_t outLeft = sizeof buffer;
+    size_t result = iconv(converter_, &in, &inLeft, &out, &outLeft);
+    utf8.append(buffer, sizeof buffer - outLeft);
+    if (result != static_cast<size_t>(-1)) continue;
+    if (errno == E2BIG) continue;
+    // A byte that is not Shift-JIS, or a character cut off at the end.
+    utf8.push_back('?');
+    size_t skip = errno == EINVAL ? inLeft : 1;
+    in += skip;
+    inLeft -= skip;
+  }
+  return utf8;
+}
+
+namespace {
+constexpr int kEdgeSize = 1;
+
+// The font file fontconfig picks for a pattern such as "Georgia" or "Georgia:lang=ja".
+bool MatchFontFile(const std::string& pattern, std::string& file, int& index) {
+  FcPattern* wanted = FcNameParse(reinterpret_cast<const FcChar8*>(pattern.c_str()));
+  if (wanted == nullptr) return false;
+  FcConfigSubstitute(nullptr, wanted, FcMatchPattern);
+  FcDefaultSubstitute(wanted);
+  FcResult result = FcResultNoMatch;
+  FcPattern* match = FcFontMatch(nullptr, wanted, &result);
+  FcPatternDestroy(wanted);
+  if (match == nullptr) return false;
+  FcChar8* path = nullptr;
+  bool found = FcPatternGetString(match, FC_FILE, 0, &path) == FcResultMatch;
+  if (found) {
+    file = reinterpret_cast<const char*>(path);
+    index = 0;
+    FcPatternGetInteger(match, FC_INDEX, 0, &index);
+  }
+  FcPatternDestroy(match);
+  return found;
+}
+
+// Decodes one UTF-8 character at `at`; returns its length in bytes.
+size_t NextCodePoint(const std::string& text, size_t at, Uint32& codePoint) {
+  auto byte = [&](size_t i) { return static_cast<Uint32>(static_cast<unsigned char>(text[i])); };
+  Uint32 lead = byte(at);
+  size_t length = lead < 0x80 ? 1 : lead < 0xe0 ? 2 : lead < 0xf0 ? 3 : 4;
+  if (at + length > text.size()) length = 1;
+  codePoint = length == 1 ? lead : lead & (0x7fu >> length);
+  for (size_t i = 1; i < length; ++i) codePoint = (codePoint << 6) | (byte(at + i) & 0x3f);
+  return length;
+}
+
+// Paints `source` over `target` at (x, y), straight (not premultiplied) alpha on both.
+void PaintOver(SDL_Surface* target, SDL_Surface* source, int x, int y) {
+  SDL_Surface* argb = SDL_ConvertSurfaceFormat(source, SDL_PIXELFORMAT_ARGB8888, 0);
+  if (argb == nullptr) return;
+  for (int sy = 0; sy < argb->h; ++sy) {
+    int ty = y + sy;
+    if (ty < 0 || ty >= target->h) continue;
+    const auto* from =
+        reinterpret_cast<const Uint32*>(static_cast<const Uint8*>(argb->pixels) + sy * argb->pitch);
+    auto* to = reinterpret_cast<Uint32*>(static_cast<Uint8*>(target->pixels) + ty * target->pitch);
+    for (int sx = 0; sx < argb->w; ++sx) {
+      int tx = x + sx;
+      if (tx < 0 || tx >= target->w) continue;
+      Uint32 s = from[sx], d = to[tx];
+      Uint32 sa = s >> 24, da = d >> 24;
+      if (sa == 0) continue;
+      Uint32 outA = sa + da * (255 - sa) / 255;
+      Uint32 out = outA << 24;
+      for (int shift = 0; shift <= 16; shift += 8) {
+        Uint32 sc = (s >> shift) & 0xff, dc = (d >> shift) & 0xff;
+        Uint32 c = (sc * sa * 255 + dc * da * (255 - sa)) / (outA * 255);
+        out |= std::min(c, 255u) << shift;
+      }
+      to[tx] = out;
+    }
+  }
+  SDL_FreeSurface(argb);
+}
+
+SDL_Color ToSdlColour(uint32_t colour) {
+  return SDL_Color{static_cast<Uint8>(colour >> 16), static_cast<Uint8>(colour >> 8),
+                   static_cast<Uint8>(colour), 255};
+}
+
+SDL_Surface* RenderRun(TTF_Font* font, const std::string& text, SDL_Color colour, bool smooth) {
+  return smooth ? TTF_RenderUTF8_Blended(font, text.c_str(), colour)
+                : TTF_RenderUTF8_Solid(font, text.c_str(), colour);
+}
+
+uint64_t TextKey(FontHandle font, const char* text, uint32_t colour, uint32_t edgeColour) {
+  uint64_t hash = 14695981039346656037ull;
+  auto mix = [&](uint64_t value) { hash = (hash ^ value) * 1099511628211ull; };
+  mix(static_cast<uint64_t>(font));
+  mix(colour);
+  mix(edgeColour);
+  for (const char* c = text; *c != '\0'; ++c) mix(static_cast<unsigned char>(*c));
+  return hash;
+}
+}  // namespace
+
+SdlBackend::Font* SdlBackend::FindFont(FontHandle font) {
+  if (font < 0 || font >= kMaxFonts || !fonts_[static_cast<size_t>(font)].live) return nullptr;
+  return &fonts_[static_cast<size_t>(font)];
+}
+
+FontHandle SdlBackend::CreateFont(const char* face, int size, int, int fontType) {
+  if (!started_ || face == nullptr || size <= 0 || TTF_WasInit() == 0) return -1;
+  auto slot = std::find_if(fonts_.begin(), fonts_.end(), [](const Font& f) { return !f.live; });
+  if (slot == fonts_.end()) return -1;
+  std::string name = shiftJis_.ToUtf8(face);
+  std::string mainFile, japaneseFile;
+  int mainIndex = 0, japaneseIndex = 0;
+  if (!MatchFontFile(name, mainFile, mainIndex)) return -1;
+
+  Font font;
+  font.antialiased = fontType == 2 || fontType == kFontTypeAntialiasedEdge;
+  font.edge = fontType == 1 || fontType == kFontTypeAntialiasedEdge ? kEdgeSize : 0;
+  auto open = [&](const std::string& file, int index, int outline) {
+    TTF_Font* opened = TTF_OpenFontIndex(file.c_str(), size, index);
+    if (opened != nullptr && outline > 0) TTF_SetFontOutline(opened, outline);
+    return opened;
+  };
+  font.main = open(mainFile, mainIndex, 0);
+  if (font.main == nullptr) return -1;
+  if (font.edge > 0) font.mainOutline = open(mainFile, mainIndex, font.edge);
+  if (MatchFontFile(name + ":lang=ja", japaneseFile, japaneseIndex) &&
+      (japaneseFile != mainFile || japaneseIndex != mainIndex)) {
+    font.fallback = open(japaneseFile, japaneseIndex, 0);
+    if (font.fallback != nullptr && font.edge > 0) {
+      font.fallbackOutline = open(japaneseFile, japaneseIndex, font.edge);
+    }
+  }
+  font.live = true;
+  *slot = font;
+  return static_cast<FontHandle>(slot - fonts_.begin());
+}
+
+void SdlBackend::ReleaseAllFonts() {
+  for (CachedText& cached : textCache_) {
+    if (cached.texture != nullptr) SDL_DestroyTexture(cached.texture);
+  }
+  textCache_.clear();
+  for (Font& font : fonts_) {
+    for (TTF_Font* face : {font.main, font.mainOutline, font.fallback, font.fallbackOutline}) {
+      if (face != nullptr) TTF_CloseFont(face);
+    }
+    font = Font{};
+  }
+}
+
+int SdlBackend::LayoutText(const Font& font, const char* text, size_t length,
+                           std::vector<TextRun>& runs) {
+  runs.clear();
+  std::string utf8 = shiftJis_.ToUtf8(text, length);
+  for (size_t at = 0; at < utf8.size();) {
+    Uint32 codePoint = 0;
+    size_t bytes = NextCodePoint(utf8, at, codePoint);
+    bool useFallback = font.fallback != nullptr && codePoint > 0x7f &&
+                       TTF_GlyphIsProvided32(font.main, codePoint) == 0 &&
+                       TTF_GlyphIsProvided32(font.fallback, codePoint) != 0;
+    TTF_Font* fill = useFallback ? font.fallback : font.main;
+    if (runs.empty() || runs.back().fill != fill) {
+      runs.push_back(TextRun{fill, useFallback ? font.fallbackOutline : font.mainOutline, {}, 0});
+    }
+    runs.back().utf8.append(utf8, at, bytes);
+    at += bytes;
+  }
+  int x = 0;
+  for (TextRun& run : runs) {
+    run.x = x;
+    int width = 0;
+    if (TTF_SizeUTF8(run.fill, run.utf8.c_str(), &width, nullptr) == 0) x += width;
+  }
+  return x;
+}
+
+SdlBackend::CachedText* SdlBackend::RenderText(const Font& font, FontHandle handle,
+                                               const char* text, uint32_t colour,
+                                               uint32_t edgeColour) {
+  uint64_t key = TextKey(handle, text, colour, edgeColour);
+  ++textUses_;
+  for (CachedText& cached : textCache_) {
+    if (cached.key == key && cached.font == handle && cached.colour == colour &&
+        cached.edgeColour == edgeColour && cached.text == text) {
+      cached.lastUse = textUses_;
+      return &cached;
+    }
+  }
+
+  int width = LayoutText(font, text, std::strlen(text), runs_);
+  if (width <= 0) return nullptr;
+  // Faces of different heights share one baseline.
+  int ascent = 0, descent = 0;
+  for (const TextRun& run : runs_) {
+    ascent = std::max(ascent, TTF_FontAscent(run.fill));
+    descent = std::max(descent, TTF_FontHeight(run.fill) - TTF_FontAscent(run.fill));
+  }
+  int edge = font.edge;
+  SDL_Surface* picture = SDL_CreateRGBSurfaceWithFormat(
+      0, width + 2 * edge, ascent + descent + 2 * edge, 32, SDL_PIXELFORMAT_ARGB8888);
+  if (picture == nullptr) return nullptr;
+  SDL_FillRect(picture, nullptr, 0);
+  // The whole outline first, then the whole fill, so no outline covers a neighbour's fill.
+  for (int pass = edge > 0 ? 0 : 1; pass < 2; ++pass) {
+    for (const TextRun& run : runs_) {
+      TTF_Font* face = pass == 0 ? run.outline : run.fill;
+      if (face == nullptr) continue;
+      SDL_Surface* glyphs =
+          RenderRun(face, run.utf8, ToSdlColour(pass == 0 ? edgeColour : colour), font.antialiased);
+      if (glyphs == nullptr) continue;
+      int offset = pass == 0 ? 0 : edge;
+      PaintOver(picture, glyphs, run.x + offset, ascent - TTF_FontAscent(run.fill) + offset);
+      SDL_FreeSurface(glyphs);
+    }
+  }
+  SDL_Texture* texture = SDL_CreateTextureFromSurface(renderer_, picture);
+  int pictureWidth = picture->w, pictureHeight = picture->h;
+  SDL_FreeSurface(picture);
+  if (texture == nullptr) return nullptr;
+
+  CachedText* slot = nullptr;
+  if (textCache_.size() < kMaxCachedTexts) {
+    slot = &textCache_.emplace_back();
+  } else {
+    slot = &*std::min_element(
+        textCache_.begin(), textCache_.end(),
+        [](const CachedText& a, const CachedText& b) { return a.lastUse < b.lastUse; });
+    SDL_DestroyTexture(slot->texture);
+  }
+  *slot = CachedText{key,     text,         handle,        colour,   edgeColour,
+                     texture, pictureWidth, pictureHeight, textUses_};
+  return slot;
+}
+
+void SdlBackend::DrawText(int x, int y, const char* text, uint32_t colour, FontHandle font,
+                          uint32_t edgeColour) {
+  Font* entry = FindFont(font);
+  if (entry == nullptr || text == nullptr || text[0] == '\0') return;
+  CachedText* cached = RenderText(*entry, font, text, colour, edgeColour);
+  if (cached == nullptr) return;
+  SDL_BlendMode blend = blendMode_ == kBlendAdd ? SDL_BLENDMODE_ADD : SDL_BLENDMODE_BLEND;
+  SDL_SetTextureBlendMode(cached->texture, blend);
+  SDL_SetTextureAlphaMod(cached->texture,
+                         static_cast<Uint8>(blendMode_ == kBlendNone ? 255 : blendValue_));
+  // The outline reaches `edge` pixels left of and above the text's own position.
+  SDL_Rect place{x - entry->edge, y - entry->edge, cached->width, cached->height};
+  SDL_RenderCopy(renderer_, cached->texture, nullptr, &place);
+  AfterDraw();
+}
+
+int SdlBackend::MeasureText(const char* text, int byteLength, FontHandle font) {
+  Font* entry = FindFont(font);
+  if (entry == nullptr || text == nullptr || byteLength <= 0) return 0;
+  size_t length = std::min(static_cast<size_t>(byteLength), std::strlen(text));
+  return LayoutText(*entry, text, length, runs_);
+}

@@ -1,0 +1,250 @@
+// The window, the canvas every draw goes into, frames and their pacing, the message box.
+#include <algorithm>
+#include <cstring>
+
+#include "platform/files.h"
+#include "platform/sdl/sdl_backend.h"
+#include "platform/sdl/sdl_backend_internal.h"
+
+namespace {
+int RenderDriverIndex(const char* name) {
+  for (int i = 0; i < SDL_GetNumRenderDrivers(); ++i) {
+    SDL_RendererInfo info;
+    if (SDL_GetRenderDriverInfo(i, &info) == 0 && std::strcmp(info.name, name) == 0) return i;
+  }
+  return -1;
+}
+
+// The largest 4:3 rectangle centred in the window: the picture keeps its shape.
+SDL_Rect Letterbox(int width, int height) {
+  SDL_Rect rect{0, 0, width, height};
+  if (width * 3 > height * 4) {
+    rect.w = height * 4 / 3;
+    rect.x = (width - rect.w) / 2;
+  } else {
+    rect.h = width * 3 / 4;
+    rect.y = (height - rect.h) / 2;
+  }
+  return rect;
+}
+}  // namespace
+
+std::unique_ptr<PlatformBackend> MakeSdlBackend() { return std::make_unique<SdlBackend>(); }
+
+SdlBackend::SdlBackend() : images_(kMaxImages), fonts_(kMaxFonts), sounds_(kMaxSounds) {
+  startNs_ = clock_.NowNs();
+  textures_.reserve(kMaxImages);
+  textCache_.reserve(kMaxCachedTexts);
+}
+
+SdlBackend::~SdlBackend() { CloseEverything(); }
+
+int SdlBackend::Startup() {
+  if (started_) return 0;
+  if (SDL_Init(SDL_INIT_VIDEO | SDL_INIT_JOYSTICK | SDL_INIT_EVENTS) != 0) return -1;
+  Uint32 windowFlags =
+      SDL_WINDOW_RESIZABLE | (windowed_ ? 0u : Uint32{SDL_WINDOW_FULLSCREEN_DESKTOP});
+  window_ = SDL_CreateWindow(title_.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
+                             kCanvasWidth, kCanvasHeight, windowFlags);
+  if (window_ == nullptr) {
+    SDL_Quit();
+    return -1;
+  }
+
+  SDL_DisplayMode mode;
+  int displayHz = 0;
+  if (SDL_GetCurrentDisplayMode(std::max(0, SDL_GetWindowDisplayIndex(window_)), &mode) == 0) {
+    displayHz = mode.refresh_rate;
+  }
+  // Vsync is worth asking for only where the display claims 60 Hz; the pacer checks the claim.
+  Uint32 vsync = displayHz >= 59 && displayHz <= 61 ? Uint32{SDL_RENDERER_PRESENTVSYNC} : 0u;
+  // Naming a driver switches SDL's draw batching off unless asked for; thousands of sprites
+  // a frame need it.
+  SDL_SetHint(SDL_HINT_RENDER_BATCHING, "1");
+  const char* chosenDriver = SDL_GetHint(SDL_HINT_RENDER_DRIVER);
+  if (chosenDriver != nullptr && chosenDriver[0] != '\0') {
+    renderer_ = SDL_CreateRenderer(window_, -1, SDL_RENDERER_TARGETTEXTURE | vsync);
+  } else {
+    int opengl = RenderDriverIndex("opengl");
+    if (opengl >= 0) {
+      renderer_ = SDL_CreateRenderer(window_, opengl,
+                                     SDL_RENDERER_ACCELERATED | SDL_RENDERER_TARGETTEXTURE | vsync);
+    }
+  }
+  if (renderer_ == nullptr) {
+    renderer_ = SDL_CreateRenderer(window_, -1, SDL_RENDERER_SOFTWARE | vsync);
+  }
+  SDL_RendererInfo info;
+  if (renderer_ == nullptr || SDL_GetRendererInfo(renderer_, &info) != 0 ||
+      (info.flags & SDL_RENDERER_TARGETTEXTURE) == 0) {
+    CloseEverything();
+    return -1;
+  }
+  canvas_ = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_TARGET,
+                              kCanvasWidth, kCanvasHeight);
+  if (canvas_ == nullptr || SDL_SetRenderTarget(renderer_, canvas_) != 0) {
+    CloseEverything();
+    return -1;
+  }
+  SDL_SetTextureBlendMode(canvas_, SDL_BLENDMODE_NONE);
+  SDL_SetTextureScaleMode(canvas_, SDL_ScaleModeLinear);
+  SDL_SetRenderDrawColor(renderer_, 0, 0, 0, 255);
+  SDL_RenderClear(renderer_);
+  started_ = true;
+  closed_ = false;
+
+  // A few black frames measure what the display's vsync really does before the game runs.
+  vsyncOn_ = (info.flags & SDL_RENDERER_PRESENTVSYNC) != 0;
+  pacer_.Start(displayHz, vsyncOn_);
+  while (pacer_.Calibrating()) {
+    SDL_PumpEvents();
+    pacer_.BeforePresent();
+    ShowCanvas();
+    pacer_.AfterPresent();
+  }
+  if (vsyncOn_ && !pacer_.WantsVsync()) {
+    SDL_RenderSetVSync(renderer_, 0);
+    vsyncOn_ = false;
+  }
+
+  TTF_Init();
+  OpenAudio();
+  for (int i = 0; i < SDL_NumJoysticks(); ++i) OpenPad(i);
+  // The loading screen is drawn before the game picks the back buffer, and must show at once.
+  frontTarget_ = true;
+  return 0;
+}
+
+void SdlBackend::Shutdown() { CloseEverything(); }
+
+void SdlBackend::CloseEverything() {
+  ReleaseAllImages();
+  ReleaseAllFonts();
+  CloseAudio();
+  CloseAllPads();
+  if (canvas_ != nullptr) SDL_DestroyTexture(canvas_);
+  if (renderer_ != nullptr) SDL_DestroyRenderer(renderer_);
+  if (window_ != nullptr) SDL_DestroyWindow(window_);
+  canvas_ = nullptr;
+  renderer_ = nullptr;
+  window_ = nullptr;
+  if (TTF_WasInit() != 0) TTF_Quit();
+  if (SDL_WasInit(0) != 0) SDL_Quit();
+  started_ = false;
+}
+
+int SdlBackend::ProcessMessage() {
+  if (!started_) return -1;
+  SDL_Event event;
+  while (SDL_PollEvent(&event) != 0) {
+    switch (event.type) {
+      case SDL_QUIT:
+        closed_ = true;
+        break;
+      case SDL_WINDOWEVENT:
+        if (event.window.event == SDL_WINDOWEVENT_CLOSE) closed_ = true;
+        break;
+      case SDL_JOYDEVICEADDED:
+        OpenPad(event.jdevice.which);
+        break;
+      case SDL_JOYDEVICEREMOVED:
+        ClosePad(event.jdevice.which);
+        break;
+      default:
+        break;
+    }
+  }
+  return closed_ ? -1 : 0;
+}
+
+void SdlBackend::SetWindowTitle(const char* shiftJisTitle) {
+  title_ = shiftJis_.ToUtf8(shiftJisTitle);
+  if (window_ != nullptr) SDL_SetWindowTitle(window_, title_.c_str());
+}
+
+void SdlBackend::ChangeWindowMode(int windowed) {
+  windowed_ = windowed != 0;
+  if (window_ != nullptr) {
+    SDL_SetWindowFullscreen(window_, windowed_ ? 0u : Uint32{SDL_WINDOW_FULLSCREEN_DESKTOP});
+  }
+}
+
+// The canvas is always 640 x 480 and the pacer always aims at 60 Hz; colour depth is the
+// renderer's.
+void SdlBackend::SetScreenMode(int, int, int, int) {}
+
+void SdlBackend::ShowCanvas() {
+  SDL_SetRenderTarget(renderer_, nullptr);
+  SDL_SetRenderDrawColor(renderer_, 0, 0, 0, 255);
+  SDL_RenderClear(renderer_);
+  int width = kCanvasWidth, height = kCanvasHeight;
+  SDL_GetRendererOutputSize(renderer_, &width, &height);
+  SDL_Rect picture = Letterbox(width, height);
+  SDL_RenderCopy(renderer_, canvas_, nullptr, &picture);
+  SDL_RenderPresent(renderer_);
+  SDL_SetRenderTarget(renderer_, canvas_);
+}
+
+void SdlBackend::AfterDraw() {
+  if (frontTarget_) ShowCanvas();
+}
+
+void SdlBackend::PresentFrame() {
+  if (!started_) return;
+  pacer_.BeforePresent();
+  ShowCanvas();
+  pacer_.AfterPresent();
+  if (vsyncOn_ && !pacer_.WantsVsync()) {
+    SDL_RenderSetVSync(renderer_, 0);
+    vsyncOn_ = false;
+  }
+}
+
+void SdlBackend::SetDrawTarget(int target) { frontTarget_ = target == kDrawTargetFront; }
+
+int SdlBackend::GetTickMs() { return static_cast<int>((clock_.NowNs() - startNs_) / 1'000'000); }
+
+const char* SdlBackend::RendererName() const {
+  SDL_RendererInfo info;
+  if (renderer_ == nullptr || SDL_GetRendererInfo(renderer_, &info) != 0) return "none";
+  return info.name;
+}
+
+int SdlBackend::SaveScreenBitmap(int x1, int y1, int x2, int y2, const char* path) {
+  if (!started_ || path == nullptr) return -1;
+  int left = std::clamp(std::min(x1, x2), 0, kCanvasWidth);
+  int top = std::clamp(std::min(y1, y2), 0, kCanvasHeight);
+  int right = std::clamp(std::max(x1, x2), 0, kCanvasWidth);
+  int bottom = std::clamp(std::max(y1, y2), 0, kCanvasHeight);
+  if (right <= left || bottom <= top) return -1;
+  SDL_Surface* shot =
+      SDL_CreateRGBSurfaceWithFormat(0, right - left, bottom - top, 24, SDL_PIXELFORMAT_BGR24);
+  if (shot == nullptr) return -1;
+  // The canvas still holds the frame just presented: nothing clears it.
+  SDL_Rect area{left, top, right - left, bottom - top};
+  int result =
+      SDL_RenderReadPixels(renderer_, &area, SDL_PIXELFORMAT_BGR24, shot->pixels, shot->pitch);
+  if (result == 0) {
+    char hostPath[1024];
+    ToHostPath(path, hostPath, sizeof hostPath);
+    result = SDL_SaveBMP(shot, hostPath);
+  }
+  SDL_FreeSurface(shot);
+  return result == 0 ? 0 : -1;
+}
+
+bool SdlBackend::AskYesNo(const char* caption, const char* shiftJisText) {
+  std::string title = shiftJis_.ToUtf8(caption);
+  std::string text = shiftJis_.ToUtf8(shiftJisText);
+  constexpr int kYes = 1, kNo = 0;
+  const SDL_MessageBoxButtonData buttons[] = {
+      {SDL_MESSAGEBOX_BUTTON_RETURNKEY_DEFAULT, kYes, "Yes"},
+      {SDL_MESSAGEBOX_BUTTON_ESCAPEKEY_DEFAULT, kNo, "No"},
+  };
+  const SDL_MessageBoxData box{
+      SDL_MESSAGEBOX_WARNING, nullptr, title.c_str(), text.c_str(), 2, buttons, nullptr};
+  int answer = kNo;
+  // No box (no display at all) and a box closed without an answer both mean No.
+  if (SDL_ShowMessageBox(&box, &answer) != 0) return false;
+  return answer == kYes;
+}
