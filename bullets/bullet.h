@@ -78,4 +78,8 @@ class Bullet {
   ImageHandle cells[kBulletCells];
   BulletSlot slots[kBulletSlots];
   BulletSteps steps[kBulletSlots];
+
+ private:
+  // Fires the slot's steps whose frame is the bullet's age, in the order they were added.
+  void ApplySteps(int slot, float playerX, float playerY);
 };
