@@ -2,6 +2,7 @@
 // a path is first looked for inside an archive named after one of its folders.
 #include "platform/files.h"
 
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -134,6 +135,9 @@ int AcquireArchive(const std::string& fullName) {
 }
 
 bool OpenPlain(const std::string& hostPath, OpenFile& file) {
+  // A folder opens like a file here, but it is no asset.
+  struct stat info {};
+  if (stat(hostPath.c_str(), &info) != 0 || !S_ISREG(info.st_mode)) return false;
   std::FILE* stream = std::fopen(hostPath.c_str(), "rb");
   if (stream == nullptr) return false;
   std::fseek(stream, 0, SEEK_END);

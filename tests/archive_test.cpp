@@ -1,0 +1,547 @@
+// The asset archive: key derivation, the decoder's codes, packing round trips, the path lookup
+// through the platform's file layer, the open-file limits and broken archives.
+#include <gtest/gtest.h>
+#include <stdlib.h>
+
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "archive/archive_codec.h"
+#include "archive/archive_format.h"
+#include "archive/archive_reader.h"
+#include "archive/archive_writer.h"
+#include "platform/files.h"
+#include "platform/platform.h"
+
+namespace {
+namespace fs = std::filesystem;
+using Bytes = std::vector<uint8_t>;
+
+const char* const kKey = "kelvaro";
+
+Bytes TextLike(size_t size) {
+  static const char* const words[] = {"bullet ", "graze ", "spell ", "item ", "boss ", "focus\n"};
+  Bytes out;
+  for (uint32_t i = 0; out.size() < size; i = i * 1103515245u + 12345u)
+    for (const char* c = words[(i >> 16) % 6]; *c != '\0' && out.size() < size; ++c)
+      out.push_back(static_cast<uint8_t>(*c));
+  return out;
+}
+
+Bytes Noise(size_t size, uint32_t seed) {
+  Bytes out(size);
+  for (uint8_t& b : out) {
+    seed = seed * 1664525u + 1013904223u;
+    b = static_cast<uint8_t>(seed >> 24);
+  }
+  return out;
+}
+
+void WriteFile(const fs::path& path, const Bytes& bytes) {
+  fs::create_directories(path.parent_path());
+  std::ofstream(path, std::ios::binary)
+      .write(reinterpret_cast<const char*>(bytes.data()),
+             static_cast<std::streamsize>(bytes.size()));
+}
+
+// Reads a whole asset through the file layer in uneven pieces; false if it cannot be opened.
+bool ReadAsset(const std::string& path, Bytes& bytes) {
+  bytes.clear();
+  int file = OpenAssetFile(path.c_str());
+  if (file == -1) return false;
+  uint8_t piece[777];
+  while (size_t got = ReadAssetFile(file, piece, sizeof piece))
+    bytes.insert(bytes.end(), piece, piece + got);
+  CloseAssetFile(file);
+  return true;
+}
+
+// A fresh working folder with the game's archive settings; the previous folder comes back after.
+class ArchiveTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    previous_ = fs::current_path();
+    std::string pattern = (fs::temp_directory_path() / "kelvaro_archive_XXXXXX").string();
+    ASSERT_NE(mkdtemp(pattern.data()), nullptr);
+    folder_ = pattern;
+    fs::current_path(folder_);
+    EnableArchiveLookup(1);
+    SetArchiveExtension("dat");
+    SetArchiveKey(kKey);
+  }
+  void TearDown() override {
+    EnableArchiveLookup(0);
+    fs::current_path(previous_);
+    std::error_code ignored;
+    fs::remove_all(folder_, ignored);
+  }
+
+  // Packs the folder `source` (relative) into `archive` exactly as the archive tool does.
+  void Pack(const std::string& source, const std::string& archive,
+            archive::WorkingKey key = archive::DeriveWorkingKey(kKey)) {
+    std::string error;
+    ASSERT_TRUE(archive::PackDirectory(source, archive, key, {}, error)) << error;
+  }
+
+  fs::path folder_;
+  fs::path previous_;
+};
+
+// --- Key ------------------------------------------------------------------------------------
+
+TEST(ArchiveKey, ShortKeysRepeatToTwelveBytesAndLongOnesAreCut) {
+  struct Case {
+    const char* key;
+    const char* repeated;
+  };
+  for (const Case& c : {Case{"abcde", "abcdeabcdeab"}, Case{"kelvaro", "kelvarokelva"},
+                        Case{"abcdefghijklmnop", "abcdefghijkl"}}) {
+    auto raw = archive::RepeatKey(c.key);
+    EXPECT_EQ(std::string(raw.begin(), raw.end()), c.repeated) << c.key;
+  }
+  EXPECT_EQ(archive::DeriveWorkingKey("abcdefghijklmnop"),
+            archive::DeriveWorkingKey("abcdefghijkl"));
+  EXPECT_NE(archive::DeriveWorkingKey("kelvaro"), archive::DeriveWorkingKey("kelvarp"));
+  // With no key string the filler is used, which is not the fallback key.
+  EXPECT_NE(archive::DeriveWorkingKey(""), archive::FallbackWorkingKey());
+}
+
+TEST(ArchiveKey, DescramblingDependsOnlyOnTheAbsoluteOffset) {
+  const archive::WorkingKey key = archive::DeriveWorkingKey(kKey);
+  Bytes zeros(100, 0);
+  archive::Descramble(zeros.data(), zeros.size(), 13, key);
+  EXPECT_EQ(zeros[0], key[1]);
+  for (size_t offset : {0u, 5u, 12u, 13u, 23u}) {
+    for (size_t count : {0u, 1u, 11u, 12u, 13u, 40u}) {
+      Bytes data = Noise(count, static_cast<uint32_t>(offset * 100 + count));
+      Bytes expected = data;
+      for (size_t j = 0; j < count; ++j) expected[j] ^= key[(offset + j) % 12];
+      archive::Descramble(data.data(), data.size(), offset, key);
+      EXPECT_EQ(data, expected) << "offset " << offset << " count " << count;
+    }
+  }
+}
+
+// --- Decoder ----------------------------------------------------------------------------------
+
+Bytes Block(uint8_t escape, const Bytes& codes, uint32_t decompressedSize) {
+  Bytes block(archive::kBlockHeaderSize);
+  archive::Write32(block.data(), decompressedSize);
+  archive::Write32(block.data() + 4, static_cast<uint32_t>(block.size() + codes.size()));
+  block[8] = escape;
+  block.insert(block.end(), codes.begin(), codes.end());
+  return block;
+}
+
+Bytes Concat(Bytes a, const Bytes& b) {
+  a.insert(a.end(), b.begin(), b.end());
+  return a;
+}
+
+// Literal bytes that never equal the escape byte 0xFF.
+Bytes Literals(size_t count) {
+  Bytes out(count);
+  for (size_t i = 0; i < count; ++i) out[i] = static_cast<uint8_t>(i % 251);
+  return out;
+}
+
+TEST(ArchiveDecoder, DecodesEveryKindOfCode) {
+  const Bytes lit300 = Literals(300);
+  const Bytes lit70000 = Literals(70000);
+  struct Case {
+    const char* name;
+    uint8_t escape;
+    Bytes codes;
+    Bytes expected;
+  };
+  const Case cases[] = {
+      {"escaped escape byte", 0x10, {'A', 0x10, 0x10, 'B'}, {'A', 0x10, 'B'}},
+      // m = 0x20: length (4) + 4 = 8, one distance byte.
+      {"code byte E + 1 stands for m = E",
+       0x20,
+       {'A', 'B', 'C', 'D', 0x20, 0x21, 3},
+       {'A', 'B', 'C', 'D', 'A', 'B', 'C', 'D', 'A', 'B', 'C', 'D'}},
+      // m = 48: length 6 + 4 = 10 from distance 1.
+      {"distance 1 repeats the last byte", 0x00, {'Q', 0x00, 49, 0}, Bytes(11, 'Q')},
+      // m = 1: length 4, two distance bytes (299 + 1 = 300).
+      {"two-byte distance", 0xFF, Concat(lit300, {0xFF, 1, 0x2B, 0x01}),
+       Concat(lit300, {lit300[0], lit300[1], lit300[2], lit300[3]})},
+      // m = 2: length 4, three distance bytes (69999 + 1 = 70000).
+      {"three-byte distance", 0xFF, Concat(lit70000, {0xFF, 2, 0x6F, 0x11, 0x01}),
+       Concat(lit70000, {lit70000[0], lit70000[1], lit70000[2], lit70000[3]})},
+      // m = 28: (3 + (2 << 5)) + 4 = 71 bytes from distance 1.
+      {"extra length byte", 0x80, {'Z', 0x80, 28, 2, 0}, Bytes(72, 'Z')},
+      // m = 44: (5 + (0 << 5)) + 4 = 9; a packer writes this without the extra byte.
+      {"extra length byte of zero", 0x80, {'Y', 0x80, 44, 0, 0}, Bytes(10, 'Y')},
+  };
+  for (const Case& c : cases) {
+    Bytes block = Block(c.escape, c.codes, static_cast<uint32_t>(c.expected.size()));
+    Bytes out(c.expected.size());
+    ASSERT_TRUE(archive::DecompressBlock(block.data(), block.size(), out.data(), out.size()))
+        << c.name;
+    EXPECT_EQ(out, c.expected) << c.name;
+  }
+}
+
+TEST(ArchiveDecoder, RejectsBrokenCodeStreams) {
+  struct Case {
+    const char* name;
+    Bytes codes;
+    uint32_t declaredSize;
+  };
+  const Case cases[] = {
+      {"copy from before the output's start", {'A', 0xEE, 0, 1}, 5},
+      {"code stream writes past the declared size", {'A', 'B', 'C'}, 2},
+      {"copy writes past the declared size", {'A', 0xEE, 0, 0}, 4},
+      {"code stream ends early", {'A', 'B'}, 3},
+      {"distance size 3", {'A', 'B', 'C', 'D', 0xEE, 3, 0, 0, 0, 0}, 8},
+      {"escape byte at the end", {'A', 0xEE}, 1},
+      {"distance cut off", {'A', 'B', 'C', 'D', 0xEE, 1, 0}, 8},
+      {"extra length byte cut off", {'A', 0xEE, 4}, 9},
+  };
+  for (const Case& c : cases) {
+    Bytes block = Block(0xEE, c.codes, c.declaredSize);
+    Bytes out(c.declaredSize);
+    EXPECT_FALSE(archive::DecompressBlock(block.data(), block.size(), out.data(), out.size()))
+        << c.name;
+  }
+  // A block size that claims more bytes than there are.
+  Bytes block = Block(0xEE, {'A'}, 1);
+  archive::Write32(block.data() + 4, 100);
+  uint8_t out = 0;
+  EXPECT_FALSE(archive::DecompressBlock(block.data(), block.size(), &out, 1));
+}
+
+TEST(ArchiveCodec, CompressedBlocksDecodeToTheirInput) {
+  Bytes runs(5000, 7);
+  for (size_t i = 0; i < runs.size(); i += 97) runs[i] = static_cast<uint8_t>(i);
+  for (const Bytes& data : {TextLike(20000), runs, Noise(3000, 1), Bytes{1, 2, 3}, Bytes(1, 0)}) {
+    Bytes block = archive::CompressBlock(data.data(), data.size());
+    Bytes out(data.size());
+    ASSERT_TRUE(archive::DecompressBlock(block.data(), block.size(), out.data(), out.size()));
+    EXPECT_EQ(out, data);
+  }
+  Bytes text = TextLike(20000);
+  EXPECT_LT(archive::CompressBlock(text.data(), text.size()).size(), text.size() / 3);
+}
+
+// --- Packing and reading back -----------------------------------------------------------------
+
+TEST_F(ArchiveTest, PackedTreeReadsBackByteExact) {
+  // "テスト" and "表", whose second byte is "\\", in Shift-JIS.
+  const std::string katakana = "\x83\x65\x83\x58\x83\x67.txt";
+  const std::string table = "\x95\x5C.bin";
+  const std::vector<std::pair<std::string, Bytes>> files = {
+      {"bullet.tga", TextLike(50000)},
+      {"noise.wav", Noise(4000, 9)},
+      {"empty.wav", {}},
+      {"sub/deeper/last.tga", TextLike(3000)},
+      {"sub/empty.tga", {}},
+      {katakana, TextLike(700)},
+      {table, Noise(50, 3)},
+  };
+  for (const auto& [name, bytes] : files) WriteFile(folder_ / "source" / name, bytes);
+  Pack("source", "zelvor.dat");
+  fs::remove_all(folder_ / "source");
+
+  for (const auto& [name, bytes] : files) {
+    std::string path = "zelvor\\" + name;
+    Bytes read;
+    ASSERT_TRUE(ReadAsset(path, read)) << name;
+    EXPECT_EQ(read, bytes) << name;
+  }
+
+  // Both kinds of entry were written.
+  archive::ArchiveReader reader;
+  ASSERT_TRUE(reader.Open(std::fopen("zelvor.dat", "rb"), archive::DeriveWorkingKey(kKey)));
+  int compressed = 0, stored = 0;
+  EXPECT_TRUE(reader.Walk([&](const std::vector<std::string>&, const archive::EntryInfo& entry) {
+    if (!entry.folder && entry.size > 0) ++(entry.compressed() ? compressed : stored);
+  }));
+  EXPECT_GT(compressed, 0);
+  EXPECT_GT(stored, 0);
+}
+
+TEST_F(ArchiveTest, SeekTellAndEndOnStoredAndCompressedEntries) {
+  const Bytes text = TextLike(10000);
+  const Bytes noise = Noise(10000, 5);
+  WriteFile(folder_ / "source" / "text.bin", text);
+  WriteFile(folder_ / "source" / "noise.bin", noise);
+  Pack("source", "zelvor.dat");
+
+  for (const auto& [path, bytes] :
+       {std::pair{"zelvor/text.bin", text}, std::pair{"zelvor/noise.bin", noise}}) {
+    int file = OpenAssetFile(path);
+    ASSERT_NE(file, -1) << path;
+    EXPECT_EQ(AssetFileSize(file), 10000);
+    uint8_t piece[16];
+    SeekAssetFile(file, 4321, SeekFrom::Start);
+    EXPECT_EQ(TellAssetFile(file), 4321);
+    ASSERT_EQ(ReadAssetFile(file, piece, sizeof piece), sizeof piece);
+    EXPECT_EQ(0, std::memcmp(piece, bytes.data() + 4321, sizeof piece)) << path;
+    SeekAssetFile(file, -37, SeekFrom::Current);
+    EXPECT_EQ(TellAssetFile(file), 4321 + 16 - 37);
+    SeekAssetFile(file, -5, SeekFrom::End);
+    EXPECT_EQ(ReadAssetFile(file, piece, sizeof piece), 5u);
+    EXPECT_EQ(0, std::memcmp(piece, bytes.data() + 9995, 5));
+    EXPECT_FALSE(AssetFileAtEnd(file));
+    EXPECT_EQ(ReadAssetFile(file, piece, sizeof piece), 0u);
+    EXPECT_TRUE(AssetFileAtEnd(file));
+    SeekAssetFile(file, 99999, SeekFrom::Start);  // clamped to the size
+    EXPECT_EQ(TellAssetFile(file), 10000);
+    EXPECT_FALSE(AssetFileAtEnd(file));
+    SeekAssetFile(file, -99999, SeekFrom::Current);
+    EXPECT_EQ(TellAssetFile(file), 0);
+    CloseAssetFile(file);
+  }
+}
+
+// A version-0 archive, made by hand: 40-byte entries, data always stored.
+Bytes VersionZeroArchive(const archive::WorkingKey& key) {
+  const std::string data = "HELLO";
+  Bytes names = {2, 0, 0, 0, 'A', '.', 'T', 'X', 'T', 0, 0, 0};
+  uint16_t sum = 'A' + '.' + 'T' + 'X' + 'T';
+  archive::Write16(names.data() + 2, sum);
+  Bytes entry(archive::kShortEntrySize, 0);
+  archive::Write32(entry.data() + 36, static_cast<uint32_t>(data.size()));  // name 0, data 0
+  Bytes directory(archive::kDirectoryRecordSize, 0);
+  archive::Write32(directory.data() + 4, archive::kNoParent);
+  archive::Write32(directory.data() + 8, 1);
+  Bytes table = Concat(Concat(names, entry), directory);
+
+  Bytes out(archive::kHeaderSize, 0);
+  out[0] = 'D';
+  out[1] = 'X';
+  archive::Write32(out.data() + 4, static_cast<uint32_t>(table.size()));
+  archive::Write32(out.data() + 8, static_cast<uint32_t>(archive::kHeaderSize));
+  archive::Write32(out.data() + 12, static_cast<uint32_t>(archive::kHeaderSize + data.size()));
+  archive::Write32(out.data() + 16, static_cast<uint32_t>(names.size()));
+  archive::Write32(out.data() + 20, static_cast<uint32_t>(names.size() + entry.size()));
+  out.insert(out.end(), data.begin(), data.end());
+  out = Concat(out, table);
+  archive::Descramble(out.data(), out.size(), 0, key);
+  return out;
+}
+
+TEST_F(ArchiveTest, ReadsVersionZeroArchivesWithTheKeyOrWithout) {
+  WriteFile(folder_ / "keyed.dat", VersionZeroArchive(archive::DeriveWorkingKey(kKey)));
+  WriteFile(folder_ / "plain.dat", VersionZeroArchive(archive::FallbackWorkingKey()));
+  WriteFile(folder_ / "other.dat", VersionZeroArchive(archive::DeriveWorkingKey("other")));
+  Bytes read;
+  for (const char* path : {"keyed/a.txt", "plain/a.txt"}) {
+    ASSERT_TRUE(ReadAsset(path, read)) << path;
+    EXPECT_EQ(std::string(read.begin(), read.end()), "HELLO") << path;
+  }
+  // Scrambled with a key that is not ours: no archive, and no plain file either.
+  EXPECT_FALSE(ReadAsset("other/a.txt", read));
+}
+
+// --- Path lookup ---------------------------------------------------------------------------------
+
+TEST_F(ArchiveTest, LookupIgnoresCaseAndSeparatorsButNotInDoubleByteNames) {
+  WriteFile(folder_ / "source" / "bullet.tga", TextLike(100));
+  // Shift-JIS "ャ": its second byte is "a" and must not be upper-cased.
+  WriteFile(folder_ / "source" / "\x83\x61.tga", Noise(10, 1));
+  Pack("source", "zelvor.dat");
+  struct Case {
+    const char* path;
+    bool found;
+  };
+  for (const Case& c :
+       {Case{"zelvor\\Bullet.tga", true}, Case{"zelvor/bullet.TGA", true},
+        Case{"ZELVOR_missing/../zelvor/./BULLET.tga", true}, Case{"zelvor\\\x83\x61.tga", true},
+        Case{"zelvor\\\x83\x61.TGA", true}, Case{"zelvor\\\x83\x41.tga", false},
+        Case{"zelvor\\bullet", false}, Case{"zelvor\\", false}}) {
+    Bytes read;
+    EXPECT_EQ(ReadAsset(c.path, read), c.found) << c.path;
+  }
+  // The archive is opened by the path's own spelling, as the file system has it.
+  Bytes read;
+  EXPECT_FALSE(ReadAsset("ZELVOR\\bullet.tga", read));
+  EXPECT_TRUE(ReadAsset((folder_ / "zelvor" / "bullet.tga").string(), read));
+}
+
+TEST_F(ArchiveTest, PrefixSearchTakesTheShortestPrefixAndNeverFallsBackToPlainFiles) {
+  WriteFile(folder_ / "outer" / "zelvor" / "a.tga", Bytes{'O'});
+  WriteFile(folder_ / "inner" / "a.tga", Bytes{'I'});
+  WriteFile(folder_ / "inner" / "only_inner.tga", Bytes{'I'});
+  Pack("outer", "data.dat");
+  fs::create_directories(folder_ / "data");
+  Pack("inner", "data/zelvor.dat");
+  // Plain files that the archives hide.
+  WriteFile(folder_ / "data" / "zelvor" / "a.tga", Bytes{'P'});
+  WriteFile(folder_ / "data" / "zelvor" / "only_inner.tga", Bytes{'P'});
+  WriteFile(folder_ / "title.wav", Bytes{'T'});
+
+  // data.dat is found first: an entry missing from it fails the open, found by the search and
+  // again through the remembered archive.
+  Bytes read;
+  EXPECT_FALSE(ReadAsset("data\\zelvor\\only_inner.tga", read));
+  ASSERT_TRUE(ReadAsset("data\\zelvor\\a.tga", read));
+  EXPECT_EQ(read, Bytes{'O'});
+  EXPECT_FALSE(ReadAsset("data/zelvor/only_inner.tga", read));
+  ASSERT_TRUE(ReadAsset("title.wav", read));
+  EXPECT_EQ(read, Bytes{'T'});
+  EXPECT_FALSE(ReadAsset("missing.wav", read));
+}
+
+TEST_F(ArchiveTest, WithLookupOffPathsAreReadFromDisk) {
+  WriteFile(folder_ / "source" / "a.tga", Bytes{'A'});
+  Pack("source", "zelvor.dat");
+  WriteFile(folder_ / "zelvor" / "a.tga", Bytes{'P'});
+  EnableArchiveLookup(0);
+  Bytes read;
+  ASSERT_TRUE(ReadAsset("zelvor\\a.tga", read));
+  EXPECT_EQ(read, Bytes{'P'});
+}
+
+// --- Limits ----------------------------------------------------------------------------------
+
+TEST_F(ArchiveTest, AtMostFiveHundredTwelveFilesAreOpenAtOnce) {
+  WriteFile(folder_ / "source" / "a.tga", TextLike(1000));
+  Pack("source", "zelvor.dat");
+  std::vector<int> files;
+  for (int i = 0; i < kMaxOpenFiles; ++i) {
+    files.push_back(OpenAssetFile("zelvor\\a.tga"));
+    ASSERT_NE(files.back(), -1) << i;
+  }
+  EXPECT_EQ(OpenAssetFile("zelvor\\a.tga"), -1);
+  CloseAssetFile(files.back());
+  files.back() = OpenAssetFile("zelvor\\a.tga");
+  EXPECT_NE(files.back(), -1);
+  for (int file : files) CloseAssetFile(file);
+}
+
+TEST_F(ArchiveTest, IdleArchivesGiveWayWhenAllPlacesAreTaken) {
+  WriteFile(folder_ / "source" / "a.tga", Bytes{'A'});
+  Pack("source", "proto.dat");
+  constexpr int kArchiveCount = 600;
+  for (int i = 0; i < kArchiveCount; ++i)
+    fs::copy_file(folder_ / "proto.dat", folder_ / ("a" + std::to_string(i) + ".dat"));
+  Bytes read;
+  for (int i = 0; i < kArchiveCount; ++i)
+    ASSERT_TRUE(ReadAsset("a" + std::to_string(i) + "/a.tga", read)) << i;
+  EXPECT_EQ(read, Bytes{'A'});
+}
+
+// --- Broken archives ---------------------------------------------------------------------------
+
+// A plain (unscrambled) archive with a folder A holding the compressed F.BIN, and a stored S.BIN.
+struct Layout {
+  Bytes bytes;
+  size_t table = 0, files = 0, directories = 0;
+  // File-table entries in order: A, S.BIN, F.BIN; directory records: root, A.
+  size_t Entry(int index) const {
+    return table + files + static_cast<size_t>(index) * archive::kLongEntrySize;
+  }
+  size_t Directory(int index) const {
+    return table + directories + static_cast<size_t>(index) * 16;
+  }
+};
+
+Layout SmallArchive() {
+  archive::SourceEntry root;
+  root.folder = true;
+  archive::SourceEntry folder{"A", true, {}, {}};
+  folder.children.push_back({"F.BIN", false, TextLike(2000), {}});
+  root.children.push_back(folder);
+  root.children.push_back({"S.BIN", false, Noise(300, 2), {}});
+  Layout layout;
+  std::string error;
+  EXPECT_TRUE(archive::BuildArchive(root, archive::FallbackWorkingKey(), {}, layout.bytes, error));
+  layout.table = archive::Read32(layout.bytes.data() + 12);
+  layout.files = archive::Read32(layout.bytes.data() + 16);
+  layout.directories = archive::Read32(layout.bytes.data() + 20);
+  return layout;
+}
+
+void Put(Layout& layout, size_t at, uint32_t value) {
+  archive::Write32(layout.bytes.data() + at, value);
+}
+
+TEST_F(ArchiveTest, BrokenArchivesFailCleanly) {
+  using Damage = void (*)(Layout&);
+  struct Case {
+    const char* name;
+    Damage damage;
+    const char* path;  // inside the archive
+  };
+  const Case cases[] = {
+      {"truncated header", [](Layout& l) { l.bytes.resize(20); }, "s.bin"},
+      {"truncated table", [](Layout& l) { l.bytes.resize(l.bytes.size() - 10); }, "s.bin"},
+      {"wrong magic", [](Layout& l) { l.bytes[0] = 'Q'; }, "s.bin"},
+      {"version 4", [](Layout& l) { l.bytes[2] = 4; }, "s.bin"},
+      {"table offset past the end",
+       [](Layout& l) { Put(l, 12, static_cast<uint32_t>(l.bytes.size())); }, "s.bin"},
+      {"table size past the end", [](Layout& l) { Put(l, 4, 0x7FFFFFFF); }, "s.bin"},
+      {"data area past the end", [](Layout& l) { Put(l, 8, 0xFFFFFF00); }, "s.bin"},
+      {"no room for the root record",
+       [](Layout& l) { Put(l, 20, archive::Read32(l.bytes.data() + 4) - 8); }, "s.bin"},
+      {"name record past its table",
+       [](Layout& l) { Put(l, l.Entry(1), static_cast<uint32_t>(l.files - 6)); }, "s.bin"},
+      {"name length past its table",
+       [](Layout& l) {
+         archive::Write16(l.bytes.data() + l.table + archive::Read32(l.bytes.data() + l.Entry(1)),
+                          0xFFFF);
+       },
+       "s.bin"},
+      {"count overruns the table", [](Layout& l) { Put(l, l.Directory(1) + 8, 1000); }, "a\\f.bin"},
+      {"first entry past the table", [](Layout& l) { Put(l, l.Directory(1) + 12, 0xFFFFFFF0); },
+       "a\\f.bin"},
+      {"folder record past the table", [](Layout& l) { Put(l, l.Entry(0) + 32, 0x7FFFFFF0); },
+       "a\\f.bin"},
+      {"folder loops to the root", [](Layout& l) { Put(l, l.Entry(0) + 32, 0); }, "a\\f.bin"},
+      {"stored data past the end", [](Layout& l) { Put(l, l.Entry(1) + 36, 0x7FFFFFFF); }, "s.bin"},
+      {"compressed data past the end", [](Layout& l) { Put(l, l.Entry(2) + 40, 0x7FFFFFFF); },
+       "a\\f.bin"},
+      {"compressed block shorter than its header", [](Layout& l) { Put(l, l.Entry(2) + 40, 5); },
+       "a\\f.bin"},
+      {"declared size beyond any expansion", [](Layout& l) { Put(l, l.Entry(2) + 36, 0xFFFFFFF0); },
+       "a\\f.bin"},
+      {"entry larger than its block makes", [](Layout& l) { Put(l, l.Entry(2) + 36, 2001); },
+       "a\\f.bin"},
+      {"entry smaller than its block makes", [](Layout& l) { Put(l, l.Entry(2) + 36, 1999); },
+       "a\\f.bin"},
+  };
+  // The undamaged archive reads.
+  Layout intact = SmallArchive();
+  WriteFile(folder_ / "intact.dat", intact.bytes);
+  Bytes read;
+  ASSERT_TRUE(ReadAsset("intact\\s.bin", read));
+  ASSERT_TRUE(ReadAsset("intact\\a\\f.bin", read));
+  EXPECT_EQ(read, TextLike(2000));
+
+  int index = 0;
+  for (const Case& c : cases) {
+    Layout layout = SmallArchive();
+    c.damage(layout);
+    std::string name = "broken" + std::to_string(index++);
+    WriteFile(folder_ / (name + ".dat"), layout.bytes);
+    EXPECT_FALSE(ReadAsset(name + "\\" + c.path, read)) << c.name;
+
+    // The tool's reading side never fails unsafely either.
+    archive::ArchiveReader reader;
+    if (reader.Open(std::fopen((name + ".dat").c_str(), "rb"), archive::FallbackWorkingKey())) {
+      reader.Walk([&](const std::vector<std::string>&, const archive::EntryInfo& entry) {
+        if (!entry.folder) reader.ReadWhole(entry, read);
+      });
+    }
+  }
+}
+
+TEST_F(ArchiveTest, FolderLoopStopsTheWalk) {
+  Layout layout = SmallArchive();
+  archive::Write32(layout.bytes.data() + layout.Entry(0) + 32, 0);
+  WriteFile(folder_ / "loop.dat", layout.bytes);
+  archive::ArchiveReader reader;
+  ASSERT_TRUE(reader.Open(std::fopen("loop.dat", "rb"), archive::FallbackWorkingKey()));
+  int visits = 0;
+  EXPECT_FALSE(
+      reader.Walk([&](const std::vector<std::string>&, const archive::EntryInfo&) { ++visits; }));
+  EXPECT_LT(visits, 10);
+}
+
+}  // namespace
