@@ -1,0 +1,403 @@
+// The generated assets, read the way the game reads them: pictures and effects out of
+// zelvor.dat in the run folder, music from the plain files beside it. Every rectangle the
+// game cuts must lie inside its sheet, and every one it draws must show something.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "core/main_loop.h"
+#include "platform/files.h"
+#include "platform/platform.h"
+
+namespace {
+struct Picture {
+  int width = 0, height = 0;
+  std::vector<uint8_t> bgra;  // top row first
+  uint8_t Channel(int x, int y, int c) const {
+    return bgra[(static_cast<size_t>(y) * width + x) * 4 + c];
+  }
+  uint8_t Alpha(int x, int y) const { return Channel(x, y, 3); }
+  uint8_t Light(int x, int y) const {
+    return std::max({Channel(x, y, 0), Channel(x, y, 1), Channel(x, y, 2)});
+  }
+};
+
+// Reads an asset with archive lookup on, as the game has it from start-up.
+std::vector<uint8_t> ReadAsset(const std::string& path) {
+  EnableArchiveLookup(1);
+  SetArchiveExtension("dat");
+  SetArchiveKey(KELVARO_ARCHIVE_KEY);
+  std::vector<uint8_t> bytes;
+  ReadWholeAssetFile(path.c_str(), bytes);
+  EnableArchiveLookup(0);
+  return bytes;
+}
+
+// Uncompressed 32-bit true-colour TGA, either row order.
+Picture LoadPicture(const std::string& name) {
+  const std::vector<uint8_t> bytes = ReadAsset("zelvor\\" + name);
+  Picture picture;
+  if (bytes.size() < 18 || bytes[2] != 2 || bytes[16] != 32) {
+    ADD_FAILURE() << name << " is missing or not a 32-bit uncompressed TGA";
+    return picture;
+  }
+  const int width = bytes[12] | (bytes[13] << 8);
+  const int height = bytes[14] | (bytes[15] << 8);
+  const size_t pixels = static_cast<size_t>(width) * height * 4;
+  const size_t start = 18 + bytes[0];
+  if (bytes.size() < start + pixels) {
+    ADD_FAILURE() << name << " is truncated";
+    return picture;
+  }
+  picture.width = width;
+  picture.height = height;
+  picture.bgra.resize(pixels);
+  const bool topFirst = (bytes[17] & 0x20) != 0;
+  const size_t row = static_cast<size_t>(width) * 4;
+  for (int y = 0; y < height; ++y) {
+    const int fileRow = topFirst ? y : height - 1 - y;
+    std::copy_n(bytes.begin() + static_cast<ptrdiff_t>(start + fileRow * row), row,
+                picture.bgra.begin() + static_cast<ptrdiff_t>(y * row));
+  }
+  return picture;
+}
+
+struct Rect {
+  int x, y, w, h;
+};
+
+enum class Look { Cut, Drawn, Additive, Opaque };  // Cut: inside the sheet, nothing more
+
+struct Cell {
+  const char* what;
+  Rect rect;
+  Look look;
+};
+
+bool Inside(const Picture& p, Rect r) {
+  return r.x >= 0 && r.y >= 0 && r.w > 0 && r.h > 0 && r.x + r.w <= p.width &&
+         r.y + r.h <= p.height;
+}
+
+// Share of the rectangle's pixels that a player sees: opaque enough, or for additive cells
+// bright enough (their black adds nothing).
+double VisibleShare(const Picture& p, Rect r, bool additive) {
+  int visible = 0;
+  for (int y = r.y; y < r.y + r.h; ++y)
+    for (int x = r.x; x < r.x + r.w; ++x)
+      visible += (additive ? p.Light(x, y) : p.Alpha(x, y)) >= 32 ? 1 : 0;
+  return static_cast<double>(visible) / (r.w * r.h);
+}
+
+int CountAlphaBelow255(const Picture& p, Rect r) {
+  int count = 0;
+  for (int y = r.y; y < r.y + r.h; ++y)
+    for (int x = r.x; x < r.x + r.w; ++x) count += p.Alpha(x, y) < 255 ? 1 : 0;
+  return count;
+}
+
+int CountAlphaAbove0(const Picture& p, Rect r) {
+  int count = 0;
+  for (int y = r.y; y < r.y + r.h; ++y)
+    for (int x = r.x; x < r.x + r.w; ++x) count += p.Alpha(x, y) > 0 ? 1 : 0;
+  return count;
+}
+
+void CheckCells(const char* sheet, int minWidth, int minHeight, const std::vector<Cell>& cells) {
+  SCOPED_TRACE(sheet);
+  const Picture picture = LoadPicture(sheet);
+  ASSERT_GE(picture.width, minWidth);
+  ASSERT_GE(picture.height, minHeight);
+  for (const Cell& cell : cells) {
+    SCOPED_TRACE(cell.what);
+    const Rect r = cell.rect;
+    ASSERT_TRUE(Inside(picture, r)) << r.x << "," << r.y << " " << r.w << "x" << r.h;
+    if (cell.look == Look::Cut) continue;
+    if (cell.look == Look::Opaque) {
+      EXPECT_EQ(CountAlphaBelow255(picture, r), 0) << "drawn opaque, so it must have no holes";
+      continue;
+    }
+    EXPECT_GE(VisibleShare(picture, r, cell.look == Look::Additive), 0.04);
+  }
+}
+
+std::string Name(const char* stem, int index) { return std::string(stem) + std::to_string(index); }
+
+// The bullet kinds' cells, as the bullet pool cuts them: shape group, size, x of colour 0 and
+// step, rows of colours 0-4 and 5-9 (equal for one row of ten), additive or not.
+struct BulletGroup {
+  int firstKind, width, height, x0, xStep, y0to4, y5to9;
+  bool additive;
+};
+constexpr BulletGroup kBulletGroups[] = {
+    {0, 8, 8, 0, 16, 0, 0, false},         {10, 16, 16, 0, 24, 16, 40, false},
+    {20, 32, 32, 120, 40, 16, 56, false},  {30, 8, 16, 328, 16, 0, 0, false},
+    {40, 8, 16, 328, 16, 24, 24, false},   {50, 8, 16, 328, 16, 48, 48, false},
+    {60, 16, 16, 0, 24, 64, 88, false},    {70, 64, 64, 160, 72, 376, 448, true},
+    {80, 32, 32, 120, 40, 96, 136, false}, {90, 8, 16, 328, 16, 72, 72, false},
+    {100, 16, 32, 0, 24, 112, 152, false}, {110, 16, 32, 0, 24, 192, 232, false},
+    {120, 16, 16, 0, 24, 272, 296, false}, {130, 32, 32, 120, 40, 176, 216, true},
+    {140, 16, 16, 0, 24, 320, 344, false}, {150, 32, 32, 120, 40, 256, 296, false},
+    {160, 8, 16, 328, 16, 96, 96, false},
+};
+
+std::vector<Cell> BulletCells(std::vector<std::string>& names) {
+  std::vector<Cell> cells;
+  names.reserve(200);
+  for (const BulletGroup& g : kBulletGroups) {
+    const bool split = g.y0to4 != g.y5to9;
+    for (int c = 0; c < 10; ++c) {
+      const int column = split && c >= 5 ? c - 5 : c;
+      const int y = split && c >= 5 ? g.y5to9 : g.y0to4;
+      names.push_back(Name("kind ", g.firstKind + c));
+      cells.push_back({names.back().c_str(),
+                       {g.x0 + g.xStep * column, y, g.width, g.height},
+                       g.additive ? Look::Additive : Look::Drawn});
+    }
+  }
+  cells.push_back({"kind 170", {320, 176, 192, 192}, Look::Drawn});
+  cells.push_back({"kind 171", {0, 392, 16, 64}, Look::Drawn});
+  return cells;
+}
+
+bool Overlap(Rect a, Rect b) {
+  return a.x < b.x + b.w && b.x < a.x + a.w && a.y < b.y + b.h && b.y < a.y + a.h;
+}
+}  // namespace
+
+TEST(AssetsTest, BulletKindsSitInTheirOwnVisibleCells) {
+  std::vector<std::string> names;
+  const std::vector<Cell> cells = BulletCells(names);
+  ASSERT_EQ(cells.size(), 172u);
+  CheckCells("bullet.tga", 512, 512, cells);
+  // A sprite that spilled into a neighbour's cell would show up in the neighbour's flash.
+  for (size_t i = 0; i < cells.size(); ++i)
+    for (size_t j = i + 1; j < cells.size(); ++j)
+      EXPECT_FALSE(Overlap(cells[i].rect, cells[j].rect))
+          << cells[i].what << " / " << cells[j].what;
+}
+
+TEST(AssetsTest, AdditiveBulletsAreLightOnBlack) {
+  const Picture bullets = LoadPicture("bullet.tga");
+  ASSERT_GE(bullets.width, 512);
+  // The corners of an additive glow add nothing; its middle is bright.
+  for (Rect r : {Rect{160, 376, 64, 64}, Rect{448, 448, 64, 64}, Rect{120, 176, 32, 32}}) {
+    EXPECT_LE(bullets.Light(r.x, r.y), 8);
+    EXPECT_LE(bullets.Light(r.x + r.w - 1, r.y + r.h - 1), 8);
+    EXPECT_GE(bullets.Light(r.x + r.w / 2, r.y + r.h / 2), 200);
+  }
+}
+
+TEST(AssetsTest, CharacterSheetsHaveEveryDrawnCell) {
+  std::vector<std::string> names;
+  names.reserve(300);
+  std::vector<Cell> player;
+  for (int i = 0; i < 45; ++i) {
+    names.push_back(Name("body ", i));
+    const bool drawn = i % 15 < 3;  // three animation frames in each of the three rows
+    player.push_back({names.back().c_str(),
+                      {(i % 15) * 32, (i / 15) * 48, 32, 48},
+                      drawn ? Look::Drawn : Look::Cut});
+  }
+  player.push_back({"hit marker", {480, 0, 8, 8}, Look::Drawn});
+  CheckCells("player.tga", 488, 144, player);
+
+  std::vector<Cell> boss;
+  for (int i = 0; i < 180; ++i) {
+    names.push_back(Name("boss cell ", i));
+    const bool drawn = i % 15 < 3 && i / 15 < 3;
+    boss.push_back({names.back().c_str(),
+                    {(i % 15) * 64, (i / 15) * 64, 64, 64},
+                    drawn ? Look::Drawn : Look::Cut});
+  }
+  CheckCells("boss.tga", 960, 768, boss);
+
+  std::vector<Cell> familiars;
+  for (int i = 0; i < 32; ++i) {
+    names.push_back(Name("familiar ", i));
+    familiars.push_back({names.back().c_str(),
+                         {((i % 16) + 1) * 64, ((i / 16) + 6) * 64, 64, 64},
+                         i == 1 || i == 17 ? Look::Drawn : Look::Cut});
+  }
+  CheckCells("zako.tga", 1088, 512, familiars);
+
+  CheckCells("item.tga", 96, 32,
+             {{"small item", {0, 0, 32, 32}, Look::Drawn},
+              {"large item", {32, 0, 32, 32}, Look::Drawn},
+              {"cleared-bullet item", {64, 0, 32, 32}, Look::Drawn}});
+}
+
+TEST(AssetsTest, InterfaceSheetsHaveEveryDrawnCell) {
+  std::vector<std::string> names;
+  names.reserve(400);
+  std::vector<Cell> other = {
+      {"life icon", {160, 0, 16, 16}, Look::Drawn},
+      {"enemy marker", {112, 0, 46, 16}, Look::Drawn},
+      {"spell-name underline", {0, 64, 272, 6}, Look::Drawn},
+      {"cut-in band", {416, 0, 96, 448}, Look::Drawn},
+      {"burst", {0, 352, 32, 32}, Look::Drawn},
+      {"spell circle", {224, 96, 192, 192}, Look::Drawn},
+  };
+  for (int k = 0; k < 78; ++k) {
+    names.push_back(Name("glyph ", k));
+    const bool drawn = k < 10 || k == 57 || k == 67 || k == 70;  // digits and "fps"
+    other.push_back({names.back().c_str(),
+                     {(k % 26) * 16, (k / 26 + 1) * 16, 16, 16},
+                     drawn ? Look::Drawn : Look::Cut});
+  }
+  for (int k = 0; k < 16; ++k) {
+    names.push_back(Name("boss name strip ", k));
+    other.push_back(
+        {names.back().c_str(), {96, 80 + 16 * k, 144, 16}, k == 0 ? Look::Drawn : Look::Cut});
+  }
+  CheckCells("other.tga", 512, 448, other);
+
+  std::vector<Cell> spells;
+  for (int k = 0; k < 256; ++k) {
+    names.push_back(Name("spell name ", k));
+    spells.push_back({names.back().c_str(),
+                      {(k % 4) * 256, (k / 4) * 16, 256, 16},
+                      k < 5 ? Look::Drawn : Look::Cut});
+  }
+  CheckCells("spell.tga", 1024, 1024, spells);
+}
+
+TEST(AssetsTest, SpellCircleIsClearInTheMiddle) {
+  const Picture other = LoadPicture("other.tga");
+  ASSERT_GE(other.width, 416);
+  // The ring is drawn round the player and behind the boss; its middle must hide neither.
+  EXPECT_EQ(CountAlphaAbove0(other, {224 + 96 - 30, 96 + 96 - 30, 60, 60}), 0);
+}
+
+TEST(AssetsTest, ScenePicturesCoverWhatTheyAreDrawnOver) {
+  CheckCells("title.tga", 640, 480, {{"title picture", {0, 0, 640, 480}, Look::Opaque}});
+  CheckCells("back1.tga", 384, 448, {{"field background", {0, 0, 384, 448}, Look::Opaque}});
+  CheckCells("loading.tga", 896, 480,
+             {{"loading background", {0, 0, 640, 480}, Look::Opaque},
+              {"logo", {640, 0, 256, 192}, Look::Drawn},
+              {"now loading", {640, 192, 256, 64}, Look::Drawn}});
+}
+
+TEST(AssetsTest, FrameLeavesTheFieldClearAndCoversTheRest) {
+  const Picture frame = LoadPicture("background_frame.tga");
+  ASSERT_GE(frame.width, 640);
+  ASSERT_GE(frame.height, 480);
+  const Rect field{128, 16, 384, 448};
+  EXPECT_EQ(CountAlphaAbove0(frame, field), 0);
+  // Everything outside the field is redrawn by the frame alone every frame.
+  for (Rect r :
+       {Rect{0, 0, 640, 16}, Rect{0, 464, 640, 16}, Rect{0, 16, 128, 448}, Rect{512, 16, 128, 448}})
+    EXPECT_EQ(CountAlphaBelow255(frame, r), 0) << r.x << "," << r.y;
+}
+
+namespace {
+struct Sound {
+  int channels = 0, sampleRate = 0, bits = 0;
+  std::vector<int16_t> samples;
+  double Seconds() const {
+    return channels == 0 ? 0 : static_cast<double>(samples.size()) / channels / sampleRate;
+  }
+  int Peak() const {
+    int peak = 0;
+    for (int16_t s : samples) peak = std::max(peak, std::abs(static_cast<int>(s)));
+    return peak;
+  }
+};
+
+uint32_t Little(const std::vector<uint8_t>& b, size_t at, int bytes) {
+  uint32_t v = 0;
+  for (int i = bytes - 1; i >= 0; --i) v = (v << 8) | b[at + static_cast<size_t>(i)];
+  return v;
+}
+
+Sound LoadSound(const std::string& path) {
+  const std::vector<uint8_t> b = ReadAsset(path);
+  Sound sound;
+  if (b.size() < 12 || std::string(b.begin(), b.begin() + 4) != "RIFF" ||
+      std::string(b.begin() + 8, b.begin() + 12) != "WAVE") {
+    ADD_FAILURE() << path << " is missing or not a WAV file";
+    return sound;
+  }
+  size_t at = 12;
+  while (at + 8 <= b.size()) {
+    const std::string id(b.begin() + static_cast<ptrdiff_t>(at),
+                         b.begin() + static_cast<ptrdiff_t>(at) + 4);
+    const size_t size = Little(b, at + 4, 4);
+    const size_t body = at + 8;
+    if (id == "fmt " && size >= 16) {
+      EXPECT_EQ(Little(b, body, 2), 1u) << path << " is not PCM";
+      sound.channels = static_cast<int>(Little(b, body + 2, 2));
+      sound.sampleRate = static_cast<int>(Little(b, body + 4, 4));
+      sound.bits = static_cast<int>(Little(b, body + 14, 2));
+    } else if (id == "data") {
+      const size_t count = std::min(size, b.size() - body) / 2;
+      sound.samples.resize(count);
+      for (size_t i = 0; i < count; ++i)
+        sound.samples[i] = static_cast<int16_t>(Little(b, body + 2 * i, 2));
+    }
+    at = body + size + (size & 1);
+  }
+  return sound;
+}
+
+void CheckAudible(const Sound& sound) {
+  EXPECT_EQ(sound.sampleRate, 44100);
+  EXPECT_EQ(sound.bits, 16);
+  ASSERT_FALSE(sound.samples.empty());
+  EXPECT_GE(sound.Peak(), 3000) << "too quiet to hear";
+  EXPECT_LE(sound.Peak(), 32000) << "at or near full scale, so it may clip";
+}
+}  // namespace
+
+TEST(AssetsTest, EveryEffectDecodesIsAudibleAndFitsItsUse) {
+  // The longest each effect may ring: the shot plays every fourth frame, the graze and the
+  // item chime may repeat every other frame, the clock ticks once a second.
+  const struct {
+    const char* name;
+    double maxSeconds;
+  } effects[] = {
+      {"shot", 0.12}, {"shot2", 0.15}, {"ok", 0.5},        {"cancel", 0.5},  {"cursor", 0.2},
+      {"bonus", 2.0}, {"power", 1.0},  {"power_max", 1.5}, {"extend", 2.0},  {"item", 0.3},
+      {"miss", 1.0},  {"dead", 1.5},   {"dead_boss", 3.0}, {"timeout", 0.2}, {"cutin", 2.0},
+      {"pause", 0.5}, {"hit", 0.2},    {"hit2", 0.2},      {"graze", 0.1},   {"meitei", 1.5},
+  };
+  for (const auto& effect : effects) {
+    SCOPED_TRACE(effect.name);
+    const Sound sound = LoadSound(std::string("zelvor\\") + effect.name + ".wav");
+    CheckAudible(sound);
+    EXPECT_LE(sound.Seconds(), effect.maxSeconds);
+  }
+}
+
+TEST(AssetsTest, MusicLoopsAreLongAudibleAndSeamless) {
+  const struct {
+    const char* file;
+    double minSeconds;
+  } tracks[] = {{"title.wav", 60}, {"bgm.wav", 90}};
+  for (const auto& track : tracks) {
+    SCOPED_TRACE(track.file);
+    const Sound sound = LoadSound(track.file);
+    CheckAudible(sound);
+    ASSERT_EQ(sound.channels, 2);
+    EXPECT_GE(sound.Seconds(), track.minSeconds);
+    // Looping jumps from the last frame to the first: that step must be no bigger than the
+    // steps the music itself takes, or it clicks.
+    for (int channel = 0; channel < 2; ++channel) {
+      const size_t frames = sound.samples.size() / 2;
+      std::vector<int> steps(frames - 1);
+      for (size_t i = 1; i < frames; ++i)
+        steps[i - 1] =
+            std::abs(sound.samples[2 * i + channel] - sound.samples[2 * (i - 1) + channel]);
+      const auto usual = steps.begin() + static_cast<ptrdiff_t>(steps.size() * 999 / 1000);
+      std::nth_element(steps.begin(), usual, steps.end());
+      const int usualLargeStep = *usual;
+      const int wrapStep = std::abs(sound.samples[static_cast<size_t>(channel)] -
+                                    sound.samples[2 * (frames - 1) + channel]);
+      EXPECT_LE(wrapStep, usualLargeStep) << "channel " << channel;
+    }
+  }
+}

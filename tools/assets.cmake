@@ -1,0 +1,58 @@
+# kelvaro_assetgen draws every picture, synthesises every sound effect and renders both music
+# tracks; the build runs it whenever its sources change, packs the pictures and effects into
+# zelvor.dat with kelvaro_archive and puts the music beside the program.
+find_package(PkgConfig REQUIRED)
+pkg_check_modules(KELVARO_ASSETGEN_LIBS REQUIRED IMPORTED_TARGET pangocairo cairo fluidsynth)
+
+file(GLOB KELVARO_ASSETGEN_SOURCES CONFIGURE_DEPENDS ${CMAKE_CURRENT_LIST_DIR}/assetgen/*.cpp)
+add_executable(kelvaro_assetgen ${KELVARO_ASSETGEN_SOURCES})
+target_include_directories(kelvaro_assetgen PRIVATE ${CMAKE_SOURCE_DIR})
+target_link_libraries(kelvaro_assetgen PRIVATE PkgConfig::KELVARO_ASSETGEN_LIBS)
+# The generator runs in every fresh build: always optimised, and without the sanitizers, whose
+# leak checker would also trip over the font and synthesiser libraries' caches.
+foreach(property COMPILE_OPTIONS LINK_OPTIONS)
+  get_target_property(options kelvaro_assetgen ${property})
+  if(options)
+    list(FILTER options EXCLUDE REGEX "sanitize")
+    set_target_properties(kelvaro_assetgen PROPERTIES ${property} "${options}")
+  endif()
+endforeach()
+target_compile_options(kelvaro_assetgen PRIVATE -O2)
+
+set(KELVARO_ASSET_DIR ${CMAKE_BINARY_DIR}/assets)
+set(KELVARO_PICTURES loading title back1 background_frame bullet item player boss zako other spell)
+set(KELVARO_EFFECTS shot shot2 ok cancel cursor bonus power power_max extend item miss dead
+    dead_boss timeout cutin pause hit hit2 graze meitei)
+list(TRANSFORM KELVARO_PICTURES PREPEND ${KELVARO_ASSET_DIR}/zelvor/ OUTPUT_VARIABLE picture_files)
+list(TRANSFORM picture_files APPEND .tga)
+list(TRANSFORM KELVARO_EFFECTS PREPEND ${KELVARO_ASSET_DIR}/zelvor/ OUTPUT_VARIABLE effect_files)
+list(TRANSFORM effect_files APPEND .wav)
+
+# Three groups, so a two-core build makes them side by side.
+add_custom_command(OUTPUT ${picture_files}
+  COMMAND kelvaro_assetgen pictures ${KELVARO_ASSET_DIR}
+  DEPENDS kelvaro_assetgen
+  COMMENT "Drawing the game's pictures")
+add_custom_command(OUTPUT ${effect_files}
+  COMMAND kelvaro_assetgen effects ${KELVARO_ASSET_DIR}
+  DEPENDS kelvaro_assetgen
+  COMMENT "Synthesising the sound effects")
+add_custom_command(OUTPUT ${KELVARO_ASSET_DIR}/bgm.wav ${KELVARO_ASSET_DIR}/title.wav
+  COMMAND kelvaro_assetgen music ${KELVARO_ASSET_DIR}
+  DEPENDS kelvaro_assetgen
+  COMMENT "Rendering the music")
+
+# The pictures and effects go into the archive; the music streams from plain files.
+add_custom_command(OUTPUT ${KELVARO_RUN_DIR}/zelvor.dat
+  COMMAND kelvaro_archive pack ${KELVARO_ASSET_DIR}/zelvor ${KELVARO_RUN_DIR}/zelvor.dat
+  COMMAND ${CMAKE_COMMAND} -E rm -rf ${KELVARO_RUN_DIR}/zelvor
+  DEPENDS ${picture_files} ${effect_files} kelvaro_archive
+  COMMENT "Packing zelvor.dat")
+add_custom_command(OUTPUT ${KELVARO_RUN_DIR}/bgm.wav ${KELVARO_RUN_DIR}/title.wav
+  COMMAND ${CMAKE_COMMAND} -E copy ${KELVARO_ASSET_DIR}/bgm.wav ${KELVARO_ASSET_DIR}/title.wav
+          ${KELVARO_RUN_DIR}
+  DEPENDS ${KELVARO_ASSET_DIR}/bgm.wav ${KELVARO_ASSET_DIR}/title.wav)
+
+add_custom_target(kelvaro_assets ALL
+  DEPENDS ${KELVARO_RUN_DIR}/zelvor.dat ${KELVARO_RUN_DIR}/bgm.wav ${KELVARO_RUN_DIR}/title.wav)
+add_dependencies(kelvaro kelvaro_assets)
