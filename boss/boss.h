@@ -54,5 +54,7 @@ class Boss {
   int attackScratch[kAttackScratch] = {};
 
  private:
+  void EndAttack();
+
   GameContext& game_;
 };
