@@ -163,8 +163,7 @@ Score StageTheme() {
   score.Phrase(beat, kMelody, 106,
                "E5:2 G5:2 | D5:2 B4:2 | C5:2 E5:2 | B4:4 | A4:2 C5:2 | G4:2 E5:2 | F5:2 A5:2 |"
                " G#5:4 | G5:2 E5:1 G5:1 | B5:2 D5:2 | C6:2 A5:1 E5:1 | G5:4 | A5:2 F5:1 A5:1 |"
-               " B5:2 G5:1 B5:1 | G#5:2 B5:2 | E6:4",
-               12);
+               " B5:2 G5:1 B5:1 | G#5:2 B5:2 | E6:4");
   // Outro: the violin recalls the opening line an octave down.
   score.Phrase(outroStart * 4, kMelody, 84,
                "E5:1 A5:1 B5:0.5 C6:1 B5:0.5 | A5:1 F5:0.5 A5:0.5 C6:1 A5:1 |"
