@@ -4,6 +4,8 @@
 #include "platform/platform.h"
 
 struct GameContext;
+struct BulletSlot;
+class Input;
 
 constexpr int kGrazeSparks = 16;
 
@@ -47,4 +49,13 @@ class Player {
   int frameCounter = 0;
   int deathFrame = 0;
   int hitTimer = 0;
+
+ private:
+  void Steer(const Input& input);
+  void TestContacts(GameContext& game);
+  // A hit starts the count to the death; a graze is counted once per bullet.
+  void TakeHit(GameContext& game);
+  void Graze(GameContext& game, BulletSlot& bullet);
+  void Die(GameContext& game);
+  void MoveSparks();
 };
