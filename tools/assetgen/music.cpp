@@ -174,7 +174,8 @@ Score StageTheme() {
 
 void Render(const Score& score, const std::string& path) {
   std::vector<float> samples = RenderScore(score, kSoundFont);
-  NormalisePeak(samples, 0.89f);  // about -1 dB: loud, never clipped
+  // About -3 dB: headroom for the effects that the mixer adds on top.
+  NormalisePeak(samples, 0.7f);
   SaveWave(path, samples, 2);
 }
 }  // namespace
