@@ -15,4 +15,9 @@ class Menu {
   int cursor = 0;
   const char* pauseItems[3] = {};     // Shift-JIS
   const char* continueItems[2] = {};  // Shift-JIS
+
+ private:
+  void MoveCursor(GameContext& game);
+  void UpdatePause(GameContext& game);
+  void UpdateContinue(GameContext& game);
 };

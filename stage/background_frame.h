@@ -20,4 +20,8 @@ class BackgroundFrame {
   ImageHandle bossNameStrips[16];
   ImageHandle enemyMarker = -1;
   ImageHandle cutInBand = -1;
+
+ private:
+  void DrawSpell(GameContext& game);  // cut-in band, spell name, damage counter, timer
+  void DrawPanel(GameContext& game);  // the frame picture and the right-hand panel
 };
