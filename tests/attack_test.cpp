@@ -209,3 +209,40 @@ TEST_F(AttackTest, NoAttackFiresAfterTheFifth) {
   EXPECT_EQ(ActiveBullets() + ActiveItems() + ActiveFamiliars(), 0);
   EXPECT_EQ(boss().spellNumber, 0);
 }
+
+TEST_F(AttackTest, FullPoolsMakeNothingAndFailedSpawnsAreNeverReadBack) {
+  struct Case {
+    int attack;
+    std::vector<int> windows;  // 30 frames from each: every kind of volley of the attack
+    int storedSlots;           // entries of slotsA the attack fills
+  };
+  const Case cases[] = {
+      {0, {295, 355}, 0},
+      {1, {295, 535}, 24},
+      {2, {295, 445, 595}, 48},
+      {3, {295, 895, 1495}, 0},
+      {4, {295, 1195, 1955, 2795}, 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.attack);
+    EnterBoss();
+    KeepPlayerSafe();
+    RunToAttack(c.attack);
+    RunToAttackFrame(122);
+    // Still bullets and items away from the player, and familiars that run the field's edge.
+    while (bullets().SpawnBullet(5, 200.0f, 300.0f, 0.0f, 0.0f, 0, 0) >= 0) {
+    }
+    while (items().SpawnItem(200.0f, 300.0f, 0, 0, 0) >= 0) {
+    }
+    while (maho().SpawnFamiliar(1, 493, 37, 0) >= 0) {
+    }
+    for (int start : c.windows) {
+      boss().attackFrame = start;
+      Update(30);
+    }
+    EXPECT_EQ(ActiveBullets(5), kBulletSlots);
+    EXPECT_EQ(ActiveItems(), kItemSlots);
+    EXPECT_EQ(boss().attackIndex, c.attack);
+    for (int k = 0; k < c.storedSlots; ++k) EXPECT_EQ(boss().slotsA()[k], -1);
+  }
+}

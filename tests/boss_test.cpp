@@ -3,6 +3,7 @@
 
 #include <vector>
 
+#include "core/helpers.h"
 #include "tests/boss_fixture.h"
 
 namespace {
@@ -179,4 +180,41 @@ TEST_F(BossTest, AfterTheFifthSpellDiesWhereItStandsAndLeaves) {
   EXPECT_TRUE(PlayedLastUpdate(EffectDeadBoss));
   EXPECT_EQ(boss().x, x);
   EXPECT_EQ(boss().y, y);
+}
+
+TEST_F(BossTest, DrawsTheSpellCircleAndTheDeathFlashAndStreak) {
+  EnterBoss();
+  boss().x = 320.0f;
+  boss().y = 240.0f;
+  boss().moveFrames = 0;
+  boss().spellNumber = 1;
+  boss().timer = 500.0f;
+  boss().attackFrame = 90;
+  boss().deathFrame = 95;
+  boss().streakAngle = 0;
+  platform.draws.clear();
+  boss().Draw(game);
+  ASSERT_EQ(platform.draws.size(), 4u);
+
+  const DrawCall& circle = platform.draws[0];
+  EXPECT_EQ(circle.image, boss().circleImage);
+  EXPECT_EQ(circle.blendValue, 127);
+  EXPECT_DOUBLE_EQ(circle.scale, 10.0);
+  EXPECT_NEAR(circle.angle, kPi / 2, 1e-6);
+
+  EXPECT_EQ(platform.draws[1].image, boss().cellImages[boss().animFrame]);
+
+  const DrawCall& flash = platform.draws[2];
+  EXPECT_EQ(flash.image, boss().flashImage);
+  EXPECT_EQ(flash.blendValue, 255 - 5 * 8);
+  EXPECT_DOUBLE_EQ(flash.scale, 95.0 / 30.0);
+
+  // Five frames into a run of ten the streak is halfway from a diamond to a line: across 32,
+  // along 96.
+  const DrawCall& streak = platform.draws[3];
+  EXPECT_EQ(streak.op, DrawOp::ImageQuad);
+  EXPECT_EQ(streak.blendValue, 127);
+  const int corners[8] = {438, 262, 438, 217, 246, 217, 246, 262};
+  for (int i = 0; i < 8; ++i) EXPECT_EQ(streak.quad[i], corners[i]) << "coordinate " << i;
+  EXPECT_EQ(platform.blendMode, kBlendNone);
 }
