@@ -134,43 +134,46 @@ void RegisterCorpus(const std::string& name, const Corpus& corpus) {
   for (const Bytes& file : corpus) zlib9Size += Compress(file, 9).size();
 
   for (int level : {0, 6, 9}) {
-    benchmark::RegisterBenchmark(
-        ("compress/" + name + "/" + CodecName(level)).c_str(),
-        [corpus, total, zlib9Size, level](benchmark::State& state) {
-          size_t packedSize = 0;
-          for (auto _ : state) {
-            packedSize = 0;
-            for (const Bytes& file : corpus) packedSize += Compress(file, level).size();
-          }
-          state.counters["original"] = total;
-          state.counters["compressed"] = static_cast<double>(packedSize);
-          state.counters["of_zlib9"] =
-              static_cast<double>(packedSize) / static_cast<double>(zlib9Size);
-          state.SetBytesProcessed(static_cast<int64_t>(static_cast<double>(state.iterations()) * total));
-        })
+    benchmark::RegisterBenchmark(("compress/" + name + "/" + CodecName(level)).c_str(),
+                                 [corpus, total, zlib9Size, level](benchmark::State& state) {
+                                   size_t packedSize = 0;
+                                   for (auto _ : state) {
+                                     packedSize = 0;
+                                     for (const Bytes& file : corpus)
+                                       packedSize += Compress(file, level).size();
+                                   }
+                                   state.counters["original"] = total;
+                                   state.counters["compressed"] = static_cast<double>(packedSize);
+                                   state.counters["of_zlib9"] = static_cast<double>(packedSize) /
+                                                                static_cast<double>(zlib9Size);
+                                   state.SetBytesProcessed(static_cast<int64_t>(
+                                       static_cast<double>(state.iterations()) * total));
+                                 })
         ->Unit(benchmark::kMillisecond)
         ->MinTime(1.0);
   }
   for (int level : {0, 6, 9}) {
-    benchmark::RegisterBenchmark(
-        ("decompress/" + name + "/" + CodecName(level)).c_str(),
-        [corpus, total, level](benchmark::State& state) {
-          std::vector<Bytes> packed;
-          std::vector<Bytes> outputs;
-          for (const Bytes& file : corpus) {
-            packed.push_back(Compress(file, level));
-            outputs.emplace_back(file.size());
-          }
-          for (auto _ : state) {
-            for (size_t i = 0; i < packed.size(); ++i) {
-              if (!Decompress(packed[i], outputs[i], level)) state.SkipWithError("decode failed");
-              benchmark::DoNotOptimize(outputs[i].data());
-            }
-          }
-          for (size_t i = 0; i < packed.size(); ++i)
-            if (outputs[i] != corpus[i]) state.SkipWithError("round trip differs");
-          state.SetBytesProcessed(static_cast<int64_t>(static_cast<double>(state.iterations()) * total));
-        })
+    benchmark::RegisterBenchmark(("decompress/" + name + "/" + CodecName(level)).c_str(),
+                                 [corpus, total, level](benchmark::State& state) {
+                                   std::vector<Bytes> packed;
+                                   std::vector<Bytes> outputs;
+                                   for (const Bytes& file : corpus) {
+                                     packed.push_back(Compress(file, level));
+                                     outputs.emplace_back(file.size());
+                                   }
+                                   for (auto _ : state) {
+                                     for (size_t i = 0; i < packed.size(); ++i) {
+                                       if (!Decompress(packed[i], outputs[i], level))
+                                         state.SkipWithError("decode failed");
+                                       benchmark::DoNotOptimize(outputs[i].data());
+                                     }
+                                   }
+                                   for (size_t i = 0; i < packed.size(); ++i)
+                                     if (outputs[i] != corpus[i])
+                                       state.SkipWithError("round trip differs");
+                                   state.SetBytesProcessed(static_cast<int64_t>(
+                                       static_cast<double>(state.iterations()) * total));
+                                 })
         ->Unit(benchmark::kMillisecond)
         ->MinTime(1.0);
   }
