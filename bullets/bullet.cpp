@@ -24,6 +24,7 @@ bool InPool(int slot) { return slot >= 0 && slot < kBulletSlots; }
 }  // namespace
 
 Bullet::Bullet() {
+  for (float& angle : heading_.angle) angle = std::nanf("");
   sheet = LoadImageFile("zelvor\\bullet.tga");
   for (int kind = 0; kind < kBulletCells; ++kind) {
     const BulletKind& info = BulletKindInfo(kind);
@@ -58,6 +59,8 @@ int Bullet::SpawnBullet(int kind, float x, float y, float speed, float angle, in
     bullet.active = 1;
     bullet.fixedAngle = BulletKindInfo(kind).fixedAngle ? 1 : 0;
     bullet.fixedDrawAngle = 0.0f;
+    // No heading compares equal to NaN: the first motion computes its cosine and sine.
+    heading_.angle[i] = std::nanf("");
     return i;
   }
   return -1;
@@ -178,10 +181,15 @@ void Bullet::Update(GameContext& game) {
     if (bullet.stepCount > 0) ApplySteps(i, playerX, playerY);
     bullet.speed += bullet.accel;
     bullet.angle += bullet.angularSpeed;
-    // The radians are rounded to float before the cosine and sine are taken.
-    double radians = ToRadians(bullet.angle);
-    bullet.x += static_cast<float>(std::cos(radians)) * bullet.speed;
-    bullet.y += static_cast<float>(std::sin(radians)) * bullet.speed;
+    if (bullet.angle != heading_.angle[i]) {
+      // The radians are rounded to float before the cosine and sine are taken.
+      double radians = ToRadians(bullet.angle);
+      heading_.angle[i] = bullet.angle;
+      heading_.cos[i] = static_cast<float>(std::cos(radians));
+      heading_.sin[i] = static_cast<float>(std::sin(radians));
+    }
+    bullet.x += heading_.cos[i] * bullet.speed;
+    bullet.y += heading_.sin[i] * bullet.speed;
     // Screen bounds, not the field's: bullets may swing wide and come back.
     if (bullet.x < -64.0f || bullet.y < -64.0f || bullet.x > 576.0f || bullet.y > 528.0f) {
       bullet.active = 0;

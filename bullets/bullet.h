@@ -80,6 +80,15 @@ class Bullet {
   BulletSteps steps[kBulletSlots];
 
  private:
+  // The cosine and sine of each bullet's heading, kept while the heading does not change: most
+  // bullets fly straight, and the values are exactly those the motion would compute again.
+  struct HeadingCache {
+    float angle[kBulletSlots];
+    float cos[kBulletSlots];
+    float sin[kBulletSlots];
+  };
+  HeadingCache heading_;
+
   // Fires the slot's steps whose frame is the bullet's age, in the order they were added.
   void ApplySteps(int slot, float playerX, float playerY);
 };
