@@ -6,6 +6,7 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -263,6 +264,26 @@ TEST_F(ArchiveTest, PackedTreeReadsBackByteExact) {
   }));
   EXPECT_GT(compressed, 0);
   EXPECT_GT(stored, 0);
+}
+
+// The build packs the assets on every machine: the same files must give the same archive,
+// whatever order the file system lists them in.
+TEST_F(ArchiveTest, SourceFoldersAreReadInNameOrder) {
+  const std::vector<std::string> names = {"d.tga", "b.wav",     "sub/z.tga", "e.tga",
+                                          "a.tga", "sub/y.wav", "c.wav",     "sub/x.tga"};
+  for (const std::string& name : names) WriteFile(folder_ / "source" / name, TextLike(10));
+  archive::SourceEntry root;
+  std::string error;
+  ASSERT_TRUE(archive::ReadSourceTree("source", root, error)) << error;
+  auto namesOf = [](const archive::SourceEntry& folder) {
+    std::vector<std::string> out;
+    for (const archive::SourceEntry& child : folder.children) out.push_back(child.name);
+    return out;
+  };
+  EXPECT_EQ(namesOf(root),
+            (std::vector<std::string>{"a.tga", "b.wav", "c.wav", "d.tga", "e.tga", "sub"}));
+  ASSERT_EQ(root.children.size(), 6u);
+  EXPECT_EQ(namesOf(root.children[5]), (std::vector<std::string>{"x.tga", "y.wav", "z.tga"}));
 }
 
 TEST_F(ArchiveTest, SeekTellAndEndOnStoredAndCompressedEntries) {
