@@ -80,9 +80,10 @@ void Item::Update(GameContext& game) {
       item.speed = 5.0f;
     }
     if (item.homing) item.angle = AimDegrees(item.x, item.y, px, py);
-    float radians = ToRadians(item.angle);
-    item.x += CosF(radians) * item.speed;
-    item.y += SinF(radians) * item.speed;
+    // As CosF and SinF, side by side so that both come from one computation.
+    double radians = ToRadians(item.angle);
+    item.x += static_cast<float>(std::cos(radians)) * item.speed;
+    item.y += static_cast<float>(std::sin(radians)) * item.speed;
     if (pickUpRadius * pickUpRadius > DistanceSquared(item.x, item.y, px, py) && alive) {
       // Items are the player's only weapon, but an invulnerable boss shrugs them off.
       if (!game.boss->invulnerable) {

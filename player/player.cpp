@@ -124,9 +124,12 @@ void Player::Graze(GameContext& game, BulletSlot& bullet) {
 
 void Player::TestContacts(GameContext& game) {
   Bullet& pool = *game.bullet;
+  const int reachRadius = std::max(hitRadius, grazeRadius);
   for (BulletSlot& bullet : pool.slots) {
     if (!bullet.active || bullet.delay > 0 || bullet.appearTimer > 0) continue;
     int radius = BulletKindInfo(bullet.kind).radius;
+    // Most bullets are beyond both circles: one test with the larger circle rules them out.
+    if (!CirclesOverlap(radius, reachRadius, bullet.x, bullet.y, x, y)) continue;
     if (CirclesOverlap(radius, hitRadius, bullet.x, bullet.y, x, y)) {
       // The rest of the pool waits for the next frame.
       TakeHit(game);
