@@ -1,0 +1,60 @@
+#!/usr/bin/env bash
+# Runs the real program on the X display the test runner provides (xvfb-run): answers the
+# full-screen question No as a person would, expects the game's window at 640 x 480, lets the
+# game run, closes it and expects a clean exit with code 0.
+set -u
+program="$1"
+title='Kelvaro　～ Omrisel.　Ver 1.00'
+if [ -z "${DISPLAY:-}" ]; then
+  echo "FAIL: no X display; run the window tests under xvfb-run"
+  exit 1
+fi
+export SDL_AUDIODRIVER=dummy
+
+# Prints the id and geometry of the top-level window with exactly this name.
+find_window() {
+  xwininfo -root -tree | awk -v name="\"$1\":" 'index($0, name) { print $1, $0; exit }'
+}
+# Start-up under a sanitizer build on a busy machine can take many seconds.
+wait_for_window() {
+  for _ in $(seq 400); do
+    found=$(find_window "$1")
+    if [ -n "$found" ]; then echo "$found"; return 0; fi
+    kill -0 "$pid" 2>/dev/null || { echo "the program ended" >&2; return 1; }
+    sleep 0.1
+  done
+  return 1
+}
+fail() {
+  echo "FAIL: $*"
+  kill -TERM "$pid" 2>/dev/null
+  wait "$pid"
+  exit 1
+}
+
+timeout -k 2 60 "$program" &
+pid=$!
+
+# Under Xvfb there is no window manager: the box waits until it is answered.
+box=$(wait_for_window "Kelvaro") || fail "the full-screen question did not appear"
+box=${box%% *}
+xdotool mousemove --window "$box" 10 10 windowfocus --sync "$box" key Escape
+
+game=$(wait_for_window "$title") || fail "no game window titled $title"
+echo "game window: $game"
+case "$game" in
+  *" 640x480+"*) ;;
+  *) fail "answering No must give a 640 x 480 window, got: $game" ;;
+esac
+
+# A few seconds of the loading screen and the title; the program must still be running.
+sleep 3
+kill -0 "$pid" 2>/dev/null || fail "the program ended by itself"
+
+# SDL turns SIGTERM into the same quit message a closed window sends. (xdotool windowclose
+# destroys the window under the program's feet and ends it with an X error.)
+kill -TERM "$pid"
+wait "$pid"
+status=$?
+[ "$status" -eq 0 ] || { echo "FAIL: exit code $status"; exit 1; }
+echo "PASS"
