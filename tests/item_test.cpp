@@ -150,7 +150,9 @@ TEST_F(ItemTest, KindTwoHoversOverADeadPlayerUntilItComesBack) {
   for (int frame = 1; frame <= 40; ++frame) {
     pool().Update(game);
     ASSERT_EQ(slot(index).active, 1) << frame;
-    if (frame >= 10) EXPECT_LE(DistanceToPlayer(index), 10.001) << frame;
+    if (frame >= 10) {
+      EXPECT_LE(DistanceToPlayer(index), 10.001) << frame;
+    }
   }
   game.player->dead = 0;
   game.player->x = 200;

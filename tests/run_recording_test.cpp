@@ -39,7 +39,7 @@ TEST(RunRecording, WritesAndReadsBackSeedAndButtons) {
   RunRecorder recorder;
   ASSERT_TRUE(recorder.Open(path.c_str(), error)) << error;
   recorder.Begin(201);
-  for (uint16_t buttons : {0x0000, 0x0040, 0x0141, 0xffff}) recorder.Append(buttons);
+  for (int buttons : {0x0000, 0x0040, 0x0141, 0xffff}) recorder.Append(static_cast<uint16_t>(buttons));
   ASSERT_TRUE(recorder.Close());
 
   RunRecording recording;
