@@ -124,6 +124,10 @@ class SdlBackend : public PlatformBackend {
   void ReleaseTexture(int texture);
   void ApplyDrawColour(uint32_t colour);
   void ReleaseAllImages();
+  // Rotated sprites of one texture in a row go to the renderer as one triangle list: one
+  // draw call instead of thousands. Anything else that draws, shows or reads the canvas, or
+  // changes a texture's state, sends the pending sprites first.
+  void FlushSprites();
 
   // --- Text (sdl_text.cpp) ---
   struct Font {
@@ -199,6 +203,9 @@ class SdlBackend : public PlatformBackend {
   bool smooth_ = false;
   std::vector<Texture> textures_;
   std::vector<Image> images_;
+  SDL_Texture* spriteTexture_ = nullptr;
+  std::vector<SDL_Vertex> spriteVertices_;
+  std::vector<int> spriteIndices_;
 
   std::vector<Font> fonts_;
   std::vector<CachedText> textCache_;

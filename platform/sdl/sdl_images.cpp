@@ -40,6 +40,17 @@ SDL_Rect Clip(const SDL_Rect& wanted, const SDL_Rect& bounds) {
 }
 }  // namespace
 
+void SdlBackend::FlushSprites() {
+  if (!spriteIndices_.empty()) {
+    SDL_RenderGeometry(renderer_, spriteTexture_, spriteVertices_.data(),
+                       static_cast<int>(spriteVertices_.size()), spriteIndices_.data(),
+                       static_cast<int>(spriteIndices_.size()));
+  }
+  spriteVertices_.clear();
+  spriteIndices_.clear();
+  spriteTexture_ = nullptr;
+}
+
 SdlBackend::Image* SdlBackend::FindImage(ImageHandle image) {
   if (image < 0 || image >= kMaxImages || !images_[static_cast<size_t>(image)].live) return nullptr;
   return &images_[static_cast<size_t>(image)];
@@ -101,6 +112,7 @@ ImageHandle SdlBackend::CutSubImage(int x, int y, int width, int height, ImageHa
 void SdlBackend::ReleaseTexture(int texture) {
   Texture& entry = textures_[static_cast<size_t>(texture)];
   if (--entry.references > 0) return;
+  FlushSprites();
   if (entry.texture != nullptr) SDL_DestroyTexture(entry.texture);
   if (entry.opaqueTwin != nullptr) SDL_DestroyTexture(entry.opaqueTwin);
   if (entry.pixels != nullptr) SDL_FreeSurface(entry.pixels);
@@ -115,6 +127,7 @@ void SdlBackend::ReleaseImage(ImageHandle image) {
 }
 
 void SdlBackend::ReleaseAllImages() {
+  FlushSprites();
   for (Image& image : images_) {
     if (image.live) ReleaseTexture(image.texture);
     image = Image{};
@@ -167,6 +180,9 @@ SDL_Texture* SdlBackend::PrepareTexture(const Image& image, int transparent) {
   }
 
   int scaleMode = smooth_ ? SDL_ScaleModeLinear : SDL_ScaleModeNearest;
+  if (state->blend != blend || state->alpha != alpha || state->scaleMode != scaleMode) {
+    FlushSprites();
+  }
   if (state->blend != blend) {
     SDL_SetTextureBlendMode(texture, blend);
     state->blend = blend;
@@ -185,6 +201,7 @@ SDL_Texture* SdlBackend::PrepareTexture(const Image& image, int transparent) {
 void SdlBackend::DrawImage(int x, int y, ImageHandle image, int transparent) {
   Image* entry = FindImage(image);
   if (entry == nullptr) return;
+  FlushSprites();
   SDL_Texture* texture = PrepareTexture(*entry, transparent);
   SDL_Rect place{x, y, entry->rect.w, entry->rect.h};
   SDL_RenderCopy(renderer_, texture, &entry->rect, &place);
@@ -195,6 +212,7 @@ void SdlBackend::DrawImageRect(int x, int y, int srcX, int srcY, int width, int 
                                ImageHandle image, int transparent, int mirrored) {
   Image* entry = FindImage(image);
   if (entry == nullptr) return;
+  FlushSprites();
   SDL_Rect wanted{entry->rect.x + srcX, entry->rect.y + srcY, width, height};
   SDL_Rect part = Clip(wanted, entry->rect);
   if (part.w <= 0 || part.h <= 0) return;
@@ -212,13 +230,33 @@ void SdlBackend::DrawImageRotated(int x, int y, double scale, double angle, Imag
   Image* entry = FindImage(image);
   if (entry == nullptr) return;
   SDL_Texture* texture = PrepareTexture(*entry, transparent);
-  float width = static_cast<float>(entry->rect.w * scale);
-  float height = static_cast<float>(entry->rect.h * scale);
-  SDL_FRect place{static_cast<float>(x) - width / 2, static_cast<float>(y) - height / 2, width,
-                  height};
-  // SDL turns clockwise in degrees, as the game's radians do.
-  SDL_RenderCopyExF(renderer_, texture, &entry->rect, &place, angle * 180.0 / std::numbers::pi,
-                    nullptr, mirrored != 0 ? SDL_FLIP_HORIZONTAL : SDL_FLIP_NONE);
+  if (texture != spriteTexture_) {
+    FlushSprites();
+    spriteTexture_ = texture;
+  }
+  const Texture& sheet = textures_[static_cast<size_t>(entry->texture)];
+  float left = static_cast<float>(entry->rect.x) / static_cast<float>(sheet.width);
+  float right = static_cast<float>(entry->rect.x + entry->rect.w) / static_cast<float>(sheet.width);
+  float top = static_cast<float>(entry->rect.y) / static_cast<float>(sheet.height);
+  float bottom =
+      static_cast<float>(entry->rect.y + entry->rect.h) / static_cast<float>(sheet.height);
+  if (mirrored != 0) std::swap(left, right);
+  // Half extents turned by the angle; positive angles turn clockwise on screen (y down).
+  double halfWidth = entry->rect.w * scale / 2, halfHeight = entry->rect.h * scale / 2;
+  double cosine = std::cos(angle), sine = std::sin(angle);
+  auto corner = [&](double dx, double dy, float u, float v) {
+    return SDL_Vertex{
+        SDL_FPoint{static_cast<float>(x + dx * cosine - dy * sine),
+                   static_cast<float>(y + dx * sine + dy * cosine)},
+        SDL_Color{255, 255, 255, static_cast<Uint8>(blendMode_ == kBlendNone ? 255 : blendValue_)},
+        SDL_FPoint{u, v}};
+  };
+  int first = static_cast<int>(spriteVertices_.size());
+  spriteVertices_.push_back(corner(-halfWidth, -halfHeight, left, top));
+  spriteVertices_.push_back(corner(halfWidth, -halfHeight, right, top));
+  spriteVertices_.push_back(corner(halfWidth, halfHeight, right, bottom));
+  spriteVertices_.push_back(corner(-halfWidth, halfHeight, left, bottom));
+  for (int index : {0, 1, 2, 0, 2, 3}) spriteIndices_.push_back(first + index);
   AfterDraw();
 }
 
@@ -249,6 +287,7 @@ void SdlBackend::DrawImageQuad(int x1, int y1, int x2, int y2, int x3, int y3, i
 }
 
 void SdlBackend::ApplyDrawColour(uint32_t colour) {
+  FlushSprites();
   SDL_BlendMode blend = SDL_BLENDMODE_NONE;
   int alpha = 255;
   if (blendMode_ == kBlendAlpha) {

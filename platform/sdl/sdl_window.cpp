@@ -35,6 +35,8 @@ SdlBackend::SdlBackend() : images_(kMaxImages), fonts_(kMaxFonts), sounds_(kMaxS
   startNs_ = clock_.NowNs();
   textures_.reserve(kMaxImages);
   textCache_.reserve(kMaxCachedTexts);
+  spriteVertices_.reserve(4 * kMaxImages);
+  spriteIndices_.reserve(6 * kMaxImages);
 }
 
 SdlBackend::~SdlBackend() { CloseEverything(); }
@@ -174,6 +176,7 @@ void SdlBackend::ChangeWindowMode(int windowed) {
 void SdlBackend::SetScreenMode(int, int, int, int) {}
 
 void SdlBackend::ShowCanvas() {
+  FlushSprites();
   SDL_SetRenderTarget(renderer_, nullptr);
   SDL_SetRenderDrawColor(renderer_, 0, 0, 0, 255);
   SDL_RenderClear(renderer_);
@@ -220,6 +223,7 @@ int SdlBackend::SaveScreenBitmap(int x1, int y1, int x2, int y2, const char* pat
   SDL_Surface* shot =
       SDL_CreateRGBSurfaceWithFormat(0, right - left, bottom - top, 24, SDL_PIXELFORMAT_BGR24);
   if (shot == nullptr) return -1;
+  FlushSprites();
   // The canvas still holds the frame just presented: nothing clears it.
   SDL_Rect area{left, top, right - left, bottom - top};
   int result =
