@@ -7,7 +7,7 @@ packages=(
   libcairo2-dev libpango1.0-dev libfluidsynth-dev fluid-soundfont-gm
   fonts-dejavu-core fonts-ipaexfont-mincho xfonts-base
   libgtest-dev libbenchmark-dev zlib1g-dev clang libclang-rt-14-dev
-  xvfb xauth xdotool x11-utils imagemagick
+  xvfb xauth xdotool x11-utils imagemagick python3
 )
 missing=()
 for package in "${packages[@]}"; do
