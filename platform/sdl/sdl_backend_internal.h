@@ -89,6 +89,8 @@ class SdlBackend : public PlatformBackend {
   // What the start-up chose, for the benchmark's report.
   const char* RendererName() const;
   bool AudioOpen() const { return audioOpen_; }
+  // The frame-time benchmark measures the work of a frame, so it switches the pacing off.
+  void SetPacing(bool paced) { paced_ = paced; }
 
  private:
   // --- Window and frames (sdl_window.cpp) ---
@@ -192,6 +194,7 @@ class SdlBackend : public PlatformBackend {
   bool windowed_ = true;
   bool frontTarget_ = false;
   bool vsyncOn_ = false;
+  bool paced_ = true;
   std::string title_;
   SteadyPacerClock clock_;
   FramePacer pacer_{clock_};

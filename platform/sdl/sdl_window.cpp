@@ -194,9 +194,9 @@ void SdlBackend::AfterDraw() {
 
 void SdlBackend::PresentFrame() {
   if (!started_) return;
-  pacer_.BeforePresent();
+  if (paced_) pacer_.BeforePresent();
   ShowCanvas();
-  pacer_.AfterPresent();
+  if (paced_) pacer_.AfterPresent();
   if (vsyncOn_ && !pacer_.WantsVsync()) {
     SDL_RenderSetVSync(renderer_, 0);
     vsyncOn_ = false;
