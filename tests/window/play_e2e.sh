@@ -53,8 +53,17 @@ screenshot() {
 pid=$!
 
 box=$(wait_for_window "Kelvaro") || fail "the full-screen question did not appear"
-xdotool mousemove --window "$box" 10 10 windowfocus --sync "$box" key Escape
-game=$(wait_for_window "$title") || fail "no window titled $title"
+# The box may take a moment to listen after it shows: answer again until the game's window is up.
+game=""
+for _ in $(seq 30); do
+  box=$(find_window "Kelvaro")
+  [ -n "$box" ] && xdotool mousemove --window "$box" 10 10 windowfocus --sync "$box" key Escape 2>/dev/null
+  game=$(find_window "$title")
+  [ -n "$game" ] && break
+  kill -0 "$pid" 2>/dev/null || fail "the program ended at the full-screen question"
+  sleep 0.5
+done
+[ -n "$game" ] || fail "no window titled $title"
 xdotool windowfocus --sync "$game" 2>/dev/null
 sleep 1
 
