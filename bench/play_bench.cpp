@@ -10,9 +10,7 @@
 // "allocs/frame" counts calls of operator new inside the timed loop; it must stay 0.
 #include <benchmark/benchmark.h>
 
-#include <atomic>
 #include <cstdlib>
-#include <new>
 
 #include "bullets/bullet.h"
 #include "core/game_context.h"
@@ -21,25 +19,7 @@
 #include "platform/backend.h"
 #include "platform/recording_backend.h"
 #include "player/player.h"
-
-namespace {
-std::atomic<long long> gAllocations{0};
-}  // namespace
-
-// The replacements pair malloc with free themselves; GCC cannot see that across the pair.
-#pragma GCC diagnostic push
-#pragma GCC diagnostic ignored "-Wmismatched-new-delete"
-void* operator new(std::size_t size) {
-  gAllocations.fetch_add(1, std::memory_order_relaxed);
-  if (void* block = std::malloc(size == 0 ? 1 : size)) return block;
-  throw std::bad_alloc();
-}
-void* operator new[](std::size_t size) { return operator new(size); }
-void operator delete(void* block) noexcept { std::free(block); }
-void operator delete[](void* block) noexcept { std::free(block); }
-void operator delete(void* block, std::size_t) noexcept { std::free(block); }
-void operator delete[](void* block, std::size_t) noexcept { std::free(block); }
-#pragma GCC diagnostic pop
+#include "tests/allocation_counter.h"
 
 namespace {
 

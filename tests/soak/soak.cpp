@@ -5,10 +5,8 @@
 //
 // Exit 0 when nothing was allocated during play and the run saw the events it should; the
 // sanitizer build adds its own checks on every update.
-#include <atomic>
 #include <cstdio>
 #include <cstdlib>
-#include <new>
 #include <random>
 
 #include "boss/boss.h"
@@ -17,21 +15,7 @@
 #include "platform/recording_backend.h"
 #include "player/player.h"
 #include "stage/stage.h"
-
-namespace {
-std::atomic<long> gAllocations{0};
-}  // namespace
-
-void* operator new(std::size_t size) {
-  gAllocations.fetch_add(1, std::memory_order_relaxed);
-  if (void* block = std::malloc(size == 0 ? 1 : size)) return block;
-  throw std::bad_alloc();
-}
-void* operator new[](std::size_t size) { return operator new(size); }
-void operator delete(void* block) noexcept { std::free(block); }
-void operator delete[](void* block) noexcept { std::free(block); }
-void operator delete(void* block, std::size_t) noexcept { std::free(block); }
-void operator delete[](void* block, std::size_t) noexcept { std::free(block); }
+#include "tests/allocation_counter.h"
 
 namespace {
 struct Tally {
@@ -108,7 +92,7 @@ int main(int argc, char** argv) {
   RandomPlayer player(seed);
   MainLoopState loop;
   Tally tally;
-  long allocationsAtFirstPlay = -1;
+  long long allocationsAtFirstPlay = -1;
   for (long update = 0; update < updates; ++update) {
     SceneId sceneBefore = gGame.scene;
     int livesBefore = gGame.lives;
@@ -129,10 +113,11 @@ int main(int argc, char** argv) {
     if (spellBefore != 0 && gGame.boss->spellNumber == 0) ++tally.spellsEnded;
     if (fadeBefore && sceneBefore == ScenePlay && scene == SceneTitle) ++tally.fights;
   }
-  long allocated = allocationsAtFirstPlay < 0 ? 0 : gAllocations.load() - allocationsAtFirstPlay;
+  long long allocated =
+      allocationsAtFirstPlay < 0 ? 0 : gAllocations.load() - allocationsAtFirstPlay;
   std::printf(
       "games %ld, whole fights %ld, spells ended %ld, deaths %ld, game overs %ld, continues %ld, "
-      "pauses %ld, restarts %ld\nallocations during play: %ld\n",
+      "pauses %ld, restarts %ld\nallocations during play: %lld\n",
       tally.games, tally.fights, tally.spellsEnded, tally.deaths, tally.gameOvers, tally.continues,
       tally.pauses, tally.restarts, allocated);
   ShutDown(gGame);
