@@ -95,7 +95,10 @@ class SdlBackend : public PlatformBackend {
  private:
   // --- Window and frames (sdl_window.cpp) ---
   void ShowCanvas();  // the canvas, letterboxed, to the window
-  void AfterDraw();   // shows a front-buffer draw at once
+  // Start-up of the two ways to hold the canvas; each returns false if it cannot be made.
+  bool OpenSoftwareCanvas();
+  bool OpenRendererCanvas(Uint32 vsync);
+  void AfterDraw();  // shows a front-buffer draw at once
   void CloseEverything();
 
   // --- Images and drawing (sdl_images.cpp) ---
@@ -130,6 +133,10 @@ class SdlBackend : public PlatformBackend {
   // draw call instead of thousands. Anything else that draws, shows or reads the canvas, or
   // changes a texture's state, sends the pending sprites first.
   void FlushSprites();
+  // With the canvas in memory, a rotated sprite is written straight into its pixels: SDL's
+  // software triangles cost tens of microseconds each.
+  void DrawRotatedIntoCanvas(const Image& image, int x, int y, double scale, double angle,
+                             int transparent, int mirrored);
 
   // --- Text (sdl_text.cpp) ---
   struct Font {
@@ -189,6 +196,10 @@ class SdlBackend : public PlatformBackend {
   SDL_Window* window_ = nullptr;
   SDL_Renderer* renderer_ = nullptr;
   SDL_Texture* canvas_ = nullptr;
+  // With no GPU the canvas is a surface in memory drawn by SDL's software renderer and copied
+  // to the window's own surface: no GL driver to load (a third of a second and 90 MB with
+  // Mesa's llvmpipe). A named render driver other than "software" gets the texture canvas.
+  SDL_Surface* canvasPixels_ = nullptr;
   bool started_ = false;
   bool closed_ = false;
   bool windowed_ = true;

@@ -85,8 +85,9 @@ ImageHandle SdlBackend::LoadImageFile(const char* path) {
   entry.width = argb->w;
   entry.height = argb->h;
   entry.references = 1;
-  // Opaque draws of a sheet with transparent pixels need its pixels again later.
-  if (HasTransparentPixels(argb)) {
+  // Opaque draws of a sheet with transparent pixels need its pixels again later, and so does
+  // every rotated draw into a canvas in memory.
+  if (canvasPixels_ != nullptr || HasTransparentPixels(argb)) {
     entry.pixels = argb;
   } else {
     SDL_FreeSurface(argb);
@@ -229,6 +230,11 @@ void SdlBackend::DrawImageRotated(int x, int y, double scale, double angle, Imag
                                   int transparent, int mirrored) {
   Image* entry = FindImage(image);
   if (entry == nullptr) return;
+  if (canvasPixels_ != nullptr) {
+    DrawRotatedIntoCanvas(*entry, x, y, scale, angle, transparent, mirrored);
+    AfterDraw();
+    return;
+  }
   SDL_Texture* texture = PrepareTexture(*entry, transparent);
   if (texture != spriteTexture_) {
     FlushSprites();
@@ -258,6 +264,120 @@ void SdlBackend::DrawImageRotated(int x, int y, double scale, double angle, Imag
   spriteVertices_.push_back(corner(-halfWidth, halfHeight, left, bottom));
   for (int index : {0, 1, 2, 0, 2, 3}) spriteIndices_.push_back(first + index);
   AfterDraw();
+}
+
+void SdlBackend::DrawRotatedIntoCanvas(const Image& image, int x, int y, double scale, double angle,
+                                       int transparent, int mirrored) {
+  const SDL_Surface* sheet = textures_[static_cast<size_t>(image.texture)].pixels;
+  if (sheet == nullptr || scale <= 0.0) return;
+  // Everything SDL still holds for the canvas lands first, so the order of draws stays.
+  SDL_RenderFlush(renderer_);
+
+  // What a blended texture draw does: the opacity scales the image's own alpha (ignored for
+  // opaque draws); additive adds the colour weighted by that alpha.
+  bool opaque = transparent == 0;
+  bool additive = blendMode_ == kBlendAdd;
+  bool copies = blendMode_ == kBlendNone && opaque;
+  int opacity = blendMode_ == kBlendNone ? 255 : blendValue_;
+  if (!copies && opacity == 0) return;
+
+  // Pixel centres of the canvas mapped back into the image: the inverse of turning the
+  // image's half extents clockwise by `angle` and scaling them.
+  double cosine = std::cos(angle), sine = std::sin(angle);
+  double halfWidth = image.rect.w * scale / 2, halfHeight = image.rect.h * scale / 2;
+  double reachX = std::abs(halfWidth * cosine) + std::abs(halfHeight * sine);
+  double reachY = std::abs(halfWidth * sine) + std::abs(halfHeight * cosine);
+  int left = std::max(0, static_cast<int>(std::floor(x - reachX)));
+  int right = std::min(kCanvasWidth - 1, static_cast<int>(std::ceil(x + reachX)));
+  int top = std::max(0, static_cast<int>(std::floor(y - reachY)));
+  int bottom = std::min(kCanvasHeight - 1, static_cast<int>(std::ceil(y + reachY)));
+  if (left > right || top > bottom) return;
+  double stepU = cosine / scale, stepV = -sine / scale;  // along a canvas row
+  double rowU = sine / scale, rowV = cosine / scale;     // down a canvas column
+  double width = image.rect.w, height = image.rect.h;
+  // A mirrored image is the plain one read from its right edge leftwards.
+  double flip = mirrored != 0 ? -1.0 : 1.0;
+
+  // The canvas has no alpha: its colours are read and written through its channel shifts.
+  const SDL_PixelFormat* format = canvasPixels_->format;
+  const int redShift = format->Rshift, greenShift = format->Gshift, blueShift = format->Bshift;
+  auto* canvas = static_cast<Uint8*>(canvasPixels_->pixels);
+  const auto* sheetPixels = static_cast<const Uint8*>(sheet->pixels);
+  const int lastU = image.rect.w - 1, lastV = image.rect.h - 1;
+  auto texel = [&](int u, int v) {
+    u = std::clamp(u, 0, lastU);
+    v = std::clamp(v, 0, lastV);
+    return reinterpret_cast<const Uint32*>(sheetPixels +
+                                           (image.rect.y + v) * sheet->pitch)[image.rect.x + u];
+  };
+  // Two channels at a time, weights in 0..256.
+  auto lerp = [](Uint32 a, Uint32 b, Uint32 w) {
+    Uint32 redBlue = (((a & 0xff00ffu) * (256 - w) + (b & 0xff00ffu) * w) >> 8) & 0xff00ffu;
+    Uint32 alphaGreen =
+        (((a >> 8) & 0xff00ffu) * (256 - w) + ((b >> 8) & 0xff00ffu) * w) & 0xff00ff00u;
+    return redBlue | alphaGreen;
+  };
+  constexpr double kOne = 65536.0;  // texel coordinates in 16.16 fixed point
+  auto fixedStepU = static_cast<int32_t>(std::lround(flip * stepU * kOne));
+  auto fixedStepV = static_cast<int32_t>(std::lround(stepV * kOne));
+  auto opacity32 = static_cast<Uint32>(opacity);
+  for (int py = top; py <= bottom; ++py) {
+    double dy = py + 0.5 - y, dx = left + 0.5 - x;
+    double startU = dx * stepU + dy * rowU + width / 2;
+    double startV = dx * stepV + dy * rowV + height / 2;
+    // The run of this row whose centres fall inside the image: 0 <= u < width, 0 <= v < height.
+    double first = 0, last = right - left;
+    auto limit = [&](double start, double step, double size) {
+      if (std::abs(step) < 1e-12) {
+        if (start < 0 || start >= size) last = -1;
+        return;
+      }
+      double a = (0 - start) / step, b = (size - start) / step;
+      first = std::max(first, std::ceil(std::min(a, b) - 1e-9));
+      last = std::min(last, std::floor(std::max(a, b) - 1e-9));
+    };
+    limit(startU, stepU, width);
+    limit(startV, stepV, height);
+    if (first > last) continue;
+    // Nearest sampling of a mirrored row takes texel w-1-floor(u), just left of w-u.
+    double firstU = startU + first * stepU;
+    if (mirrored != 0) firstU = width - firstU - (smooth_ ? 0.0 : 1.0 / 65536.0);
+    // Sampling points sit on texel centres: bilinear weights count from half a texel in.
+    double centre = smooth_ ? 0.5 : 0.0;
+    auto u = static_cast<int32_t>(std::lround((firstU - centre) * kOne));
+    auto v = static_cast<int32_t>(std::lround((startV + first * stepV - centre) * kOne));
+    auto* target = reinterpret_cast<Uint32*>(canvas + py * canvasPixels_->pitch) + left +
+                   static_cast<int>(first);
+    for (int k = static_cast<int>(first); k <= static_cast<int>(last);
+         ++k, ++target, u += fixedStepU, v += fixedStepV) {
+      int u0 = u >> 16, v0 = v >> 16;  // floor, also below zero
+      Uint32 source = 0;
+      if (smooth_) {
+        Uint32 a = texel(u0, v0), b = texel(u0 + 1, v0), c = texel(u0, v0 + 1),
+               d = texel(u0 + 1, v0 + 1);
+        if (!copies && transparent != 0 && ((a | b | c | d) >> 24) == 0) continue;
+        auto wu = static_cast<Uint32>((u >> 8) & 0xff), wv = static_cast<Uint32>((v >> 8) & 0xff);
+        source = lerp(lerp(a, b, wu), lerp(c, d, wu), wv);
+      } else {
+        source = texel(u0, v0);
+      }
+      if (copies) {
+        *target = ((source >> 16) & 0xff) << redShift | ((source >> 8) & 0xff) << greenShift |
+                  (source & 0xff) << blueShift;
+        continue;
+      }
+      Uint32 weight = opaque ? opacity32 : (source >> 24) * opacity32 / 255;
+      if (weight == 0) continue;
+      Uint32 out = 0;
+      for (auto [from, to] : {std::pair{16, redShift}, {8, greenShift}, {0, blueShift}}) {
+        Uint32 s = (source >> from) & 0xff, d = (*target >> to) & 0xff;
+        Uint32 mixed = additive ? std::min(d + s * weight / 255, 255u)
+                                : (s * weight + d * (255 - weight)) / 255;
+        out |= mixed << to;
+      }
+      *target = out;
+    }
+  }
 }
 
 void SdlBackend::DrawImageQuad(int x1, int y1, int x2, int y2, int x3, int y3, int x4, int y4,

@@ -7,14 +7,6 @@
 #include "platform/sdl/sdl_backend_internal.h"
 
 namespace {
-int RenderDriverIndex(const char* name) {
-  for (int i = 0; i < SDL_GetNumRenderDrivers(); ++i) {
-    SDL_RendererInfo info;
-    if (SDL_GetRenderDriverInfo(i, &info) == 0 && std::strcmp(info.name, name) == 0) return i;
-  }
-  return -1;
-}
-
 // The largest 4:3 rectangle centred in the window: the picture keeps its shape.
 SDL_Rect Letterbox(int width, int height) {
   SDL_Rect rect{0, 0, width, height};
@@ -60,43 +52,22 @@ int SdlBackend::Startup() {
   }
   // Vsync is worth asking for only where the display claims 60 Hz; the pacer checks the claim.
   Uint32 vsync = displayHz >= 59 && displayHz <= 61 ? Uint32{SDL_RENDERER_PRESENTVSYNC} : 0u;
-  // Naming a driver switches SDL's draw batching off unless asked for; thousands of sprites
-  // a frame need it.
-  SDL_SetHint(SDL_HINT_RENDER_BATCHING, "1");
   const char* chosenDriver = SDL_GetHint(SDL_HINT_RENDER_DRIVER);
-  if (chosenDriver != nullptr && chosenDriver[0] != '\0') {
-    renderer_ = SDL_CreateRenderer(window_, -1, SDL_RENDERER_TARGETTEXTURE | vsync);
-  } else {
-    int opengl = RenderDriverIndex("opengl");
-    if (opengl >= 0) {
-      renderer_ = SDL_CreateRenderer(window_, opengl,
-                                     SDL_RENDERER_ACCELERATED | SDL_RENDERER_TARGETTEXTURE | vsync);
-    }
-  }
-  if (renderer_ == nullptr) {
-    renderer_ = SDL_CreateRenderer(window_, -1, SDL_RENDERER_SOFTWARE | vsync);
-  }
-  SDL_RendererInfo info;
-  if (renderer_ == nullptr || SDL_GetRendererInfo(renderer_, &info) != 0 ||
-      (info.flags & SDL_RENDERER_TARGETTEXTURE) == 0) {
+  bool wantsRendererCanvas = chosenDriver != nullptr && chosenDriver[0] != '\0' &&
+                             SDL_strcasecmp(chosenDriver, "software") != 0;
+  if (wantsRendererCanvas ? !OpenRendererCanvas(vsync) : !OpenSoftwareCanvas()) {
     CloseEverything();
     return -1;
   }
-  canvas_ = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_TARGET,
-                              kCanvasWidth, kCanvasHeight);
-  if (canvas_ == nullptr || SDL_SetRenderTarget(renderer_, canvas_) != 0) {
-    CloseEverything();
-    return -1;
-  }
-  SDL_SetTextureBlendMode(canvas_, SDL_BLENDMODE_NONE);
-  SDL_SetTextureScaleMode(canvas_, SDL_ScaleModeLinear);
   SDL_SetRenderDrawColor(renderer_, 0, 0, 0, 255);
   SDL_RenderClear(renderer_);
   started_ = true;
   closed_ = false;
 
   // A few black frames measure what the display's vsync really does before the game runs.
-  vsyncOn_ = (info.flags & SDL_RENDERER_PRESENTVSYNC) != 0;
+  SDL_RendererInfo info;
+  vsyncOn_ = canvasPixels_ == nullptr && SDL_GetRendererInfo(renderer_, &info) == 0 &&
+             (info.flags & SDL_RENDERER_PRESENTVSYNC) != 0;
   pacer_.Start(displayHz, vsyncOn_);
   while (pacer_.Calibrating()) {
     SDL_PumpEvents();
@@ -117,6 +88,42 @@ int SdlBackend::Startup() {
   return 0;
 }
 
+bool SdlBackend::OpenSoftwareCanvas() {
+  // The window's surface must be plain memory shown by the windowing system, not a texture
+  // of a GL renderer made behind our back.
+  SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
+  SDL_Surface* screen = SDL_GetWindowSurface(window_);
+  if (screen == nullptr) return false;
+  // The screen's own 32-bit layout makes the copy to it a plain copy, or a linear stretch.
+  Uint32 format = screen->format->BytesPerPixel == 4 && screen->format->Amask == 0
+                      ? screen->format->format
+                      : Uint32{SDL_PIXELFORMAT_RGB888};
+  canvasPixels_ = SDL_CreateRGBSurfaceWithFormat(0, kCanvasWidth, kCanvasHeight, 32, format);
+  if (canvasPixels_ == nullptr) return false;
+  SDL_SetSurfaceBlendMode(canvasPixels_, SDL_BLENDMODE_NONE);
+  SDL_SetHint(SDL_HINT_RENDER_BATCHING, "1");
+  renderer_ = SDL_CreateSoftwareRenderer(canvasPixels_);
+  return renderer_ != nullptr;
+}
+
+bool SdlBackend::OpenRendererCanvas(Uint32 vsync) {
+  // Naming a driver switches SDL's draw batching off unless asked for; thousands of sprites
+  // a frame need it.
+  SDL_SetHint(SDL_HINT_RENDER_BATCHING, "1");
+  renderer_ = SDL_CreateRenderer(window_, -1, SDL_RENDERER_TARGETTEXTURE | vsync);
+  SDL_RendererInfo info;
+  if (renderer_ == nullptr || SDL_GetRendererInfo(renderer_, &info) != 0 ||
+      (info.flags & SDL_RENDERER_TARGETTEXTURE) == 0) {
+    return false;
+  }
+  canvas_ = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_TARGET,
+                              kCanvasWidth, kCanvasHeight);
+  if (canvas_ == nullptr || SDL_SetRenderTarget(renderer_, canvas_) != 0) return false;
+  SDL_SetTextureBlendMode(canvas_, SDL_BLENDMODE_NONE);
+  SDL_SetTextureScaleMode(canvas_, SDL_ScaleModeLinear);
+  return true;
+}
+
 void SdlBackend::Shutdown() { CloseEverything(); }
 
 void SdlBackend::CloseEverything() {
@@ -126,8 +133,10 @@ void SdlBackend::CloseEverything() {
   CloseAllPads();
   if (canvas_ != nullptr) SDL_DestroyTexture(canvas_);
   if (renderer_ != nullptr) SDL_DestroyRenderer(renderer_);
+  if (canvasPixels_ != nullptr) SDL_FreeSurface(canvasPixels_);
   if (window_ != nullptr) SDL_DestroyWindow(window_);
   canvas_ = nullptr;
+  canvasPixels_ = nullptr;
   renderer_ = nullptr;
   window_ = nullptr;
   if (TTF_WasInit() != 0) TTF_Quit();
@@ -177,6 +186,24 @@ void SdlBackend::SetScreenMode(int, int, int, int) {}
 
 void SdlBackend::ShowCanvas() {
   FlushSprites();
+  if (canvasPixels_ != nullptr) {
+    SDL_RenderFlush(renderer_);
+    SDL_Surface* screen = SDL_GetWindowSurface(window_);
+    if (screen == nullptr) return;
+    SDL_Rect picture = Letterbox(screen->w, screen->h);
+    if (picture.w == kCanvasWidth && picture.h == kCanvasHeight) {
+      if (screen->w != picture.w || screen->h != picture.h) SDL_FillRect(screen, nullptr, 0);
+      SDL_BlitSurface(canvasPixels_, nullptr, screen, &picture);
+    } else {
+      SDL_FillRect(screen, nullptr, 0);
+      if (screen->format->format != canvasPixels_->format->format ||
+          SDL_SoftStretchLinear(canvasPixels_, nullptr, screen, &picture) != 0) {
+        SDL_BlitScaled(canvasPixels_, nullptr, screen, &picture);
+      }
+    }
+    SDL_UpdateWindowSurface(window_);
+    return;
+  }
   SDL_SetRenderTarget(renderer_, nullptr);
   SDL_SetRenderDrawColor(renderer_, 0, 0, 0, 255);
   SDL_RenderClear(renderer_);
