@@ -67,9 +67,13 @@ ImageHandle SdlBackend::LoadImageFile(const char* path) {
   SDL_Surface* decoded =
       IMG_LoadTyped_RW(SDL_RWFromConstMem(bytes.data(), static_cast<int>(bytes.size())), 1, "TGA");
   if (decoded == nullptr) return -1;
-  SDL_Surface* argb = SDL_ConvertSurfaceFormat(decoded, SDL_PIXELFORMAT_ARGB8888, 0);
-  SDL_FreeSurface(decoded);
-  if (argb == nullptr) return -1;
+  // The decoder already gives 32-bit ARGB; converting anyway costs a copy of every sheet.
+  SDL_Surface* argb = decoded;
+  if (decoded->format->format != SDL_PIXELFORMAT_ARGB8888) {
+    argb = SDL_ConvertSurfaceFormat(decoded, SDL_PIXELFORMAT_ARGB8888, 0);
+    SDL_FreeSurface(decoded);
+    if (argb == nullptr) return -1;
+  }
   SDL_Texture* texture = MakeTexture(renderer_, argb);
   if (texture == nullptr) {
     SDL_FreeSurface(argb);
@@ -301,6 +305,7 @@ void SdlBackend::DrawRotatedIntoCanvas(const Image& image, int x, int y, double 
   // The canvas has no alpha: its colours are read and written through its channel shifts.
   const SDL_PixelFormat* format = canvasPixels_->format;
   const int redShift = format->Rshift, greenShift = format->Gshift, blueShift = format->Bshift;
+  const bool canvasIsRgb = redShift == 16 && greenShift == 8 && blueShift == 0;
   auto* canvas = static_cast<Uint8*>(canvasPixels_->pixels);
   const auto* sheetPixels = static_cast<const Uint8*>(sheet->pixels);
   const int lastU = image.rect.w - 1, lastV = image.rect.h - 1;
@@ -353,13 +358,28 @@ void SdlBackend::DrawRotatedIntoCanvas(const Image& image, int x, int y, double 
       int u0 = u >> 16, v0 = v >> 16;  // floor, also below zero
       Uint32 source = 0;
       if (smooth_) {
-        Uint32 a = texel(u0, v0), b = texel(u0 + 1, v0), c = texel(u0, v0 + 1),
-               d = texel(u0 + 1, v0 + 1);
+        Uint32 a, b, c, d;
+        if (u0 >= 0 && v0 >= 0 && u0 < lastU && v0 < lastV) {
+          // Inside the image no neighbour needs clamping.
+          const auto* upper =
+              reinterpret_cast<const Uint32*>(sheetPixels + (image.rect.y + v0) * sheet->pitch) +
+              image.rect.x + u0;
+          const auto* lower =
+              reinterpret_cast<const Uint32*>(reinterpret_cast<const Uint8*>(upper) + sheet->pitch);
+          a = upper[0], b = upper[1], c = lower[0], d = lower[1];
+        } else {
+          a = texel(u0, v0), b = texel(u0 + 1, v0), c = texel(u0, v0 + 1),
+          d = texel(u0 + 1, v0 + 1);
+        }
         if (!copies && transparent != 0 && ((a | b | c | d) >> 24) == 0) continue;
         auto wu = static_cast<Uint32>((u >> 8) & 0xff), wv = static_cast<Uint32>((v >> 8) & 0xff);
         source = lerp(lerp(a, b, wu), lerp(c, d, wu), wv);
       } else {
         source = texel(u0, v0);
+      }
+      if (copies && canvasIsRgb) {
+        *target = source & 0xffffffu;
+        continue;
       }
       if (copies) {
         *target = ((source >> 16) & 0xff) << redShift | ((source >> 8) & 0xff) << greenShift |
@@ -368,6 +388,11 @@ void SdlBackend::DrawRotatedIntoCanvas(const Image& image, int x, int y, double 
       }
       Uint32 weight = opaque ? opacity32 : (source >> 24) * opacity32 / 255;
       if (weight == 0) continue;
+      if (!additive && canvasIsRgb) {
+        // The canvas keeps its colours where the image does: both channel pairs at once.
+        *target = lerp(*target, source, weight + (weight >> 7)) & 0xffffffu;
+        continue;
+      }
       Uint32 out = 0;
       for (auto [from, to] : {std::pair{16, redShift}, {8, greenShift}, {0, blueShift}}) {
         Uint32 s = (source >> from) & 0xff, d = (*target >> to) & 0xff;
