@@ -1,5 +1,6 @@
 // How long the canvas takes to draw a full screen of bullets: 3072 rotated, alpha-blended
-// sprites of 8 to 40 pixels a frame, with each render driver. Needs an X display:
+// sprites of 8 to 40 pixels a frame, with each render driver. "software" is the game's own
+// canvas in memory; "opengl" the texture canvas of a GL renderer. Needs an X display:
 //   xvfb-run -a build/<x>/bench/sdl_sprite_bench [opengl|software ...]
 // Prints milliseconds per frame for the draws alone (finished by reading one pixel back) and
 // the frame rate reached when every frame is also presented through the pacer.

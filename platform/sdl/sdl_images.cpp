@@ -388,9 +388,21 @@ void SdlBackend::DrawRotatedIntoCanvas(const Image& image, int x, int y, double 
       }
       Uint32 weight = opaque ? opacity32 : (source >> 24) * opacity32 / 255;
       if (weight == 0) continue;
-      if (!additive && canvasIsRgb) {
+      if (canvasIsRgb) {
         // The canvas keeps its colours where the image does: both channel pairs at once.
-        *target = lerp(*target, source, weight + (weight >> 7)) & 0xffffffu;
+        Uint32 weight256 = weight + (weight >> 7);
+        if (!additive) {
+          *target = lerp(*target, source, weight256) & 0xffffffu;
+          continue;
+        }
+        // Added channels that pass 255 carry into the bit above them; a carry saturates.
+        Uint32 redBlue =
+            (*target & 0xff00ffu) + ((((source & 0xff00ffu) * weight256) >> 8) & 0xff00ffu);
+        Uint32 green = (*target & 0xff00u) + ((((source & 0xff00u) * weight256) >> 8) & 0xff00u);
+        Uint32 carries = redBlue & 0x1000100u;
+        redBlue = (redBlue | (carries - (carries >> 8))) & 0xff00ffu;
+        green = (green & 0x10000u) != 0 ? 0xff00u : green;
+        *target = redBlue | green;
         continue;
       }
       Uint32 out = 0;
