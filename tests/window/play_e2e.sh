@@ -29,6 +29,10 @@ wait_for_window() {
 }
 fail() {
   echo "FAIL: $*"
+  echo "--- windows on the display:"
+  xwininfo -root -tree | grep -E '^ +0x' | grep -v '(has no name)' | head -20
+  echo "--- the program printed:"
+  cat "$work/window.txt" 2>/dev/null | head -20
   kill -TERM "$pid" 2>/dev/null
   wait "$pid" 2>/dev/null
   exit 1
@@ -55,7 +59,7 @@ pid=$!
 box=$(wait_for_window "Kelvaro") || fail "the full-screen question did not appear"
 # The box may take a moment to listen after it shows: answer again until the game's window is up.
 game=""
-for _ in $(seq 30); do
+for _ in $(seq 80); do
   box=$(find_window "Kelvaro")
   [ -n "$box" ] && xdotool mousemove --window "$box" 10 10 windowfocus --sync "$box" key Escape 2>/dev/null
   game=$(find_window "$title")
