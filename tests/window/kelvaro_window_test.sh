@@ -25,8 +25,10 @@ wait_for_window() {
   done
   return 1
 }
+source "$(dirname "$0")/diagnose.sh"
 fail() {
   echo "FAIL: $*"
+  show_program_state "$pid"
   kill -TERM "$pid" 2>/dev/null
   wait "$pid"
   exit 1

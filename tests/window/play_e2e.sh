@@ -27,10 +27,10 @@ wait_for_window() {
   done
   return 1
 }
+source "$here/diagnose.sh"
 fail() {
   echo "FAIL: $*"
-  echo "--- windows on the display:"
-  xwininfo -root -tree | grep -E '^ +0x' | grep -v '(has no name)' | head -20
+  show_program_state "$pid"
   echo "--- the program printed:"
   cat "$work/window.txt" 2>/dev/null | head -20
   kill -TERM "$pid" 2>/dev/null
