@@ -11,6 +11,16 @@
 #include "platform/sdl/sdl_backend_internal.h"
 
 namespace {
+struct TextureEdges {
+  float left, right, top, bottom;
+};
+// A cut image's edges in its sheet's texture coordinates (0..1).
+TextureEdges TextureCoordinates(const SDL_Rect& rect, int sheetWidth, int sheetHeight) {
+  float width = static_cast<float>(sheetWidth), height = static_cast<float>(sheetHeight);
+  return {static_cast<float>(rect.x) / width, static_cast<float>(rect.x + rect.w) / width,
+          static_cast<float>(rect.y) / height, static_cast<float>(rect.y + rect.h) / height};
+}
+
 bool HasTransparentPixels(const SDL_Surface* surface) {
   for (int y = 0; y < surface->h; ++y) {
     const auto* row = reinterpret_cast<const Uint32*>(static_cast<const Uint8*>(surface->pixels) +
@@ -245,11 +255,7 @@ void SdlBackend::DrawImageRotated(int x, int y, double scale, double angle, Imag
     spriteTexture_ = texture;
   }
   const Texture& sheet = textures_[static_cast<size_t>(entry->texture)];
-  float left = static_cast<float>(entry->rect.x) / static_cast<float>(sheet.width);
-  float right = static_cast<float>(entry->rect.x + entry->rect.w) / static_cast<float>(sheet.width);
-  float top = static_cast<float>(entry->rect.y) / static_cast<float>(sheet.height);
-  float bottom =
-      static_cast<float>(entry->rect.y + entry->rect.h) / static_cast<float>(sheet.height);
+  auto [left, right, top, bottom] = TextureCoordinates(entry->rect, sheet.width, sheet.height);
   if (mirrored != 0) std::swap(left, right);
   // Half extents turned by the angle; positive angles turn clockwise on screen (y down).
   double halfWidth = entry->rect.w * scale / 2, halfHeight = entry->rect.h * scale / 2;
@@ -423,11 +429,7 @@ void SdlBackend::DrawImageQuad(int x1, int y1, int x2, int y2, int x3, int y3, i
   if (entry == nullptr) return;
   SDL_Texture* texture = PrepareTexture(*entry, transparent);
   const Texture& sheet = textures_[static_cast<size_t>(entry->texture)];
-  float left = static_cast<float>(entry->rect.x) / static_cast<float>(sheet.width);
-  float right = static_cast<float>(entry->rect.x + entry->rect.w) / static_cast<float>(sheet.width);
-  float top = static_cast<float>(entry->rect.y) / static_cast<float>(sheet.height);
-  float bottom =
-      static_cast<float>(entry->rect.y + entry->rect.h) / static_cast<float>(sheet.height);
+  auto [left, right, top, bottom] = TextureCoordinates(entry->rect, sheet.width, sheet.height);
   // The texture's alpha modulation does not reach geometry: the opacity rides on the corners.
   Uint8 alpha = static_cast<Uint8>(blendMode_ == kBlendNone ? 255 : blendValue_);
   SDL_Color tint{255, 255, 255, alpha};
