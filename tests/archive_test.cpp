@@ -1,12 +1,12 @@
 // The asset archive: key derivation, the decoder's codes, packing round trips, the path lookup
 // through the platform's file layer, the open-file limits and broken archives.
 #include <gtest/gtest.h>
-#include <stdlib.h>
 
 #include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -16,6 +16,7 @@
 #include "archive/archive_writer.h"
 #include "platform/files.h"
 #include "platform/platform.h"
+#include "tests/temp_folder.h"
 
 namespace {
 namespace fs = std::filesystem;
@@ -64,20 +65,15 @@ bool ReadAsset(const std::string& path, Bytes& bytes) {
 class ArchiveTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    previous_ = fs::current_path();
-    std::string pattern = (fs::temp_directory_path() / "kelvaro_archive_XXXXXX").string();
-    ASSERT_NE(mkdtemp(pattern.data()), nullptr);
-    folder_ = pattern;
-    fs::current_path(folder_);
+    work_.emplace();
+    folder_ = work_->path;
     EnableArchiveLookup(1);
     SetArchiveExtension("dat");
     SetArchiveKey(kKey);
   }
   void TearDown() override {
     EnableArchiveLookup(0);
-    fs::current_path(previous_);
-    std::error_code ignored;
-    fs::remove_all(folder_, ignored);
+    work_.reset();
   }
 
   // Packs the folder `source` (relative) into `archive` exactly as the archive tool does.
@@ -87,8 +83,8 @@ class ArchiveTest : public ::testing::Test {
     ASSERT_TRUE(archive::PackDirectory(source, archive, key, {}, error)) << error;
   }
 
+  std::optional<TempWorkFolder> work_;
   fs::path folder_;
-  fs::path previous_;
 };
 
 // --- Key ------------------------------------------------------------------------------------
