@@ -11,21 +11,7 @@ if [ -z "${DISPLAY:-}" ]; then
 fi
 export SDL_AUDIODRIVER=dummy
 
-# Prints the id and geometry of the top-level window with exactly this name.
-find_window() {
-  xwininfo -root -tree | awk -v name="\"$1\":" 'index($0, name) { print $1, $0; exit }'
-}
-# Start-up under a sanitizer build on a busy machine can take many seconds.
-wait_for_window() {
-  for _ in $(seq 400); do
-    found=$(find_window "$1")
-    if [ -n "$found" ]; then echo "$found"; return 0; fi
-    kill -0 "$pid" 2>/dev/null || { echo "the program ended" >&2; return 1; }
-    sleep 0.1
-  done
-  return 1
-}
-source "$(dirname "$0")/diagnose.sh"
+source "$(dirname "$0")/window_session.sh"
 fail() {
   echo "FAIL: $*"
   show_program_state "$pid"

@@ -17,17 +17,7 @@ export SDL_AUDIODRIVER=dummy
 [ -n "${DISPLAY:-}" ] || { echo "FAIL: no X display; run under xvfb-run"; exit 1; }
 [ -d "$run_folder/snapshot" ] || { echo "FAIL: no snapshot folder next to the program"; exit 1; }
 
-find_window() { xwininfo -root -tree | awk -v name="\"$1\":" 'index($0, name) { print $1; exit }'; }
-wait_for_window() {
-  for _ in $(seq 150); do
-    found=$(find_window "$1")
-    if [ -n "$found" ]; then echo "$found"; return 0; fi
-    kill -0 "$pid" 2>/dev/null || return 1
-    sleep 0.1
-  done
-  return 1
-}
-source "$here/diagnose.sh"
+source "$here/window_session.sh"
 fail() {
   echo "FAIL: $*"
   show_program_state "$pid"
