@@ -69,9 +69,9 @@ int MakeRecording(const char* path) {
     std::fprintf(stderr, "%s\n", error.c_str());
     return 1;
   }
-  recorder.Begin(gGame.randomSeed);
   MainLoopState loop;
   loop.recorder = &recorder;
+  BeginRun(gGame, loop);
   bool fought = false;
   for (int pass = 0; pass < 60 * 60 * 30; ++pass) {
     bool play = gGame.scene == ScenePlay;
@@ -126,11 +126,10 @@ int Measure(const char* path) {
     std::fprintf(stderr, "frame_times: no window (is DISPLAY set?)\n");
     return 1;
   }
-  gGame.randomSeed = recording.seed;
-  SeedRandom(gGame.randomSeed);
   window.SetPacing(false);
   MainLoopState loop;
   loop.replay = &recording;
+  BeginRun(gGame, loop);
   std::vector<Frame> frames;
   frames.reserve(recording.passes.size());
   double firstTitleFrame = 0;
@@ -187,10 +186,9 @@ int Measure(const char* path) {
   UseBackend(&headless);
   gGame = GameContext{};
   StartUp(gGame);
-  gGame.randomSeed = recording.seed;
-  SeedRandom(gGame.randomSeed);
   MainLoopState replay;
   replay.replay = &recording;
+  BeginRun(gGame, replay);
   Clock::time_point start = Clock::now();
   while (RunMainLoopPass(gGame, replay)) {
   }

@@ -108,13 +108,17 @@ void PrintStateDigest(const GameContext& game, const MainLoopState& loop) {
   std::printf("update %d digest %016" PRIx64 "\n", loop.updates, DigestGameState(game));
 }
 
-int RunGame(GameContext& game, MainLoopState& loop) {
-  if (!StartUp(game)) return -1;
+void BeginRun(GameContext& game, MainLoopState& loop) {
   if (loop.replay != nullptr) {
     game.randomSeed = loop.replay->seed;
     SeedRandom(game.randomSeed);
   }
   if (loop.recorder != nullptr) loop.recorder->Begin(game.randomSeed);
+}
+
+int RunGame(GameContext& game, MainLoopState& loop) {
+  if (!StartUp(game)) return -1;
+  BeginRun(game, loop);
   while (RunMainLoopPass(game, loop)) {
   }
   if (loop.printDigests) {

@@ -32,9 +32,11 @@ bool StartUp(GameContext& game);
 // One pass of the main loop; false once the window has been closed.
 bool RunMainLoopPass(GameContext& game, MainLoopState& loop);
 void ShutDown(GameContext& game);
+// After start-up: a replay replaces the run's random seed with the recorded one, and a
+// recording writes the run's seed as its header.
+void BeginRun(GameContext& game, MainLoopState& loop);
 // Start-up, the loop until the window closes (or the replay ends), shutdown: 0, or -1 if
-// start-up failed. A replay replaces the run's random seed with the recorded one, a recording
-// writes the run's seed.
+// start-up failed.
 int RunGame(GameContext& game, MainLoopState& loop);
 // Prints "update N digest HEX" for the state after `loop.updates` updates.
 void PrintStateDigest(const GameContext& game, const MainLoopState& loop);

@@ -57,15 +57,9 @@ std::vector<uint64_t> Play(const Script& script, const RunRecording* replay, Run
   gGame = GameContext{};
   EXPECT_TRUE(StartUp(gGame));
   MainLoopState loop;
-  if (replay != nullptr) {
-    gGame.randomSeed = replay->seed;
-    SeedRandom(gGame.randomSeed);
-    loop.replay = replay;
-  }
-  if (recorder != nullptr) {
-    recorder->Begin(gGame.randomSeed);
-    loop.recorder = recorder;
-  }
+  loop.replay = replay;
+  loop.recorder = recorder;
+  BeginRun(gGame, loop);
   std::vector<uint64_t> digests;
   for (int pass = 0; pass < 60 * 60 * 5; ++pass) {
     if (replay == nullptr && !script(platform, gGame, pass)) break;

@@ -39,7 +39,8 @@ TEST(RunRecording, WritesAndReadsBackSeedAndButtons) {
   RunRecorder recorder;
   ASSERT_TRUE(recorder.Open(path.c_str(), error)) << error;
   recorder.Begin(201);
-  for (int buttons : {0x0000, 0x0040, 0x0141, 0xffff}) recorder.Append(static_cast<uint16_t>(buttons));
+  for (int buttons : {0x0000, 0x0040, 0x0141, 0xffff})
+    recorder.Append(static_cast<uint16_t>(buttons));
   ASSERT_TRUE(recorder.Close());
 
   RunRecording recording;
@@ -105,11 +106,7 @@ std::vector<uint64_t> PlayScripted(MainLoopState& loop, int passes, bool pressKe
   gGame = GameContext{};
   std::vector<uint64_t> digests;
   EXPECT_TRUE(StartUp(gGame));
-  if (loop.replay != nullptr) {
-    gGame.randomSeed = loop.replay->seed;
-    SeedRandom(gGame.randomSeed);
-  }
-  if (loop.recorder != nullptr) loop.recorder->Begin(gGame.randomSeed);
+  BeginRun(gGame, loop);
   for (int pass = 0; pass < passes; ++pass) {
     if (pressKeys) {
       // Start, then weave left and right with focus now and then.
