@@ -193,7 +193,8 @@ void Player::Update(GameContext& game) {
   if (dead == 0 && invincibleFrames == 0) TestContacts(game);
 
   if (dead == 1 && frameCounter - 30 >= deathFrame) {
-    if (game.lives < 0) game.ChangeScene(SceneContinue);
+    // A scene change made earlier in this update (the stage's return to the title) wins.
+    if (game.lives < 0 && game.scene == ScenePlay) game.ChangeScene(SceneContinue);
     dead = 0;
     x = 320.0f;
     y = 420.0f;
@@ -212,8 +213,9 @@ void Player::Update(GameContext& game) {
     if (animFrame >= 2 || animFrame <= 0) animStep = -animStep;
   }
 
-  // After the coming back, so a pause pressed as the continue prompt opens wins.
-  if (game.input->IsNewlyPressed(ButtonPause)) {
+  // Only while still in play: the pause must not replace a return to the title or a continue
+  // prompt opened earlier in this update, or resuming it would strand the game in play.
+  if (game.scene == ScenePlay && game.input->IsNewlyPressed(ButtonPause)) {
     game.sound->PlayEffect(EffectPause);
     game.ChangeScene(ScenePause);
   }

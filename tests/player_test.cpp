@@ -262,14 +262,15 @@ TEST_F(PlayerTest, LastLifeLostOpensTheContinuePromptThirtyOneUpdatesLater) {
   EXPECT_FLOAT_EQ(player().y, 420);
 }
 
-TEST_F(PlayerTest, APauseInTheSameUpdateReplacesTheContinuePrompt) {
+TEST_F(PlayerTest, TheContinuePromptWinsOverAPauseInTheSameUpdate) {
   game.lives = -1;
   player().dead = 1;
   player().deathFrame = player().frameCounter - 30;
   Hold(ButtonPause);
   player().Update(game);
-  EXPECT_EQ(game.scene, ScenePause);
+  EXPECT_EQ(game.scene, SceneContinue);
   EXPECT_EQ(player().dead, 0);
+  EXPECT_EQ(EffectStarts(EffectPause), 0);
 }
 
 TEST_F(PlayerTest, PauseOpensOnlyOnANewPress) {

@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include "audio/bgm.h"
+#include "input/input.h"
 #include "tests/boss_fixture.h"
 
 class StageTest : public BossFixture {
@@ -70,4 +71,39 @@ TEST_F(StageTest, ARestartRunsTheScriptFromTheBeginning) {
   Update(151);
   EXPECT_EQ(boss().active, 1);
   EXPECT_EQ(boss().attackFrame, 1);
+}
+
+// The update in which the stage returns to the title can also carry a pause press or the last
+// life's coming back; the return to the title wins, and the next game starts as usual.
+TEST_F(StageTest, TheReturnToTitleWinsOverAPauseOrAContinueInTheSameUpdate) {
+  enum class Meeting { PausePressed, LastLifeComesBack };
+  for (Meeting meeting : {Meeting::PausePressed, Meeting::LastLifeComesBack}) {
+    SCOPED_TRACE(meeting == Meeting::PausePressed ? "pause pressed" : "last life comes back");
+    EnterBoss();
+    KeepPlayerSafe();
+    boss().active = 0;
+    while (game.stage->stageTime < 407) Update();
+    ASSERT_EQ(game.scene, ScenePlay);
+    if (meeting == Meeting::PausePressed) {
+      game.input->pressed[0][ButtonPause] = true;
+      game.input->previous[0][ButtonPause] = false;
+    } else {
+      game.lives = -1;
+      player().dead = 1;
+      player().deathFrame = player().frameCounter - 30;
+    }
+    platform.sounds.clear();
+    Update();  // the stage clock reaches its return to the title
+    EXPECT_EQ(game.scene, SceneTitle);
+    EXPECT_EQ(MusicStarts(MusicTitle), 1);
+    game.input->pressed[0][ButtonPause] = false;
+
+    // Nothing is left that holds the game in an empty field: a press of focus starts a game.
+    game.input->pressed[0][ButtonFocus] = true;
+    game.input->previous[0][ButtonFocus] = false;
+    Update();
+    game.input->pressed[0][ButtonFocus] = false;
+    EXPECT_EQ(game.scene, ScenePlay);
+    EXPECT_EQ(game.stage->stageTime, 0);
+  }
 }
