@@ -184,11 +184,47 @@ TEST(AssetsTest, BulletKindsSitInTheirOwnVisibleCells) {
 TEST(AssetsTest, AdditiveBulletsAreLightOnBlack) {
   const Picture bullets = LoadPicture("bullet.tga");
   ASSERT_GE(bullets.width, 512);
-  // The corners of an additive glow add nothing; its middle is bright.
-  for (Rect r : {Rect{160, 376, 64, 64}, Rect{448, 448, 64, 64}, Rect{120, 176, 32, 32}}) {
+  // The corners of an additive sprite add nothing. The large bubbles are bright on the rim
+  // of their hit circle (radius 16) and dim inside it; the small glows are bright in the middle.
+  const struct {
+    Rect r;
+    int brightFromCentre;
+  } cells[] = {{{160, 376, 64, 64}, 15}, {{448, 448, 64, 64}, 15}, {{120, 176, 32, 32}, 0}};
+  for (const auto& cell : cells) {
+    const Rect r = cell.r;
+    SCOPED_TRACE(std::to_string(r.x) + "," + std::to_string(r.y));
     EXPECT_LE(bullets.Light(r.x, r.y), 8);
     EXPECT_LE(bullets.Light(r.x + r.w - 1, r.y + r.h - 1), 8);
-    EXPECT_GE(bullets.Light(r.x + r.w / 2, r.y + r.h / 2), 200);
+    EXPECT_GE(bullets.Light(r.x + r.w / 2 + cell.brightFromCentre, r.y + r.h / 2), 200);
+    if (cell.brightFromCentre > 0) {
+      EXPECT_LE(bullets.Light(r.x + r.w / 2, r.y + r.h / 2), 64);
+    }
+  }
+}
+
+// Sprites drawn additively pile up where many bullets start at one spot: up to 48 appear
+// flashes at once, rings of 24 bubbles. Each such cell leaves one colour channel empty, so a
+// pile saturates into its colour and never turns white. Silver (colour 9) is white by nature.
+TEST(AssetsTest, PilesOfAdditiveSpritesNeverTurnWhite) {
+  const Picture bullets = LoadPicture("bullet.tga");
+  ASSERT_GE(bullets.width, 512);
+  std::vector<std::string> names;
+  const std::vector<Cell> cells = BulletCells(names);
+  constexpr int kLargestPile = 48;
+  for (int kind : {10, 70, 130}) {  // the flash cells and the two additive groups
+    for (int colour = 0; colour < 9; ++colour) {
+      const Cell& cell = cells[static_cast<size_t>(kind + colour)];
+      SCOPED_TRACE(cell.what);
+      int weakest = 0;  // the most light the cell adds to its weakest channel
+      for (int y = cell.rect.y; y < cell.rect.y + cell.rect.h; ++y) {
+        for (int x = cell.rect.x; x < cell.rect.x + cell.rect.w; ++x) {
+          const int channel = std::min(
+              {bullets.Channel(x, y, 0), bullets.Channel(x, y, 1), bullets.Channel(x, y, 2)});
+          weakest = std::max(weakest, channel * bullets.Alpha(x, y) / 255);
+        }
+      }
+      EXPECT_LT(weakest * kLargestPile, 32) << "a pile adds " << weakest * kLargestPile;
+    }
   }
 }
 
