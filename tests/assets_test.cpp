@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <cstdio>
 #include <string>
 #include <vector>
 
@@ -265,6 +266,102 @@ TEST(AssetsTest, CharacterSheetsHaveEveryDrawnCell) {
              {{"small item", {0, 0, 32, 32}, Look::Drawn},
               {"large item", {32, 0, 32, 32}, Look::Drawn},
               {"cleared-bullet item", {64, 0, 32, 32}, Look::Drawn}});
+}
+
+namespace {
+struct Colour {
+  double r = 0, g = 0, b = 0;  // 0..1, as shown
+};
+
+Colour PixelColour(const Picture& p, int x, int y) {
+  return {p.Channel(x, y, 2) / 255.0, p.Channel(x, y, 1) / 255.0, p.Channel(x, y, 0) / 255.0};
+}
+
+// A picture's pixel laid over `under` by its own alpha.
+Colour Over(const Picture& p, int x, int y, Colour under) {
+  const double a = p.Alpha(x, y) / 255.0;
+  const Colour c = PixelColour(p, x, y);
+  return {c.r * a + under.r * (1 - a), c.g * a + under.g * (1 - a), c.b * a + under.b * (1 - a)};
+}
+
+// Relative luminance of an sRGB colour, and the contrast ratio of two (1 to 21).
+double Luminance(Colour c) {
+  auto linear = [](double v) {
+    return v <= 0.04045 ? v / 12.92 : std::pow((v + 0.055) / 1.055, 2.4);
+  };
+  return 0.2126 * linear(c.r) + 0.7152 * linear(c.g) + 0.0722 * linear(c.b);
+}
+double Contrast(double luminanceA, double luminanceB) {
+  return (std::max(luminanceA, luminanceB) + 0.05) / (std::min(luminanceA, luminanceB) + 0.05);
+}
+
+Colour MeanColour(const Picture& p, Rect r) {
+  Colour sum;
+  for (int y = r.y; y < r.y + r.h; ++y) {
+    for (int x = r.x; x < r.x + r.w; ++x) {
+      const Colour c = PixelColour(p, x, y);
+      sum.r += c.r, sum.g += c.g, sum.b += c.b;
+    }
+  }
+  const double n = r.w * r.h;
+  return {sum.r / n, sum.g / n, sum.b / n};
+}
+
+// The focus marker's middle (the hit circle) and its rim, by distance from its centre, as they
+// show over a colour.
+struct MarkerParts {
+  double coreLuminance = 0, rimLuminance = 0;
+};
+MarkerParts MarkerLuminances(const Picture& player, Colour under) {
+  double core = 0, rim = 0;
+  int coreCount = 0, rimCount = 0;
+  for (int y = 0; y < 8; ++y) {
+    for (int x = 0; x < 8; ++x) {
+      const double d = std::hypot(x + 0.5 - 4, y + 0.5 - 4);
+      const double l = Luminance(Over(player, 480 + x, y, under));
+      if (d < 1.5) core += l, ++coreCount;
+      if (d >= 2.5 && d <= 3.5) rim += l, ++rimCount;
+    }
+  }
+  return {core / coreCount, rim / rimCount};
+}
+}  // namespace
+
+// The focus marker is drawn over the middle of the player's sprite, and over the sea where
+// the sprite is thin: its core and its rim must stand apart from each other wherever it is,
+// and its rim from the sprite around it.
+TEST(AssetsTest, FocusMarkerStandsOutOnThePlayerAndTheSea) {
+  const Picture player = LoadPicture("player.tga");
+  const Picture sea = LoadPicture("back1.tga");
+  ASSERT_GE(player.width, 488);
+  ASSERT_GE(sea.width, 384);
+  const Colour seaColour = MeanColour(sea, {0, 0, 384, 448});
+  const MarkerParts onSea = MarkerLuminances(player, seaColour);
+  const double coreToRim = Contrast(onSea.coreLuminance, onSea.rimLuminance);
+  std::printf("focus marker: core to rim %.1f : 1, core to sea %.1f : 1\n", coreToRim,
+              Contrast(onSea.coreLuminance, Luminance(seaColour)));
+  EXPECT_GE(coreToRim, 7.0);
+  EXPECT_GE(Contrast(onSea.coreLuminance, Luminance(seaColour)), 7.0);
+
+  // On each animation cell: the sprite (over the sea) right round the marker, which covers
+  // cell pixels 12..19 x 20..27 (its centre on the cell's centre, 16, 24).
+  double worst = 100;
+  for (int cell = 0; cell < 9; ++cell) {
+    const int left = (cell % 3) * 32, top = (cell / 3) * 48;
+    double contrast = 0;
+    int count = 0;
+    for (int y = 19; y <= 28; ++y) {
+      for (int x = 11; x <= 20; ++x) {
+        if (x > 11 && x < 20 && y > 19 && y < 28) continue;  // under the marker
+        const double around = Luminance(Over(player, left + x, top + y, seaColour));
+        contrast += Contrast(onSea.rimLuminance, around);
+        ++count;
+      }
+    }
+    worst = std::min(worst, contrast / count);
+  }
+  std::printf("focus marker: rim to the sprite round it %.1f : 1 (least of the cells)\n", worst);
+  EXPECT_GE(worst, 4.5);
 }
 
 TEST(AssetsTest, InterfaceSheetsHaveEveryDrawnCell) {
