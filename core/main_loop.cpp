@@ -22,7 +22,7 @@ constexpr char kFullScreenQuestion[] =
 bool StartUp(GameContext& game) {
   EnablePlatformLog(0);
   SetWindowTitle(kWindowTitle);
-  SetWindowIconResource(101);
+  SetWindowIconResource(kProgramIconResource);
   game.initialLives = 2;
   ChangeWindowMode(1);
   ChangeWindowMode(AskYesNo("Kelvaro", kFullScreenQuestion) ? 0 : 1);

@@ -17,6 +17,9 @@ class PlatformBackend {
   virtual void Shutdown() = 0;
   virtual int ProcessMessage() = 0;
   virtual void SetWindowTitle(const char* shiftJisTitle) = 0;
+  // A picture file for the window's icon, read when the window opens (or at once if it is
+  // open); nullptr for none.
+  virtual void SetWindowIcon(const char* path) = 0;
   virtual void ChangeWindowMode(int windowed) = 0;
   virtual void SetScreenMode(int width, int height, int colourBits, int refreshRate) = 0;
 

@@ -20,8 +20,10 @@ int ProcessMessage() { return gBackend->ProcessMessage(); }
 // The game writes no log, and neither does its platform: nothing to switch.
 void EnablePlatformLog(int) {}
 void SetWindowTitle(const char* title) { gBackend->SetWindowTitle(title); }
-// The icon is built into the SDL backend; there is no resource table to pick from.
-void SetWindowIconResource(int) {}
+// The program's one resource is its icon, a picture beside it that the asset generator draws.
+void SetWindowIconResource(int resourceId) {
+  gBackend->SetWindowIcon(resourceId == kProgramIconResource ? "kelvaro.png" : nullptr);
+}
 void ChangeWindowMode(int windowed) { gBackend->ChangeWindowMode(windowed); }
 void SetScreenMode(int width, int height, int colourBits, int refreshRate) {
   gBackend->SetScreenMode(width, height, colourBits, refreshRate);

@@ -20,8 +20,9 @@ void PlatformShutdown();
 int ProcessMessage();  // pumps window messages; -1 once the window has been closed
 void EnablePlatformLog(int enabled);
 void SetWindowTitle(const char* shiftJisTitle);
-void SetWindowIconResource(int resourceId);
-void ChangeWindowMode(int windowed);  // 1 windowed, 0 full screen
+constexpr int kProgramIconResource = 101;
+void SetWindowIconResource(int resourceId);  // the program's icon; any other number: none
+void ChangeWindowMode(int windowed);         // 1 windowed, 0 full screen
 void SetScreenMode(int width, int height, int colourBits, int refreshRate);
 
 // --- Frames ------------------------------------------------------------------------------

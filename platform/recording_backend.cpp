@@ -98,6 +98,10 @@ void RecordingBackend::SetWindowTitle(const char* title) {
   windowTitle = title;
   if (recording) calls.emplace_back("SetWindowTitle");
 }
+void RecordingBackend::SetWindowIcon(const char* path) {
+  windowIcon = path != nullptr ? path : "";
+  if (recording) calls.emplace_back("SetWindowIcon");
+}
 void RecordingBackend::ChangeWindowMode(int mode) {
   windowed = mode;
   if (recording) calls.emplace_back(mode ? "ChangeWindowMode(1)" : "ChangeWindowMode(0)");

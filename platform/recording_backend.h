@@ -69,6 +69,7 @@ class RecordingBackend : public PlatformBackend {
   int presents = 0;
   int startups = 0, shutdowns = 0;
   std::string windowTitle;
+  std::string windowIcon;  // the icon's file; empty for none
   int windowed = 1;
 
   // The path an image was loaded from and, for cuts, its rectangle in the file.
@@ -97,6 +98,7 @@ class RecordingBackend : public PlatformBackend {
   void Shutdown() override;
   int ProcessMessage() override;
   void SetWindowTitle(const char* title) override;
+  void SetWindowIcon(const char* path) override;
   void ChangeWindowMode(int windowed) override;
   void SetScreenMode(int width, int height, int colourBits, int refreshRate) override;
   void PresentFrame() override;

@@ -13,11 +13,15 @@
 using CoreTest = GameFixture;
 
 TEST_F(CoreTest, StartUpRunsItsStepsInOrder) {
-  std::vector<std::string> expected = {"SetWindowTitle", "ChangeWindowMode(1)",
-                                       "AskYesNo",       "ChangeWindowMode(1)",
-                                       "SetScreenMode",  "PlatformStartup"};
+  std::vector<std::string> expected = {
+      "SetWindowTitle",      "SetWindowIcon", "ChangeWindowMode(1)", "AskYesNo",
+      "ChangeWindowMode(1)", "SetScreenMode", "PlatformStartup"};
   EXPECT_EQ(platform.calls, expected);
   EXPECT_EQ(platform.windowTitle, "Kelvaro\x81\x40\x81\x60 Omrisel.\x81\x40Ver 1.00");
+  // The icon is the picture beside the program; no other resource number names one.
+  EXPECT_EQ(platform.windowIcon, "kelvaro.png");
+  SetWindowIconResource(102);
+  EXPECT_EQ(platform.windowIcon, "");
   EXPECT_EQ(game.scene, SceneTitle);
   EXPECT_EQ(game.initialLives, 2);
   EXPECT_GE(game.randomSeed, 0);

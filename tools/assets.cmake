@@ -1,6 +1,6 @@
 # kelvaro_assetgen draws every picture, synthesises every sound effect and renders both music
 # tracks; the build runs it whenever its sources change, packs the pictures and effects into
-# zelvor.dat with kelvaro_archive and puts the music beside the program.
+# zelvor.dat with kelvaro_archive and puts the music and the program's icon beside the program.
 find_package(PkgConfig REQUIRED)
 pkg_check_modules(KELVARO_ASSETGEN_LIBS REQUIRED IMPORTED_TARGET pangocairo cairo fluidsynth)
 
@@ -41,6 +41,11 @@ add_custom_command(OUTPUT ${KELVARO_ASSET_DIR}/bgm.wav ${KELVARO_ASSET_DIR}/titl
   COMMAND kelvaro_assetgen music ${KELVARO_ASSET_DIR}
   DEPENDS kelvaro_assetgen
   COMMENT "Rendering the music")
+# The window's icon, the 256-pixel master (`kelvaro_assetgen icon FOLDER SIZE` draws others).
+add_custom_command(OUTPUT ${KELVARO_ASSET_DIR}/kelvaro.png
+  COMMAND kelvaro_assetgen icon ${KELVARO_ASSET_DIR} 256
+  DEPENDS kelvaro_assetgen
+  COMMENT "Drawing the icon")
 
 # The pictures and effects go into the archive; the music streams from plain files.
 add_custom_command(OUTPUT ${KELVARO_RUN_DIR}/zelvor.dat
@@ -52,7 +57,11 @@ add_custom_command(OUTPUT ${KELVARO_RUN_DIR}/bgm.wav ${KELVARO_RUN_DIR}/title.wa
   COMMAND ${CMAKE_COMMAND} -E copy ${KELVARO_ASSET_DIR}/bgm.wav ${KELVARO_ASSET_DIR}/title.wav
           ${KELVARO_RUN_DIR}
   DEPENDS ${KELVARO_ASSET_DIR}/bgm.wav ${KELVARO_ASSET_DIR}/title.wav)
+add_custom_command(OUTPUT ${KELVARO_RUN_DIR}/kelvaro.png
+  COMMAND ${CMAKE_COMMAND} -E copy ${KELVARO_ASSET_DIR}/kelvaro.png ${KELVARO_RUN_DIR}
+  DEPENDS ${KELVARO_ASSET_DIR}/kelvaro.png)
 
 add_custom_target(kelvaro_assets ALL
-  DEPENDS ${KELVARO_RUN_DIR}/zelvor.dat ${KELVARO_RUN_DIR}/bgm.wav ${KELVARO_RUN_DIR}/title.wav)
+  DEPENDS ${KELVARO_RUN_DIR}/zelvor.dat ${KELVARO_RUN_DIR}/bgm.wav ${KELVARO_RUN_DIR}/title.wav
+          ${KELVARO_RUN_DIR}/kelvaro.png)
 add_dependencies(kelvaro kelvaro_assets)

@@ -49,6 +49,7 @@ class SdlBackend : public PlatformBackend {
   void Shutdown() override;
   int ProcessMessage() override;
   void SetWindowTitle(const char* shiftJisTitle) override;
+  void SetWindowIcon(const char* path) override;
   void ChangeWindowMode(int windowed) override;
   void SetScreenMode(int width, int height, int colourBits, int refreshRate) override;
   void PresentFrame() override;
@@ -99,6 +100,7 @@ class SdlBackend : public PlatformBackend {
   bool OpenSoftwareCanvas();
   bool OpenRendererCanvas(Uint32 vsync);
   void AfterDraw();  // shows a front-buffer draw at once
+  void ApplyWindowIcon();
   void CloseEverything();
 
   // --- Images and drawing (sdl_images.cpp) ---
@@ -207,6 +209,7 @@ class SdlBackend : public PlatformBackend {
   bool vsyncOn_ = false;
   bool paced_ = true;
   std::string title_;
+  std::string iconPath_;  // empty: no icon
   SteadyPacerClock clock_;
   FramePacer pacer_{clock_};
   int64_t startNs_ = 0;  // GetTickMs counts from here

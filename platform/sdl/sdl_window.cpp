@@ -1,6 +1,9 @@
 // The window, the canvas every draw goes into, frames and their pacing, the message box.
+#include <SDL_image.h>
+
 #include <algorithm>
 #include <cstring>
+#include <vector>
 
 #include "platform/files.h"
 #include "platform/sdl/sdl_backend.h"
@@ -44,6 +47,7 @@ int SdlBackend::Startup() {
     SDL_Quit();
     return -1;
   }
+  ApplyWindowIcon();
 
   SDL_DisplayMode mode;
   int displayHz = 0;
@@ -171,6 +175,23 @@ int SdlBackend::ProcessMessage() {
 void SdlBackend::SetWindowTitle(const char* shiftJisTitle) {
   title_ = shiftJis_.ToUtf8(shiftJisTitle);
   if (window_ != nullptr) SDL_SetWindowTitle(window_, title_.c_str());
+}
+
+void SdlBackend::SetWindowIcon(const char* path) {
+  iconPath_ = path != nullptr ? path : "";
+  if (window_ != nullptr) ApplyWindowIcon();
+}
+
+// A picture that cannot be read leaves the window without an icon, as before.
+void SdlBackend::ApplyWindowIcon() {
+  if (iconPath_.empty()) return;
+  std::vector<uint8_t> bytes;
+  if (!ReadWholeAssetFile(iconPath_.c_str(), bytes) || bytes.empty()) return;
+  SDL_Surface* icon =
+      IMG_Load_RW(SDL_RWFromConstMem(bytes.data(), static_cast<int>(bytes.size())), 1);
+  if (icon == nullptr) return;
+  SDL_SetWindowIcon(window_, icon);
+  SDL_FreeSurface(icon);
 }
 
 void SdlBackend::ChangeWindowMode(int windowed) {

@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Runs the real program on the X display the test runner provides (xvfb-run): answers the
-# full-screen question No as a person would, expects the game's window at 640 x 480, lets the
-# game run, closes it and expects a clean exit with code 0.
+# full-screen question No as a person would, expects the game's window at 640 x 480 with the
+# game's icon, lets the game run, closes it and expects a clean exit with code 0.
 set -u
 program="$1"
 title='Kelvaro　～ Omrisel.　Ver 1.00'
@@ -33,6 +33,14 @@ echo "game window: $game"
 case "$game" in
   *" 640x480+"*) ;;
   *) fail "answering No must give a 640 x 480 window, got: $game" ;;
+esac
+
+# The icon the window shows in task bars and switchers: the 256-pixel picture beside the
+# program, as the window's _NET_WM_ICON (width, height, then the pixels).
+icon=$(xprop -id "${game%% *}" -notype 32c _NET_WM_ICON | head -c 64)
+case "$icon" in
+  "_NET_WM_ICON = 256, 256, "*) ;;
+  *) fail "the game window has no 256 x 256 icon: ${icon:-no answer}" ;;
 esac
 
 # A few seconds of the loading screen and the title; the program must still be running.

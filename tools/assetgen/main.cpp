@@ -1,10 +1,12 @@
 // Writes every picture, sound effect and music track the game loads.
 //
 //   kelvaro_assetgen pictures|effects|music OUTPUT_FOLDER
+//   kelvaro_assetgen icon OUTPUT_FOLDER [SIZE]
 //
 // Pictures and effects go to OUTPUT_FOLDER/zelvor/ (the build packs that folder into the
-// archive); the two music tracks go to OUTPUT_FOLDER itself. The three groups are separate so
-// the build can run them side by side. Every output is deterministic: the same bytes each run.
+// archive); the two music tracks go to OUTPUT_FOLDER itself, and so does the program's icon,
+// kelvaro.png, SIZE pixels square (256 unless given). The groups are separate so the build can
+// run them side by side. Every output is deterministic: the same bytes each run.
 #include <cstdio>
 #include <exception>
 #include <filesystem>
@@ -31,21 +33,26 @@ void MakePictures(const std::string& folder) {
 }  // namespace
 
 int main(int argc, char** argv) {
-  if (argc != 3) {
-    std::fprintf(stderr, "usage: %s pictures|effects|music OUTPUT_FOLDER\n", argv[0]);
+  const std::string group = argc >= 2 ? argv[1] : "";
+  if (argc != 3 && !(group == "icon" && argc == 4)) {
+    std::fprintf(stderr,
+                 "usage: %s pictures|effects|music OUTPUT_FOLDER\n"
+                 "       %s icon OUTPUT_FOLDER [SIZE]\n",
+                 argv[0], argv[0]);
     return 2;
   }
-  const std::string group = argv[1];
   const std::string output = argv[2];
   const std::string zelvor = output + "/zelvor";
   try {
-    std::filesystem::create_directories(zelvor);
+    std::filesystem::create_directories(group == "icon" ? output : zelvor);
     if (group == "pictures") {
       MakePictures(zelvor);
     } else if (group == "effects") {
       MakeEffects(zelvor);
     } else if (group == "music") {
       MakeMusic(output);
+    } else if (group == "icon") {
+      MakeIcon(output, argc == 4 ? std::stoi(argv[3]) : 256);
     } else {
       std::fprintf(stderr, "unknown group %s\n", group.c_str());
       return 2;
