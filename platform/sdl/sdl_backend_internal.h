@@ -15,6 +15,7 @@
 
 #include "platform/backend.h"
 #include "platform/frame_pacer.h"
+#include "platform/master_stage.h"
 
 // Turns Shift-JIS bytes into UTF-8 (the CP932 table: plain SHIFT_JIS rejects some of the
 // game's characters). Holds its converter open for the backend's life.
@@ -92,6 +93,8 @@ class SdlBackend : public PlatformBackend {
   bool AudioOpen() const { return audioOpen_; }
   // The frame-time benchmark measures the work of a frame, so it switches the pacing off.
   void SetPacing(bool paced) { paced_ = paced; }
+  // The mix benchmark compares the mix with and without its master stage; set before start-up.
+  void SetMasterStage(bool on) { masterStageOn_ = on; }
 
  private:
   // --- Window and frames (sdl_window.cpp) ---
@@ -230,6 +233,8 @@ class SdlBackend : public PlatformBackend {
   std::vector<TextRun> runs_;
 
   bool audioOpen_ = false;
+  bool masterStageOn_ = true;
+  MasterStage masterStage_;  // touched by the audio thread while the mixer is open
   std::vector<Sound> sounds_;
   std::vector<SoundHandle> channelOwner_;
   SoundHandle playingMusic_ = -1;

@@ -83,7 +83,7 @@ void WriteFile(const std::filesystem::path& path, const std::vector<uint8_t>& by
             static_cast<std::streamsize>(bytes.size()));
 }
 
-std::vector<uint8_t> MakeWav(int milliseconds) {
+std::vector<uint8_t> MakeWav(int milliseconds, int peak) {
   constexpr int kRate = 22050;
   int samples = kRate * milliseconds / 1000;
   std::vector<uint8_t> bytes = {'R', 'I', 'F', 'F'};
@@ -99,7 +99,7 @@ std::vector<uint8_t> MakeWav(int milliseconds) {
   for (char c : std::string("data")) bytes.push_back(static_cast<uint8_t>(c));
   Put32(bytes, static_cast<uint32_t>(samples * 2));
   for (int i = 0; i < samples; ++i)
-    Put16(bytes, static_cast<int>(1000 * std::sin(i * 0.1)) & 0xffff);
+    Put16(bytes, static_cast<int>(peak * std::sin(i * 0.1)) & 0xffff);
   return bytes;
 }
 
@@ -108,6 +108,7 @@ void SdlFixture::SetUp() {
   ASSERT_NE(mkdtemp(folder), nullptr);
   folder_ = folder;
   backend_ = MakeSdlBackend();
+  BeforeStartup();
   UseBackend(backend_.get());
   ChangeWindowMode(1);
   SetScreenMode(640, 480, 32, 60);

@@ -24,13 +24,15 @@ void PrintTo(const Rgb& colour, std::ostream* out);
 // A 32-bit TGA with alpha; `pixels` are 0xAARRGGBB, rows from the top.
 std::vector<uint8_t> MakeTga(int width, int height, const std::vector<uint32_t>& pixels, bool rle);
 void WriteFile(const std::filesystem::path& path, const std::vector<uint8_t>& bytes);
-// A mono 16-bit WAV of a quiet tone.
-std::vector<uint8_t> MakeWav(int milliseconds);
+// A mono 16-bit WAV of a tone at 22.05 kHz, quiet unless a peak (up to 32767) is given.
+std::vector<uint8_t> MakeWav(int milliseconds, int peak = 1000);
 
 class SdlFixture : public ::testing::Test {
  protected:
   void SetUp() override;
   void TearDown() override;
+  // Runs between making the backend and starting it.
+  virtual void BeforeStartup() {}
 
   // A file in the temporary folder, named the game's way with a "\\" separator.
   std::string GamePath(const std::string& name) const;
