@@ -16,10 +16,10 @@ class MasterStage {
   static constexpr int kMaxChannels = 8;
   static constexpr int kLookaheadFrames = 128;  // 2.9 ms at 44.1 kHz
   static constexpr int kDelayFrames = kLookaheadFrames - 1;
-  // Headroom: the mix as a whole is turned down by this much (-3 dB) before the limiter.
-  static constexpr float kHeadroomGain = 0.7071f;
+  // Headroom: the mix as a whole is turned down by this much (-1.5 dB) before the limiter.
+  static constexpr float kHeadroomGain = 0.84f;
   // Peaks up to the knee pass unchanged; above it they are eased towards the ceiling.
-  static constexpr float kKnee = 0.70f;     // -3.1 dBFS
+  static constexpr float kKnee = 0.72f;     // -2.9 dBFS
   static constexpr float kCeiling = 0.93f;  // -0.6 dBFS
   static constexpr double kReleaseSeconds = 0.15;
 

@@ -53,7 +53,7 @@ TEST(MasterStageTest, LimitedLevelPassesQuietPeaksAndNeverPassesTheCeiling) {
   for (float level : {0.0f, 0.1f, 0.5f, MasterStage::kKnee})
     EXPECT_EQ(MasterStage::LimitedLevel(level), level);
   float previous = MasterStage::kKnee;
-  for (float level = 0.71f; level < 100.0f; level *= 1.1f) {
+  for (float level = MasterStage::kKnee * 1.01f; level < 100.0f; level *= 1.1f) {
     const float limited = MasterStage::LimitedLevel(level);
     EXPECT_GE(limited, previous) << level;  // louder in, never quieter out
     EXPECT_LE(limited, MasterStage::kCeiling) << level;
@@ -105,9 +105,11 @@ TEST(MasterStageTest, NothingLeavesAboveTheLimitedLevelOfItsPeak) {
 }
 
 TEST(MasterStageTest, QuietMixPassesUnchangedButForHeadroomAndDelay) {
-  // Peaks of 0.95 are 0.67 after the headroom: under the knee.
+  // Peaks that the headroom brings just under the knee.
+  const double loudest = MasterStage::kKnee / MasterStage::kHeadroomGain * 0.99;
   const std::vector<float> in = Stereo(
-      0.5, [](int i) { return Sine(i, 440, 0.95); }, [](int i) { return Sine(i, 97, -0.9); });
+      0.5, [&](int i) { return Sine(i, 440, loudest); },
+      [&](int i) { return Sine(i, 97, -loudest); });
   MasterStage stage;
   const std::vector<float> out = RunStage(in, 512, stage);
   for (size_t i = 0; i < 2 * kDelay; ++i) ASSERT_EQ(out[i], 0.0f) << i;

@@ -190,12 +190,13 @@ class MixOutputTest : public ::testing::Test {
 };
 
 TEST_F(MixOutputTest, LoudestMixStaysLoudAndNeverClips) {
+  constexpr float kQuietPeak = 8000.0f / 32768.0f * MasterStage::kHeadroomGain;
   const MixCase cases[] = {
       // Music and eight copies of a loud effect in step: nine times full scale.
       {"overloaded", true, 31000, 8, true, false, 0.85f, MasterStage::kCeiling},
       {"overloaded, no master stage", false, 31000, 8, true, true, 1.0f, 100.0f},
-      // One quiet effect is only turned down by the headroom: 0.24 of full scale to 0.17.
-      {"quiet", true, 8000, 1, false, false, 0.16f, 0.18f},
+      // One quiet effect (a quarter of full scale) is only turned down by the headroom.
+      {"quiet", true, 8000, 1, false, false, 0.95f * kQuietPeak, 1.05f * kQuietPeak},
   };
   for (const MixCase& c : cases) {
     SCOPED_TRACE(c.what);
