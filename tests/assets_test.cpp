@@ -13,6 +13,7 @@
 #include "core/main_loop.h"
 #include "platform/files.h"
 #include "platform/platform.h"
+#include "tests/spectrum.h"
 
 namespace {
 struct Picture {
@@ -503,6 +504,34 @@ TEST(AssetsTest, EveryEffectDecodesIsAudibleAndFitsItsUse) {
     const Sound sound = LoadSound(std::string("zelvor\\") + effect.name + ".wav");
     CheckAudible(sound);
     EXPECT_LE(sound.Seconds(), effect.maxSeconds);
+  }
+}
+
+// The synthesiser's waves are band-limited: a square or triangle sampled as drawn folds its
+// upper harmonics back into the band as mirror images, which also fill its very top. Every
+// effect keeps the band above 20 kHz empty.
+TEST(AssetsTest, EffectsFoldNothingBackFromAboveNyquist) {
+  constexpr size_t kFrame = 2048;
+  for (const char* name :
+       {"shot",      "shot2",  "ok",   "cancel", "cursor", "bonus",     "power",
+        "power_max", "extend", "item", "miss",   "dead",   "dead_boss", "timeout",
+        "cutin",     "pause",  "hit",  "hit2",   "graze",  "meitei"}) {
+    SCOPED_TRACE(name);
+    const Sound sound = LoadSound(std::string("zelvor\\") + name + ".wav");
+    ASSERT_EQ(sound.channels, 1);
+    double total = 0, top = 0;
+    for (size_t start = 0; start < sound.samples.size(); start += kFrame / 2) {
+      std::vector<double> frame(kFrame, 0.0);
+      for (size_t i = 0; i < kFrame && start + i < sound.samples.size(); ++i)
+        frame[i] = sound.samples[start + i] / 32768.0;
+      const std::vector<double> power = PowerSpectrum(frame, kFrame);
+      for (size_t bin = 1; bin < power.size(); ++bin) {
+        total += power[bin];
+        if (static_cast<double>(bin) * sound.sampleRate / kFrame >= 20000) top += power[bin];
+      }
+    }
+    std::printf("%-10s above 20 kHz: %6.1f dB\n", name, Decibels(top / total));
+    EXPECT_LT(Decibels(top / total), -70);
   }
 }
 
