@@ -138,8 +138,9 @@ bool ParseVersion2(const uint8_t* bytes, size_t size, RunRecording& recording, s
     at += 8;
     inGroup = 0;
   }
-  if (!recording.hasTrailer) {
-    // A trailer cut short is no passes: it starts right after the last pass with its mark.
+  if (!recording.hasTrailer && inGroup < kDigestInterval) {
+    // A trailer cut short is no passes: it starts right after the last pass with its mark (a
+    // whole group is followed by its digest first).
     for (size_t i = inGroup > 9 ? inGroup - 9 : 0; i < inGroup; ++i) {
       size_t start = groupStart + 2 * i, tail = bodyBytes - start;
       if (tail >= kTrailerBytes ||
