@@ -27,8 +27,10 @@ bool WriteAll(int fd, const void* bytes, size_t size) {
 // Gives the finished temporary file its name, only if the name is free. The rename that
 // refuses to replace is atomic; file systems without it get a hard link, which refuses too.
 int NameWithoutReplacing(const char* temporary, const char* hostPath) {
+#ifdef RENAME_NOREPLACE  // C libraries without the call go straight to the link
   if (renameat2(AT_FDCWD, temporary, AT_FDCWD, hostPath, RENAME_NOREPLACE) == 0) return 0;
   if (errno != EINVAL && errno != ENOSYS && errno != ENOTSUP) return errno;
+#endif
   if (link(temporary, hostPath) != 0) return errno;
   unlink(temporary);
   return 0;

@@ -61,6 +61,17 @@ answer_no() {
   return 1
 }
 
+# Waits until the run has stored its first digest (the game prints it as it stores it): how long
+# that takes depends on the build and on the machine's load, never on a fixed sleep.
+wait_for_first_digest() {
+  for _ in $(seq 1500); do
+    grep -q '^update 300 ' "$work/stdout.txt" 2>/dev/null && return 0
+    kill -0 "$pid" 2>/dev/null || return 1
+    sleep 0.1
+  done
+  return 1
+}
+
 # Replays $1 headless; echoes the exit status, the replay's output in $work/replay.txt.
 replay() {
   "$program" --replay "$1" --headless >"$work/replay.txt" 2>"$work/replay_err.txt"
@@ -80,8 +91,7 @@ fi
 
 # 2. A hang-up ends the run as a closed window does: the recording is whole and replays.
 start_recording hangup.rec
-if answer_no; then
-  sleep 7  # past update 300
+if answer_no && wait_for_first_digest; then
   kill -HUP "$pid"
   wait "$pid"
   status=$?
@@ -93,14 +103,14 @@ $(cat "$work/replay_err.txt")"
     fail "the replay of the SIGHUP recording printed other digests"
   grep -q '^end update' "$work/stdout.txt" || fail "SIGHUP: the run did not end through its end"
 else
-  fail "no game window for the SIGHUP run"
+  fail "no game window or no first digest for the SIGHUP run"
   stop_program
 fi
 
 # 3. A standard output that nobody reads ends the run at the first digest, the recording whole.
 start_recording closed.rec closed
 if answer_no; then
-  for _ in $(seq 300); do
+  for _ in $(seq 1500); do
     kill -0 "$pid" 2>/dev/null || break
     sleep 0.1
   done
@@ -121,17 +131,17 @@ fi
 
 # 4. A crash after a stored digest: what was flushed there is kept and replays as far as it goes.
 start_recording crash.rec
-if answer_no; then
-  sleep 7
+if answer_no && wait_for_first_digest; then
   kill -KILL "$(program_pid)"
   wait "$pid" 2>/dev/null
   status=$(replay "$work/crash.rec")
   [ "$status" -eq 4 ] || fail "the crashed recording replays with exit $status, expected 4"
-  grep -Eq 'ends after update ([3-9][0-9][0-9]|[0-9]{4,})' "$work/replay_err.txt" ||
+  grep -Eq 'ends after update ([3-9][0-9][0-9]|[0-9]{4,}) ' "$work/replay_err.txt" ||
     fail "the crashed recording does not say where it ends past update 300: \
 $(cat "$work/replay_err.txt")"
+  grep -q '^update 300 ' "$work/replay.txt" || fail "the crashed recording's first digest is lost"
 else
-  fail "no game window for the crashed run"
+  fail "no game window or no first digest for the crashed run"
   stop_program
 fi
 
