@@ -154,7 +154,8 @@ int SdlBackend::ProcessMessage() {
   while (SDL_PollEvent(&event) != 0) {
     switch (event.type) {
       case SDL_KEYDOWN:
-        if (event.key.keysym.scancode < SDL_NUM_SCANCODES) {
+        // A held key's repeats are no taps: they would hold it one pass past its release.
+        if (event.key.repeat == 0 && event.key.keysym.scancode < SDL_NUM_SCANCODES) {
           keysTapped_[event.key.keysym.scancode] = true;
         }
         break;
