@@ -83,11 +83,12 @@ int MakeRecording(const char* path) {
     if (gGame.stage->stageTime >= 152) fought = true;
     if (fought && gGame.scene == SceneTitle) break;
   }
+  EndRun(gGame, loop);
   ShutDown(gGame);
   UseBackend(nullptr);
   std::printf("recorded %d passes into %s (whole fight: %s)\n", loop.updates, path,
               fought ? "yes" : "no");
-  return recorder.Close() && fought ? 0 : 1;
+  return loop.outcome == RunOutcome::Ended && fought ? 0 : 1;
 }
 
 struct Frame {

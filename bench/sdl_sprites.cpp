@@ -99,12 +99,18 @@ void Measure(const char* driver, const std::string& sheetPath, const std::string
   };
 
   using Clock = std::chrono::steady_clock;
+  // Reading a pixel back waits for the drawing to be done. A save never replaces a file, so
+  // each one removes the last.
+  auto readBack = [&pixelPath] {
+    std::filesystem::remove(pixelPath);
+    SaveScreenBitmap(0, 0, 1, 1, pixelPath.c_str());
+  };
   drawFrame(0);
-  SaveScreenBitmap(0, 0, 1, 1, pixelPath.c_str());
+  readBack();
   auto start = Clock::now();
   for (int frame = 0; frame < kFrames; ++frame) {
     drawFrame(frame);
-    SaveScreenBitmap(0, 0, 1, 1, pixelPath.c_str());
+    readBack();
   }
   double drawMs = std::chrono::duration<double, std::milli>(Clock::now() - start).count() / kFrames;
 

@@ -5,8 +5,9 @@
 //   kelvaro --replay FILE            watch a recorded run in the window
 //   kelvaro --replay FILE --headless replay it with no window and no sound, at full speed
 //
-// Recording and replaying print a digest of the game state every 300 updates and at the end,
-// so that two plays of one recording can be compared.
+// A recording stores a digest of the game state every 300 updates and at the end, and a replay
+// checks them as it goes; both print them too. Exit statuses: see kExit* below.
+#include <csignal>
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
@@ -21,6 +22,12 @@
 #include "platform/sdl/sdl_backend.h"
 
 namespace {
+// Exit statuses (the README has the table).
+constexpr int kExitFileProblem = 1;  // a recording cannot be read, made or written
+constexpr int kExitUsage = 2;        // the command line is not understood
+constexpr int kExitReplayDiffers = 3;
+constexpr int kExitReplayCutShort = 4;
+
 struct Options {
   const char* recordPath = nullptr;
   const char* replayPath = nullptr;
@@ -29,8 +36,8 @@ struct Options {
 
 constexpr char kUsage[] =
     "usage: kelvaro [--record FILE | --replay FILE [--headless]]\n"
-    "  --record FILE  record the run (seed and buttons) into FILE\n"
-    "  --replay FILE  play a recorded run back\n"
+    "  --record FILE  record the run into FILE (a new file, or an earlier recording)\n"
+    "  --replay FILE  play a recorded run back, checking it against the recording\n"
     "  --headless     with --replay: no window, no sound, full speed\n";
 
 // Returns false (after saying why) for arguments the program does not understand.
@@ -47,7 +54,12 @@ bool ParseOptions(int argc, char** argv, Options& options, bool& helpOnly) {
         std::fprintf(stderr, "kelvaro: %s needs a file name\n", arg);
         return false;
       }
-      (record ? options.recordPath : options.replayPath) = argv[++i];
+      const char*& path = record ? options.recordPath : options.replayPath;
+      if (path != nullptr) {
+        std::fprintf(stderr, "kelvaro: %s given twice\n", arg);
+        return false;
+      }
+      path = argv[++i];
     } else if (std::strcmp(arg, "--headless") == 0) {
       options.headless = true;
     } else {
@@ -82,11 +94,13 @@ std::string FromStartFolder(const char* path) {
 }  // namespace
 
 int main(int argc, char** argv) {
+  // A closed standard output or error shows as a failed write, never as a killed program.
+  std::signal(SIGPIPE, SIG_IGN);
   Options options;
   bool helpOnly = false;
   if (!ParseOptions(argc, argv, options, helpOnly)) {
     std::fputs(kUsage, stderr);
-    return 2;
+    return kExitUsage;
   }
   if (helpOnly) {
     std::fputs(kUsage, stdout);
@@ -100,15 +114,17 @@ int main(int argc, char** argv) {
   if (options.replayPath) {
     if (!LoadRunRecording(FromStartFolder(options.replayPath).c_str(), replay, error)) {
       std::fprintf(stderr, "kelvaro: %s\n", error.c_str());
-      return 1;
+      return kExitFileProblem;
     }
     loop.replay = &replay;
     loop.printDigests = true;
   }
   if (options.recordPath) {
+    // Checked before anything starts; the file itself is made once the game runs, so that a
+    // run stopped before that (at the full-screen question) leaves no empty recording.
     if (!recorder.Open(FromStartFolder(options.recordPath).c_str(), error)) {
       std::fprintf(stderr, "kelvaro: %s\n", error.c_str());
-      return 1;
+      return kExitFileProblem;
     }
     loop.recorder = &recorder;
     loop.printDigests = true;
@@ -127,10 +143,16 @@ int main(int argc, char** argv) {
   UseBackend(backend.get());
   int result = RunGame(gGame, loop);
   UseBackend(nullptr);
-  if (options.recordPath && !recorder.Close()) {
-    std::fprintf(stderr, "kelvaro: the recording \"%s\" could not be written completely\n",
-                 options.recordPath);
-    if (result == 0) result = 1;
+  if (result != 0) return result;
+  switch (loop.outcome) {
+    case RunOutcome::Ended:
+      return 0;
+    case RunOutcome::RecordingFailed:
+      return kExitFileProblem;
+    case RunOutcome::ReplayDiffers:
+      return kExitReplayDiffers;
+    case RunOutcome::ReplayCutShort:
+      return kExitReplayCutShort;
   }
-  return result;
+  return 0;
 }

@@ -1,5 +1,6 @@
 #include "core/screenshot.h"
 
+#include <cerrno>
 #include <cstdio>
 #include <cstring>
 
@@ -10,6 +11,12 @@ constexpr char kPrefix[] = "zelvor";
 constexpr size_t kPrefixLength = sizeof kPrefix - 1;
 // Longer runs of digits than this cannot be numbers we wrote; they are left out of the scan.
 constexpr size_t kMaxDigits = 18;
+// The largest number a name can carry: kMaxDigits nines. Past it nothing is saved, rather than
+// write under a name that the scan would not see and so hand out again.
+constexpr long long kLargestNumber = 999'999'999'999'999'999;
+// Names taken between the scan and the save (another copy of the game, a file put there by
+// hand) are passed over, a few times at most.
+constexpr int kAttempts = 16;
 
 // The number a screenshot's name carries. A name of three characters between the prefix and
 // ".bmp" reads them by their character codes, as the first releases did; a longer name (from
@@ -37,11 +44,37 @@ void NoteNumber(const char* name, void* user) {
 }  // namespace
 
 void TakeScreenshot() {
-  // Numbering goes on from the highest number in the folder, so nothing is ever overwritten.
-  // A missing folder finds nothing, and the save then fails without a word.
+  // A screenshot that cannot be saved costs one line on standard error; the game plays on.
+  int error = 0;
+  if (MakeFolder("snapshot", &error) != 0) {
+    std::fprintf(stderr, "kelvaro: screenshot not saved: cannot make the folder \"snapshot\": %s\n",
+                 std::strerror(error));
+    return;
+  }
+  // Numbering goes on from the highest number in the folder, so nothing is ever overwritten;
+  // folders and links count, as they hold their names.
   long long highest = 0;
   FindFiles("snapshot", "zelvor*.bmp", NoteNumber, &highest);
-  char path[64];
-  std::snprintf(path, sizeof path, "snapshot\\zelvor%03lld.bmp", highest + 1);
-  SaveScreenBitmap(0, 0, 640, 480, path);
+  for (int attempt = 0; attempt < kAttempts; ++attempt) {
+    if (highest >= kLargestNumber) {
+      std::fprintf(stderr,
+                   "kelvaro: screenshot not saved: \"snapshot\" holds number %lld, the largest a "
+                   "screenshot's name can carry\n",
+                   highest);
+      return;
+    }
+    long long number = highest + 1;
+    char path[64];
+    std::snprintf(path, sizeof path, "snapshot\\zelvor%03lld.bmp", number);
+    if (SaveScreenBitmap(0, 0, 640, 480, path, &error) == 0) return;
+    if (error != EEXIST) {
+      std::fprintf(stderr, "kelvaro: screenshot snapshot/zelvor%03lld.bmp not saved: %s\n", number,
+                   std::strerror(error));
+      return;
+    }
+    highest = number;
+  }
+  std::fprintf(stderr,
+               "kelvaro: screenshot not saved: the next %d names in \"snapshot\" are taken\n",
+               kAttempts);
 }

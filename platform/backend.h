@@ -50,6 +50,8 @@ class PlatformBackend {
   virtual void DrawPoint(int x, int y, uint32_t colour) = 0;
   virtual void SetBlend(int mode, int value) = 0;  // value already clamped
   virtual void SetSmoothScaling(int enabled) = 0;
+  // 0, or the errno value of the cause (-1 for one without a number). Files go through
+  // WriteNewFile (new_file.h), which never writes through a taken name.
   virtual int SaveScreenBitmap(int x1, int y1, int x2, int y2, const char* path) = 0;
 
   // Text

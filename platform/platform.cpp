@@ -1,5 +1,6 @@
 // The free functions of platform.h, forwarded to the backend chosen at start.
 #include <algorithm>
+#include <cerrno>
 #include <cstdio>
 
 #include "platform/backend.h"
@@ -87,8 +88,11 @@ uint32_t PackColor(int r, int g, int b) {
 }
 void SetBlend(int mode, int value) { gBackend->SetBlend(mode, std::clamp(value, 0, 255)); }
 void SetSmoothScaling(int enabled) { gBackend->SetSmoothScaling(enabled); }
-int SaveScreenBitmap(int x1, int y1, int x2, int y2, const char* path) {
-  return gBackend->SaveScreenBitmap(x1, y1, x2, y2, path);
+int SaveScreenBitmap(int x1, int y1, int x2, int y2, const char* path, int* error) {
+  int cause = gBackend->SaveScreenBitmap(x1, y1, x2, y2, path);
+  if (cause == 0) return 0;
+  if (error != nullptr) *error = cause > 0 ? cause : EIO;
+  return -1;
 }
 
 FontHandle CreateFontToHandle(const char* face, int size, int thickness, int fontType, int, int,

@@ -83,8 +83,11 @@ constexpr int kBlendAlpha = 1;
 constexpr int kBlendAdd = 2;
 void SetBlend(int mode, int value);  // value clamped to 0..255
 void SetSmoothScaling(int enabled);
-// Saves the rectangle of the frame just presented as a BMP; 0, or -1 on failure.
-int SaveScreenBitmap(int x1, int y1, int x2, int y2, const char* path);
+// Saves the rectangle of the frame just presented as a BMP at `path`, a name not taken yet: the
+// file appears whole or not at all, and nothing that has the name already (a file, a folder, a
+// link) is written through or replaced. 0, or -1 with `*error` (when asked for) set to the
+// errno value of the cause: EEXIST when the name is taken.
+int SaveScreenBitmap(int x1, int y1, int x2, int y2, const char* path, int* error = nullptr);
 
 // --- Text --------------------------------------------------------------------------------------
 constexpr int kFontTypeAntialiasedEdge = 3;
@@ -111,7 +114,11 @@ void SetSoundLoadMode(int mode);
 // --- Operating system ----------------------------------------------------------------------------
 // A yes/no question; true only for Yes. Answers No where no box can be shown.
 bool AskYesNo(const char* caption, const char* shiftJisText);
-// Calls `visit` with each file name (not the folder) in `folder` matching `pattern`, where
-// '?' matches one character and '*' any run. Nothing is reported for a missing folder.
+// Calls `visit` with each name (without the folder) in `folder` matching `pattern`, where '?'
+// matches one character and '*' any run; files, folders and links alike, since each takes its
+// name. Nothing is reported for a missing folder.
 void FindFiles(const char* folder, const char* pattern, void (*visit)(const char* name, void* user),
                void* user);
+// Makes `folder` unless it exists (a link to a folder counts). 0, or -1 with `*error` (when
+// asked for) set to the errno value of the cause: ENOTDIR when something else has the name.
+int MakeFolder(const char* folder, int* error = nullptr);

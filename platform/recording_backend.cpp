@@ -1,9 +1,9 @@
 #include "platform/recording_backend.h"
 
 #include <cstring>
-#include <fstream>
 
 #include "platform/files.h"
+#include "platform/new_file.h"
 
 namespace {
 // Width and height from an 18-byte TGA header; false if the file is not one.
@@ -252,10 +252,8 @@ int RecordingBackend::SaveScreenBitmap(int, int, int, int, const char* path) {
   savedBitmaps.emplace_back(path);
   char hostPath[1024];
   ToHostPath(path, hostPath, sizeof hostPath);
-  std::ofstream out(hostPath, std::ios::binary);
-  if (!out) return -1;
-  out << "BM";  // a stand-in file, so that numbering tests see what was written
-  return 0;
+  // A stand-in file, so that numbering tests see what was written, written as the real one is.
+  return WriteNewFile(hostPath, "BM", 2);
 }
 
 FontHandle RecordingBackend::CreateFont(const char*, int, int, int) { return fonts_++; }

@@ -240,4 +240,11 @@ class SdlBackend : public PlatformBackend {
   SoundHandle playingMusic_ = -1;
 
   std::array<SDL_Joystick*, kMaxPads> pads_{};
+  // Keys that went down since the messages were last pumped: a tap shorter than a frame is
+  // pressed and released before the game looks, and still counts as held for one pass.
+  std::array<bool, SDL_NUM_SCANCODES> keysTapped_{};
+
+  // A whole screen as a 24-bit BMP: rows of 640 x 3 bytes, and room for the largest header.
+  static constexpr size_t kMaxBitmapBytes = 640 * 480 * 3 + 1024;
+  std::vector<uint8_t> bitmapBytes_;
 };

@@ -108,7 +108,7 @@ SDL_Scancode SdlBackend::ScanCodeToSdl(int scanCode) {
 int SdlBackend::IsKeyDown(int scanCode) {
   SDL_Scancode key = ScanCodeToSdl(scanCode);
   if (!started_ || key == SDL_SCANCODE_UNKNOWN) return 0;
-  return SDL_GetKeyboardState(nullptr)[key] != 0 ? 1 : 0;
+  return SDL_GetKeyboardState(nullptr)[key] != 0 || keysTapped_[key] ? 1 : 0;
 }
 
 int SdlBackend::ReadPadState(int pad) {

@@ -2,10 +2,12 @@
 #include <SDL_image.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <cstring>
 #include <vector>
 
 #include "platform/files.h"
+#include "platform/new_file.h"
 #include "platform/sdl/sdl_backend.h"
 #include "platform/sdl/sdl_backend_internal.h"
 
@@ -26,7 +28,8 @@ SDL_Rect Letterbox(int width, int height) {
 
 std::unique_ptr<PlatformBackend> MakeSdlBackend() { return std::make_unique<SdlBackend>(); }
 
-SdlBackend::SdlBackend() : images_(kMaxImages), fonts_(kMaxFonts), sounds_(kMaxSounds) {
+SdlBackend::SdlBackend()
+    : images_(kMaxImages), fonts_(kMaxFonts), sounds_(kMaxSounds), bitmapBytes_(kMaxBitmapBytes) {
   startNs_ = clock_.NowNs();
   textures_.reserve(kMaxImages);
   textCache_.reserve(kMaxCachedTexts);
@@ -150,9 +153,16 @@ void SdlBackend::CloseEverything() {
 
 int SdlBackend::ProcessMessage() {
   if (!started_) return -1;
+  keysTapped_.fill(false);
   SDL_Event event;
   while (SDL_PollEvent(&event) != 0) {
     switch (event.type) {
+      case SDL_KEYDOWN:
+        // A held key's repeats are no taps: they would hold it one pass past its release.
+        if (event.key.repeat == 0 && event.key.keysym.scancode < SDL_NUM_SCANCODES) {
+          keysTapped_[event.key.keysym.scancode] = true;
+        }
+        break;
       case SDL_QUIT:
         closed_ = true;
         break;
@@ -262,27 +272,33 @@ const char* SdlBackend::RendererName() const {
 }
 
 int SdlBackend::SaveScreenBitmap(int x1, int y1, int x2, int y2, const char* path) {
-  if (!started_ || path == nullptr) return -1;
+  if (!started_ || path == nullptr) return EINVAL;
   int left = std::clamp(std::min(x1, x2), 0, kCanvasWidth);
   int top = std::clamp(std::min(y1, y2), 0, kCanvasHeight);
   int right = std::clamp(std::max(x1, x2), 0, kCanvasWidth);
   int bottom = std::clamp(std::max(y1, y2), 0, kCanvasHeight);
-  if (right <= left || bottom <= top) return -1;
+  if (right <= left || bottom <= top) return EINVAL;
   SDL_Surface* shot =
       SDL_CreateRGBSurfaceWithFormat(0, right - left, bottom - top, 24, SDL_PIXELFORMAT_BGR24);
-  if (shot == nullptr) return -1;
+  if (shot == nullptr) return ENOMEM;
   FlushSprites();
-  // The canvas still holds the frame just presented: nothing clears it.
+  // The canvas still holds the frame just presented: nothing clears it. The picture is made
+  // in memory first, so that the file is written in one go and only once it is whole.
   SDL_Rect area{left, top, right - left, bottom - top};
-  int result =
-      SDL_RenderReadPixels(renderer_, &area, SDL_PIXELFORMAT_BGR24, shot->pixels, shot->pitch);
-  if (result == 0) {
-    char hostPath[1024];
-    ToHostPath(path, hostPath, sizeof hostPath);
-    result = SDL_SaveBMP(shot, hostPath);
+  int result = EIO;
+  if (SDL_RenderReadPixels(renderer_, &area, SDL_PIXELFORMAT_BGR24, shot->pixels, shot->pitch) ==
+      0) {
+    SDL_RWops* memory = SDL_RWFromMem(bitmapBytes_.data(), static_cast<int>(bitmapBytes_.size()));
+    if (memory != nullptr && SDL_SaveBMP_RW(shot, memory, 0) == 0) {
+      Sint64 size = SDL_RWtell(memory);
+      char hostPath[1024];
+      ToHostPath(path, hostPath, sizeof hostPath);
+      if (size > 0) result = WriteNewFile(hostPath, bitmapBytes_.data(), static_cast<size_t>(size));
+    }
+    if (memory != nullptr) SDL_RWclose(memory);
   }
   SDL_FreeSurface(shot);
-  return result == 0 ? 0 : -1;
+  return result;
 }
 
 bool SdlBackend::AskYesNo(const char* caption, const char* shiftJisText) {

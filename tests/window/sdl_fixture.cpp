@@ -130,6 +130,8 @@ std::string SdlFixture::GamePath(const std::string& name) const {
 
 void SdlFixture::Capture() {
   captured_.clear();
+  // A save never replaces a file: the previous capture goes first.
+  std::filesystem::remove(HostPath("canvas.bmp"));
   ASSERT_EQ(SaveScreenBitmap(0, 0, 640, 480, GamePath("canvas.bmp").c_str()), 0);
   SDL_Surface* loaded = SDL_LoadBMP(HostPath("canvas.bmp").c_str());
   ASSERT_NE(loaded, nullptr) << SDL_GetError();
