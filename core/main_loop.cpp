@@ -4,6 +4,7 @@
 #include <cstdio>
 
 #include "audio/bgm.h"
+#include "core/game_assets.h"
 #include "core/game_context.h"
 #include "core/run_recording.h"
 #include "core/screenshot.h"
@@ -29,9 +30,7 @@ bool StartUp(GameContext& game) {
   SetScreenMode(640, 480, 32, 60);
   if (PlatformStartup() == -1) return false;
 
-  EnableArchiveLookup(1);
-  SetArchiveExtension("dat");
-  SetArchiveKey(KELVARO_ARCHIVE_KEY);
+  UseGameArchive();
 
   // The loading screen goes straight to the visible buffer: it shows while loading goes on.
   ImageHandle loadingSheet = LoadImageFile("zelvor\\loading.tga");
@@ -117,7 +116,17 @@ void BeginRun(GameContext& game, MainLoopState& loop) {
 }
 
 int RunGame(GameContext& game, MainLoopState& loop) {
-  if (!StartUp(game)) return -1;
+  // A damaged or missing archive would otherwise show as black screens and garbage pictures;
+  // it is found before anything shows, the full-screen question included.
+  if (FindUnreadableAsset() != nullptr) {
+    std::fprintf(stderr, "kelvaro: a file the game needs cannot be read: %s\n",
+                 LastPlatformError());
+    return kRunBrokenAssets;
+  }
+  if (!StartUp(game)) {
+    std::fprintf(stderr, "kelvaro: the game cannot start: %s\n", LastPlatformError());
+    return kRunNoPlatform;
+  }
   BeginRun(game, loop);
   while (RunMainLoopPass(game, loop)) {
   }
@@ -127,5 +136,5 @@ int RunGame(GameContext& game, MainLoopState& loop) {
     std::fflush(stdout);
   }
   ShutDown(game);
-  return 0;
+  return kRunEnded;
 }

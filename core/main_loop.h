@@ -27,6 +27,12 @@ struct MainLoopState {
   int updates = 0;
 };
 
+// What RunGame ends with; the program returns it as its exit status.
+constexpr int kRunEnded = 0;  // the window was closed, or the replay came to its end
+// A picture or effect the game needs cannot be read; nothing was shown.
+constexpr int kRunBrokenAssets = 3;
+constexpr int kRunNoPlatform = -1;  // the platform cannot start (exit status 255)
+
 // Start-up steps 1..21; false when the platform could not start (nothing else was done).
 bool StartUp(GameContext& game);
 // One pass of the main loop; false once the window has been closed.
@@ -35,8 +41,8 @@ void ShutDown(GameContext& game);
 // After start-up: a replay replaces the run's random seed with the recorded one, and a
 // recording writes the run's seed as its header.
 void BeginRun(GameContext& game, MainLoopState& loop);
-// Start-up, the loop until the window closes (or the replay ends), shutdown: 0, or -1 if
-// start-up failed.
+// The check of the game's assets, start-up, the loop until the window closes (or the replay
+// ends), shutdown. One of the kRun... results; a failure is first told on standard error.
 int RunGame(GameContext& game, MainLoopState& loop);
 // Prints "update N digest HEX" for the state after `loop.updates` updates.
 void PrintStateDigest(const GameContext& game, const MainLoopState& loop);

@@ -94,6 +94,9 @@ class SdlBackend : public PlatformBackend {
 
  private:
   // --- Window and frames (sdl_window.cpp) ---
+  // Starts SDL's video with a driver that shows a window; false (the reason as the platform's
+  // error) if none can.
+  bool OpenVideo();
   void ShowCanvas();  // the canvas, letterboxed, to the window
   // Start-up of the two ways to hold the canvas; each returns false if it cannot be made.
   bool OpenSoftwareCanvas();
@@ -201,6 +204,7 @@ class SdlBackend : public PlatformBackend {
   // Mesa's llvmpipe). A named render driver other than "software" gets the texture canvas.
   SDL_Surface* canvasPixels_ = nullptr;
   bool started_ = false;
+  bool videoFailed_ = false;  // no driver could show a window: not tried again
   bool closed_ = false;
   bool windowed_ = true;
   bool frontTarget_ = false;
