@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -13,14 +14,14 @@ using Bytes = std::vector<uint8_t>;
 
 // A TGA header and `dataBytes` bytes after it.
 Bytes Picture(int type, int width, int height, int bits, size_t dataBytes) {
-  Bytes bytes(18, 0);
+  Bytes bytes(18 + dataBytes, 0x40);
+  std::fill(bytes.begin(), bytes.begin() + 18, 0);
   bytes[2] = static_cast<uint8_t>(type);
   bytes[12] = static_cast<uint8_t>(width);
   bytes[13] = static_cast<uint8_t>(width >> 8);
   bytes[14] = static_cast<uint8_t>(height);
   bytes[15] = static_cast<uint8_t>(height >> 8);
   bytes[16] = static_cast<uint8_t>(bits);
-  bytes.resize(18 + dataBytes, 0x40);
   return bytes;
 }
 
