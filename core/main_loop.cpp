@@ -5,6 +5,7 @@
 
 #include "audio/bgm.h"
 #include "core/build_identity.h"
+#include "core/game_assets.h"
 #include "core/game_context.h"
 #include "core/run_recording.h"
 #include "core/screenshot.h"
@@ -81,9 +82,7 @@ bool StartUp(GameContext& game) {
   SetScreenMode(640, 480, 32, 60);
   if (PlatformStartup() == -1) return false;
 
-  EnableArchiveLookup(1);
-  SetArchiveExtension("dat");
-  SetArchiveKey(KELVARO_ARCHIVE_KEY);
+  UseGameArchive();
 
   // The loading screen goes straight to the visible buffer: it shows while loading goes on.
   ImageHandle loadingSheet = LoadImageFile("zelvor\\loading.tga");
@@ -215,7 +214,17 @@ void EndRun(const GameContext& game, MainLoopState& loop) {
 }
 
 int RunGame(GameContext& game, MainLoopState& loop) {
-  if (!StartUp(game)) return -1;
+  // A damaged or missing archive would otherwise show as black screens and garbage pictures;
+  // it is found before anything shows, the full-screen question included.
+  if (FindUnreadableAsset() != nullptr) {
+    std::fprintf(stderr, "kelvaro: a file the game needs cannot be read: %s\n",
+                 LastPlatformError());
+    return kRunBrokenAssets;
+  }
+  if (!StartUp(game)) {
+    std::fprintf(stderr, "kelvaro: the game cannot start: %s\n", LastPlatformError());
+    return kRunNoPlatform;
+  }
   // From here on a signal ends the run through its end, the recording closed whole.
   CatchStopSignals();
   if (BeginRun(game, loop)) {
@@ -224,5 +233,5 @@ int RunGame(GameContext& game, MainLoopState& loop) {
     EndRun(game, loop);
   }
   ShutDown(game);
-  return 0;
+  return kRunEnded;
 }

@@ -42,6 +42,12 @@ struct MainLoopState {
   uint64_t recordedDigest = 0, replayedDigest = 0;
 };
 
+// What RunGame ends with; the program returns it as its exit status.
+constexpr int kRunEnded = 0;  // the window was closed, or the replay came to its end
+// A picture or effect the game needs cannot be read; nothing was shown.
+constexpr int kRunBrokenAssets = 5;
+constexpr int kRunNoPlatform = -1;  // the platform cannot start (exit status 255)
+
 // Start-up steps 1..21; false when the platform could not start (nothing else was done).
 bool StartUp(GameContext& game);
 // One pass of the main loop; false once the window has been closed, a stop was asked for
@@ -56,8 +62,9 @@ bool BeginRun(GameContext& game, MainLoopState& loop);
 // After the last pass: the final digest is printed, stored in the recording's trailer, or
 // checked against the replay's; sets `loop.outcome` and tells on standard error what went wrong.
 void EndRun(const GameContext& game, MainLoopState& loop);
-// Start-up, the run until the window closes (or a stop is asked for, or the replay ends),
-// shutdown: 0, with `loop.outcome` saying how the run ended; -1 if start-up failed.
+// The check of the game's assets, start-up, the run until the window closes (or a stop is
+// asked for, or the replay ends), shutdown: kRunEnded with `loop.outcome` saying how the run
+// ended, or another kRun... result, first told on standard error.
 int RunGame(GameContext& game, MainLoopState& loop);
 // Prints "update N digest HEX" for the state after `loop.updates` updates and flushes; false
 // if standard output cannot be written (closed).

@@ -1,19 +1,37 @@
 // The free functions of platform.h, forwarded to the backend chosen at start.
 #include <algorithm>
 #include <cerrno>
+#include <cstdarg>
 #include <cstdio>
 
 #include "platform/backend.h"
+#include "platform/platform_error.h"
 
 namespace {
 PlatformBackend* gBackend = nullptr;
 int gSoundLoadMode = kSoundLoadDecode;
+char gLastError[1024] = "";
 }  // namespace
+
+void SetPlatformError(const char* format, ...) {
+  va_list arguments;
+  va_start(arguments, format);
+  std::vsnprintf(gLastError, sizeof gLastError, format, arguments);
+  va_end(arguments);
+}
+void ClearPlatformError() { gLastError[0] = '\0'; }
+const char* LastPlatformError() { return gLastError; }
 
 void UseBackend(PlatformBackend* backend) { gBackend = backend; }
 PlatformBackend* ActiveBackend() { return gBackend; }
 
-int PlatformStartup() { return gBackend ? gBackend->Startup() : -1; }
+int PlatformStartup() {
+  if (gBackend == nullptr) {
+    SetPlatformError("no platform was chosen");
+    return -1;
+  }
+  return gBackend->Startup();
+}
 void PlatformShutdown() {
   if (gBackend) gBackend->Shutdown();
 }

@@ -24,6 +24,9 @@ constexpr int kProgramIconResource = 101;
 void SetWindowIconResource(int resourceId);  // the program's icon; any other number: none
 void ChangeWindowMode(int windowed);         // 1 windowed, 0 full screen
 void SetScreenMode(int width, int height, int colourBits, int refreshRate);
+// Why the last failed start-up or asset check failed: one line for the player, naming what
+// was tried or the file and the reason. Empty if nothing has failed.
+const char* LastPlatformError();
 
 // --- Frames ------------------------------------------------------------------------------
 constexpr int kDrawTargetBack = -2;
@@ -53,6 +56,10 @@ int ReadPadState(
 void EnableArchiveLookup(int enabled);
 void SetArchiveExtension(const char* extension);
 void SetArchiveKey(const char* key);
+// Reads the asset at `path` whole, as a load would, and checks it: the archive's own checks
+// and, for a picture (".tga"), its header against its size and its bytes. 0, or -1 with the
+// reason in LastPlatformError().
+int CheckAssetFile(const char* path);
 
 // --- Images ------------------------------------------------------------------------------------
 ImageHandle LoadImageFile(const char* path, int unused = 0);

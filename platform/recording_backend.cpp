@@ -4,6 +4,7 @@
 
 #include "platform/files.h"
 #include "platform/new_file.h"
+#include "platform/platform_error.h"
 
 namespace {
 // Width and height from an 18-byte TGA header; false if the file is not one.
@@ -58,6 +59,7 @@ void RecordingBackend::ClearLog() {
   draws.clear();
   sounds.clear();
   calls.clear();
+  imageLoads.clear();
 }
 
 const RecordingBackend::ImageInfo* RecordingBackend::Image(ImageHandle image) const {
@@ -85,6 +87,7 @@ int RecordingBackend::Startup() {
   ++startups;
   if (recording) calls.emplace_back("PlatformStartup");
   drawTarget = kDrawTargetFront;
+  if (startupResult == -1) SetPlatformError("%s", startupError.c_str());
   return startupResult;
 }
 void RecordingBackend::Shutdown() {
@@ -122,6 +125,7 @@ int RecordingBackend::IsKeyDown(int scanCode) {
 int RecordingBackend::ReadPadState(int pad) { return pad >= 1 && pad <= 4 ? padBits[pad - 1] : 0; }
 
 ImageHandle RecordingBackend::LoadImageFile(const char* path) {
+  if (recording) imageLoads.emplace_back(path);
   const KnownFile* file = Learn(path, true);
   int width = file->width, height = file->height;
   if (!file->exists) {

@@ -32,13 +32,18 @@ TEST_F(CoreTest, StartUpRunsItsStepsInOrder) {
   EXPECT_EQ(platform.smooth, 1);
 }
 
-TEST(StartUpFailure, ReturnsMinusOneWithoutLoadingAnything) {
+TEST(StartUpFailure, ReturnsMinusOneWithoutLoadingAnythingAndSaysWhy) {
   RecordingBackend platform;
   platform.startupResult = -1;
+  platform.startupError = "no window can be opened: tried x11 (x11 not available)";
   UseBackend(&platform);
   gGame = GameContext{};
   MainLoopState loop;
+  testing::internal::CaptureStderr();
   EXPECT_EQ(RunGame(gGame, loop), -1);
+  EXPECT_EQ(testing::internal::GetCapturedStderr(),
+            "kelvaro: the game cannot start: no window can be opened: tried x11 (x11 not "
+            "available)\n");
   EXPECT_EQ(gGame.input, nullptr);
   EXPECT_EQ(platform.liveImages(), 0);
   EXPECT_TRUE(platform.draws.empty());

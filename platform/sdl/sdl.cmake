@@ -7,6 +7,7 @@ find_package(SDL2_ttf REQUIRED)
 find_package(Fontconfig REQUIRED)
 find_package(Iconv REQUIRED)
 add_library(kelvaro_platform_sdl STATIC
+  platform/sdl/sdl_startup.cpp
   platform/sdl/sdl_window.cpp
   platform/sdl/sdl_images.cpp
   platform/sdl/sdl_text.cpp

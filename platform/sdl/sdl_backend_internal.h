@@ -1,5 +1,6 @@
-// The SDL backend's state, shared by its source files: one per concern (window and frames,
-// images and drawing, text, sound, input). Only the backend and its own tests include this.
+// The SDL backend's state, shared by its source files: one per concern (what comes before the
+// window, window and frames, images and drawing, text, sound, input). Only the backend and its
+// own tests include this.
 #pragma once
 
 #include <SDL.h>
@@ -97,6 +98,11 @@ class SdlBackend : public PlatformBackend {
   void SetMasterStage(bool on) { masterStageOn_ = on; }
 
  private:
+  // --- Before the window (sdl_startup.cpp) ---
+  // Starts SDL's video with a driver that shows a window; false (the reason as the platform's
+  // error) if none can.
+  bool OpenVideo();
+
   // --- Window and frames (sdl_window.cpp) ---
   void ShowCanvas();  // the canvas, letterboxed, to the window
   // Start-up of the two ways to hold the canvas; each returns false if it cannot be made.
@@ -206,6 +212,7 @@ class SdlBackend : public PlatformBackend {
   // Mesa's llvmpipe). A named render driver other than "software" gets the texture canvas.
   SDL_Surface* canvasPixels_ = nullptr;
   bool started_ = false;
+  bool videoFailed_ = false;  // no driver could show a window: not tried again
   bool closed_ = false;
   bool windowed_ = true;
   bool frontTarget_ = false;

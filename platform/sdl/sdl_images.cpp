@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "platform/files.h"
+#include "platform/platform_error.h"
 #include "platform/sdl/sdl_backend_internal.h"
 
 namespace {
@@ -71,12 +72,17 @@ ImageHandle SdlBackend::LoadImageFile(const char* path) {
   auto freeImage =
       std::find_if(images_.begin(), images_.end(), [](const Image& i) { return !i.live; });
   if (freeImage == images_.end()) return -1;
+  // The picture's declared size is checked against limits and against its bytes before the
+  // decoder reserves anything for it.
   std::vector<uint8_t> bytes;
-  if (!ReadWholeAssetFile(path, bytes) || bytes.empty()) return -1;
+  if (!ReadWholePicture(path, bytes)) return -1;
   // From memory SDL_image cannot tell a TGA by its contents: the type must be named.
   SDL_Surface* decoded =
       IMG_LoadTyped_RW(SDL_RWFromConstMem(bytes.data(), static_cast<int>(bytes.size())), 1, "TGA");
-  if (decoded == nullptr) return -1;
+  if (decoded == nullptr) {
+    SetPlatformError("%s: the picture cannot be decoded: %s", path, IMG_GetError());
+    return -1;
+  }
   // The decoder already gives 32-bit ARGB; converting anyway costs a copy of every sheet.
   SDL_Surface* argb = decoded;
   if (decoded->format->format != SDL_PIXELFORMAT_ARGB8888) {

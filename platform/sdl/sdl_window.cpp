@@ -1,4 +1,4 @@
-// The window, the canvas every draw goes into, frames and their pacing, the message box.
+// The window, the canvas every draw goes into, frames and their pacing.
 #include <SDL_image.h>
 
 #include <algorithm>
@@ -8,6 +8,7 @@
 
 #include "platform/files.h"
 #include "platform/new_file.h"
+#include "platform/platform_error.h"
 #include "platform/sdl/sdl_backend.h"
 #include "platform/sdl/sdl_backend_internal.h"
 
@@ -41,13 +42,20 @@ SdlBackend::~SdlBackend() { CloseEverything(); }
 
 int SdlBackend::Startup() {
   if (started_) return 0;
-  if (SDL_Init(SDL_INIT_VIDEO | SDL_INIT_JOYSTICK | SDL_INIT_EVENTS) != 0) return -1;
+  if (!OpenVideo()) return -1;
+  if (SDL_Init(SDL_INIT_VIDEO | SDL_INIT_JOYSTICK | SDL_INIT_EVENTS) != 0) {
+    SetPlatformError("SDL cannot start: %s", SDL_GetError());
+    CloseEverything();
+    return -1;
+  }
   Uint32 windowFlags =
       SDL_WINDOW_RESIZABLE | (windowed_ ? 0u : Uint32{SDL_WINDOW_FULLSCREEN_DESKTOP});
   window_ = SDL_CreateWindow(title_.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
                              kCanvasWidth, kCanvasHeight, windowFlags);
   if (window_ == nullptr) {
-    SDL_Quit();
+    SetPlatformError("the window cannot be opened (video driver %s): %s",
+                     SDL_GetCurrentVideoDriver(), SDL_GetError());
+    CloseEverything();
     return -1;
   }
   ApplyWindowIcon();
@@ -63,6 +71,8 @@ int SdlBackend::Startup() {
   bool wantsRendererCanvas = chosenDriver != nullptr && chosenDriver[0] != '\0' &&
                              SDL_strcasecmp(chosenDriver, "software") != 0;
   if (wantsRendererCanvas ? !OpenRendererCanvas(vsync) : !OpenSoftwareCanvas()) {
+    SetPlatformError("nothing can be drawn in the window (%s renderer): %s",
+                     wantsRendererCanvas ? chosenDriver : "software", SDL_GetError());
     CloseEverything();
     return -1;
   }
@@ -299,20 +309,4 @@ int SdlBackend::SaveScreenBitmap(int x1, int y1, int x2, int y2, const char* pat
   }
   SDL_FreeSurface(shot);
   return result;
-}
-
-bool SdlBackend::AskYesNo(const char* caption, const char* shiftJisText) {
-  std::string title = shiftJis_.ToUtf8(caption);
-  std::string text = shiftJis_.ToUtf8(shiftJisText);
-  constexpr int kYes = 1, kNo = 0;
-  const SDL_MessageBoxButtonData buttons[] = {
-      {SDL_MESSAGEBOX_BUTTON_RETURNKEY_DEFAULT, kYes, "Yes"},
-      {SDL_MESSAGEBOX_BUTTON_ESCAPEKEY_DEFAULT, kNo, "No"},
-  };
-  const SDL_MessageBoxData box{
-      SDL_MESSAGEBOX_WARNING, nullptr, title.c_str(), text.c_str(), 2, buttons, nullptr};
-  int answer = kNo;
-  // No box (no display at all) and a box closed without an answer both mean No.
-  if (SDL_ShowMessageBox(&box, &answer) != 0) return false;
-  return answer == kYes;
 }
