@@ -9,8 +9,8 @@ cmake -S . -B build/release -DCMAKE_BUILD_TYPE=Release -DKELVARO_TESTS=ON
 cmake --build build/release -j"$(nproc)"
 cmake -S . -B build/check -DCMAKE_BUILD_TYPE=Debug -DKELVARO_SANITIZE=ON -DKELVARO_BENCH=OFF
 cmake --build build/check -j"$(nproc)"
-xvfb-run -a -s "-screen 0 1280x1024x24" ctest --test-dir build/check --output-on-failure -j2
-xvfb-run -a -s "-screen 0 1280x1024x24" ctest --test-dir build/release --output-on-failure -L window
+xvfb-run -a -s "-noreset -screen 0 1280x1024x24" ctest --test-dir build/check --output-on-failure -j2
+xvfb-run -a -s "-noreset -screen 0 1280x1024x24" ctest --test-dir build/release --output-on-failure -L window
 # The asset-archive fuzzer for about a minute: clang's libFuzzer with address and UB sanitizers.
 CC=clang CXX=clang++ cmake -S . -B build/fuzz -DCMAKE_BUILD_TYPE=Debug -DKELVARO_FUZZ=ON -DKELVARO_BENCH=OFF
 cmake --build build/fuzz -j"$(nproc)" --target archive_fuzz
