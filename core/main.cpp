@@ -4,11 +4,15 @@
 //   kelvaro --record FILE            play, and record the run into FILE
 //   kelvaro --replay FILE            watch a recorded run in the window
 //   kelvaro --replay FILE --headless replay it with no window and no sound, at full speed
+//   kelvaro --info                   what the game finds on this machine and what it chooses
+//   kelvaro --version
 //
 // A recording stores a digest of the game state every 300 updates and at the end, and a replay
 // checks them as it goes; both print them too. Exit statuses: see kExit* below.
+#include <algorithm>
 #include <csignal>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <memory>
@@ -18,6 +22,7 @@
 #include "core/game_context.h"
 #include "core/main_loop.h"
 #include "core/run_recording.h"
+#include "platform/display_preferences.h"
 #include "platform/recording_backend.h"
 #include "platform/sdl/sdl_backend.h"
 
@@ -32,13 +37,22 @@ struct Options {
   const char* recordPath = nullptr;
   const char* replayPath = nullptr;
   bool headless = false;
+  bool info = false;
+  bool version = false;
 };
 
+// The window's title, in UTF-8.
+constexpr char kVersion[] = "Kelvaro\xe3\x80\x80\xef\xbd\x9e Omrisel.\xe3\x80\x80Ver 1.00\n";
+
 constexpr char kUsage[] =
-    "usage: kelvaro [--record FILE | --replay FILE [--headless]]\n"
+    "usage: kelvaro [--record FILE | --replay FILE [--headless] | --info | --version]\n"
     "  --record FILE  record the run into FILE (a new file, or an earlier recording)\n"
     "  --replay FILE  play a recorded run back, checking it against the recording\n"
-    "  --headless     with --replay: no window, no sound, full speed\n";
+    "  --headless     with --replay: no window, no sound, full speed\n"
+    "  --info         show the display, how frames reach it and the pads, then stop\n"
+    "  --version      show the game's version\n"
+    "environment: KELVARO_PRESENT=gpu|software  KELVARO_SCALING=sharp|smooth\n"
+    "             KELVARO_WINDOW_SCALE=1..8  KELVARO_VSYNC=on|off\n";
 
 // Returns false (after saying why) for arguments the program does not understand.
 bool ParseOptions(int argc, char** argv, Options& options, bool& helpOnly) {
@@ -62,6 +76,10 @@ bool ParseOptions(int argc, char** argv, Options& options, bool& helpOnly) {
       path = argv[++i];
     } else if (std::strcmp(arg, "--headless") == 0) {
       options.headless = true;
+    } else if (std::strcmp(arg, "--info") == 0) {
+      options.info = true;
+    } else if (std::strcmp(arg, "--version") == 0) {
+      options.version = true;
     } else {
       std::fprintf(stderr, "kelvaro: unknown option \"%s\"\n", arg);
       return false;
@@ -69,6 +87,11 @@ bool ParseOptions(int argc, char** argv, Options& options, bool& helpOnly) {
   }
   if (options.recordPath && options.replayPath) {
     std::fprintf(stderr, "kelvaro: --record and --replay cannot be used together\n");
+    return false;
+  }
+  if ((options.info || options.version) &&
+      (options.recordPath || options.replayPath || options.headless)) {
+    std::fprintf(stderr, "kelvaro: --info and --version stand alone\n");
     return false;
   }
   if (options.headless && !options.replayPath) {
@@ -106,6 +129,28 @@ int main(int argc, char** argv) {
     std::fputs(kUsage, stdout);
     return 0;
   }
+  if (options.version) {
+    std::fputs(kVersion, stdout);
+    return 0;
+  }
+
+  // The display's choices: the built-in ones, with what the environment forces laid over.
+  std::string warnings;
+  DisplayPreferences display = ApplyEnvironment(
+      DisplayPreferences{}, [](const char* name) -> const char* { return std::getenv(name); },
+      warnings);
+  for (size_t start = 0, end = 0; start < warnings.size(); start = end + 1) {
+    end = std::min(warnings.find('\n', start), warnings.size());
+    std::fprintf(stderr, "kelvaro: %s\n", warnings.substr(start, end - start).c_str());
+  }
+  if (options.info) {
+    std::fputs(kVersion, stdout);
+    std::printf("choices: present %s, scaling %s, window scale %s, vsync %s\n",
+                PresentChoiceName(display.present), ScalingChoiceName(display.scaling),
+                display.windowScale == 0 ? "auto" : std::to_string(display.windowScale).c_str(),
+                display.vsync ? "on" : "off");
+    return PrintSdlInfo(display, stdout);
+  }
 
   MainLoopState loop;
   RunRecorder recorder;
@@ -138,7 +183,7 @@ int main(int argc, char** argv) {
     headless->clockFollowsPresents = true;
     backend = std::move(headless);
   } else {
-    backend = MakeSdlBackend();
+    backend = MakeSdlBackend(display);
   }
   UseBackend(backend.get());
   int result = RunGame(gGame, loop);

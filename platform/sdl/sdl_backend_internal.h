@@ -15,8 +15,11 @@
 #include <vector>
 
 #include "platform/backend.h"
+#include "platform/display_preferences.h"
 #include "platform/frame_pacer.h"
 #include "platform/master_stage.h"
+#include "platform/sdl/sdl_pads.h"
+#include "platform/sdl/sdl_presenter.h"
 
 // Turns Shift-JIS bytes into UTF-8 (the CP932 table: plain SHIFT_JIS rejects some of the
 // game's characters). Holds its converter open for the backend's life.
@@ -41,10 +44,9 @@ class SdlBackend : public PlatformBackend {
   static constexpr int kMaxImages = 4096;
   static constexpr int kMaxFonts = 16;
   static constexpr int kMaxSounds = 256;
-  static constexpr int kMaxPads = 4;
   static constexpr int kMaxCachedTexts = 256;
 
-  SdlBackend();
+  explicit SdlBackend(const DisplayPreferences& preferences = {});
   ~SdlBackend() override;
 
   int Startup() override;
@@ -89,11 +91,14 @@ class SdlBackend : public PlatformBackend {
 
   // The SDL key for one of the game's scan codes; SDL_SCANCODE_UNKNOWN if none.
   static SDL_Scancode ScanCodeToSdl(int scanCode);
-  // What the start-up chose, for the benchmark's report.
-  const char* RendererName() const;
+  // What the start-up chose, for the benchmark's report and the tests.
+  const char* RendererName() const { return presenter_.RendererName(); }
+  SdlPresenter& Presenter() { return presenter_; }
+  const FramePacer& Pacer() const { return pacer_; }
   bool AudioOpen() const { return audioOpen_; }
-  // The frame-time benchmark measures the work of a frame, so it switches the pacing off.
-  void SetPacing(bool paced) { paced_ = paced; }
+  // The frame-time benchmark measures the work of a frame, so it switches the pacing (and
+  // the wait for the retrace) off.
+  void SetPacing(bool paced);
   // The mix benchmark compares the mix with and without its master stage; set before start-up.
   void SetMasterStage(bool on) { masterStageOn_ = on; }
 
@@ -104,13 +109,15 @@ class SdlBackend : public PlatformBackend {
   bool OpenVideo();
 
   // --- Window and frames (sdl_window.cpp) ---
-  void ShowCanvas();  // the canvas, letterboxed, to the window
-  // Start-up of the two ways to hold the canvas; each returns false if it cannot be made.
-  bool OpenSoftwareCanvas();
-  bool OpenRendererCanvas(Uint32 vsync);
+  // The canvas, letterboxed, to the window; `fresh` false shows the last frame again.
+  void ShowCanvas(bool fresh = true);
+  // The canvas in memory and SDL's software renderer that draws into it.
+  bool OpenCanvas();
   void AfterDraw();  // shows a front-buffer draw at once
   void ApplyWindowIcon();
   void CloseEverything();
+  // Alt+Enter and F11 switch between window and full screen.
+  static bool IsFullScreenKey(const SDL_KeyboardEvent& key);
 
   // --- Images and drawing (sdl_images.cpp) ---
   // A texture with the draw state last set on it, so that a run of draws of one sheet sets
@@ -140,12 +147,8 @@ class SdlBackend : public PlatformBackend {
   void ReleaseTexture(int texture);
   void ApplyDrawColour(uint32_t colour);
   void ReleaseAllImages();
-  // Rotated sprites of one texture in a row go to the renderer as one triangle list: one
-  // draw call instead of thousands. Anything else that draws, shows or reads the canvas, or
-  // changes a texture's state, sends the pending sprites first.
-  void FlushSprites();
-  // With the canvas in memory, a rotated sprite is written straight into its pixels: SDL's
-  // software triangles cost tens of microseconds each.
+  // A rotated sprite is written straight into the canvas's pixels: SDL's software triangles
+  // cost tens of microseconds each.
   void DrawRotatedIntoCanvas(const Image& image, int x, int y, double scale, double angle,
                              int transparent, int mirrored);
 
@@ -199,24 +202,17 @@ class SdlBackend : public PlatformBackend {
   void OpenAudio();
   void CloseAudio();
 
-  // --- Input (sdl_input.cpp) ---
-  void OpenPad(int deviceIndex);
-  void ClosePad(SDL_JoystickID id);
-  void CloseAllPads();
-
-  SDL_Window* window_ = nullptr;
+  DisplayPreferences preferences_;
+  SdlPresenter presenter_;
+  // Every frame is drawn by SDL's software renderer into this 640 x 480 surface in memory:
+  // the same pixels on every machine, whichever way the presenter shows them.
   SDL_Renderer* renderer_ = nullptr;
-  SDL_Texture* canvas_ = nullptr;
-  // With no GPU the canvas is a surface in memory drawn by SDL's software renderer and copied
-  // to the window's own surface: no GL driver to load (a third of a second and 90 MB with
-  // Mesa's llvmpipe). A named render driver other than "software" gets the texture canvas.
   SDL_Surface* canvasPixels_ = nullptr;
   bool started_ = false;
   bool videoFailed_ = false;  // no driver could show a window: not tried again
   bool closed_ = false;
   bool windowed_ = true;
   bool frontTarget_ = false;
-  bool vsyncOn_ = false;
   bool paced_ = true;
   std::string title_;
   std::string iconPath_;  // empty: no icon
@@ -230,9 +226,6 @@ class SdlBackend : public PlatformBackend {
   bool smooth_ = false;
   std::vector<Texture> textures_;
   std::vector<Image> images_;
-  SDL_Texture* spriteTexture_ = nullptr;
-  std::vector<SDL_Vertex> spriteVertices_;
-  std::vector<int> spriteIndices_;
 
   std::vector<Font> fonts_;
   std::vector<CachedText> textCache_;
@@ -246,7 +239,7 @@ class SdlBackend : public PlatformBackend {
   std::vector<SoundHandle> channelOwner_;
   SoundHandle playingMusic_ = -1;
 
-  std::array<SDL_Joystick*, kMaxPads> pads_{};
+  SdlPads pads_;
   // Keys that went down since the messages were last pumped: a tap shorter than a frame is
   // pressed and released before the game looks, and still counts as held for one pass.
   std::array<bool, SDL_NUM_SCANCODES> keysTapped_{};
