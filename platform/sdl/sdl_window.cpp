@@ -105,12 +105,6 @@ int SdlBackend::ProcessMessage() {
   SDL_Event event;
   while (SDL_PollEvent(&event) != 0) {
     switch (event.type) {
-      case SDL_KEYDOWN:
-        // A held key's repeats are no taps: they would hold it one pass past its release.
-        if (event.key.repeat == 0 && event.key.keysym.scancode < SDL_NUM_SCANCODES) {
-          keysTapped_[event.key.keysym.scancode] = true;
-        }
-        break;
       case SDL_QUIT:
         closed_ = true;
         break;
@@ -118,6 +112,10 @@ int SdlBackend::ProcessMessage() {
         if (event.window.event == SDL_WINDOWEVENT_CLOSE) closed_ = true;
         break;
       case SDL_KEYDOWN:
+        // A held key's repeats are no taps: they would hold it one pass past its release.
+        if (event.key.repeat == 0 && event.key.keysym.scancode < SDL_NUM_SCANCODES) {
+          keysTapped_[event.key.keysym.scancode] = true;
+        }
         // Between two game frames: the game loses no update and notices nothing.
         if (IsFullScreenKey(event.key)) ChangeWindowMode(windowed_ ? 0 : 1);
         break;
