@@ -96,6 +96,8 @@ class FlashPileTest : public ::testing::Test {
     game.Draw();
     game.player->invincibleFrames = invincible;
     std::string bitmap = (folder_ / "frame.bmp").string();
+    // Saves never replace a file: the last frame's picture goes first.
+    std::filesystem::remove(bitmap);
     EXPECT_EQ(SaveScreenBitmap(0, 0, 640, 480, bitmap.c_str()), 0);
     SDL_Surface* loaded = SDL_LoadBMP(bitmap.c_str());
     if (loaded == nullptr) {
