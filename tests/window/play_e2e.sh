@@ -27,11 +27,12 @@ fail() {
   wait "$pid" 2>/dev/null
   exit 1
 }
-# A key held long enough for the game to see it on a few frames, and well short of the menus'
-# auto-repeat (20 frames): a held Down that repeats moves the cursor one line too far. One
-# xdotool does the press and the release: on a busy machine starting a second one took up to
-# half a second, and the key stayed down that long.
-press() { xdotool keydown "$1" sleep 0.1 keyup "$1"; sleep 0.25; }
+# A key held long enough for the game to see it on a few frames even in a slow build (0.25 s,
+# 15 frames at full speed), and short of the menus' auto-repeat (20 frames): a held Down that
+# repeats moves the cursor one line too far. One xdotool does the press and the release: on a
+# busy machine starting a second one took up to half a second, and the key stayed down that
+# long.
+press() { xdotool keydown "$1" sleep 0.25 keyup "$1"; sleep 0.25; }
 newest_shot() { ls "$run_folder"/snapshot/zelvor*.bmp 2>/dev/null | sort -V | tail -n 1; }
 # Presses P and echoes the screenshot it wrote; fails if no new file appeared.
 screenshot() {
