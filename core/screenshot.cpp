@@ -2,6 +2,7 @@
 
 #include <cstdio>
 #include <cstring>
+#include <string>
 
 #include "platform/platform.h"
 
@@ -10,6 +11,8 @@ constexpr char kPrefix[] = "zelvor";
 constexpr size_t kPrefixLength = sizeof kPrefix - 1;
 // Longer runs of digits than this cannot be numbers we wrote; they are left out of the scan.
 constexpr size_t kMaxDigits = 18;
+
+std::string gFolder = "snapshot";
 
 // The number a screenshot's name carries. A name of three characters between the prefix and
 // ".bmp" reads them by their character codes, as the first releases did; a longer name (from
@@ -36,12 +39,16 @@ void NoteNumber(const char* name, void* user) {
 }
 }  // namespace
 
+void SetScreenshotFolder(const char* folder) { gFolder = folder; }
+
+const char* ScreenshotFolder() { return gFolder.c_str(); }
+
 void TakeScreenshot() {
   // Numbering goes on from the highest number in the folder, so nothing is ever overwritten.
   // A missing folder finds nothing, and the save then fails without a word.
   long long highest = 0;
-  FindFiles("snapshot", "zelvor*.bmp", NoteNumber, &highest);
-  char path[64];
-  std::snprintf(path, sizeof path, "snapshot\\zelvor%03lld.bmp", highest + 1);
+  FindFiles(gFolder.c_str(), "zelvor*.bmp", NoteNumber, &highest);
+  char path[4096 + 32];
+  std::snprintf(path, sizeof path, "%s\\zelvor%03lld.bmp", gFolder.c_str(), highest + 1);
   SaveScreenBitmap(0, 0, 640, 480, path);
 }

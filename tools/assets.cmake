@@ -42,6 +42,14 @@ add_custom_command(OUTPUT ${KELVARO_ASSET_DIR}/bgm.wav ${KELVARO_ASSET_DIR}/titl
   DEPENDS kelvaro_assetgen
   COMMENT "Rendering the music")
 
+# The desktop icon in the hicolor sizes and as SVG; installed, not packed.
+list(TRANSFORM KELVARO_ICON_SIZES PREPEND ${KELVARO_ICON_DIR}/kelvaro- OUTPUT_VARIABLE icon_files)
+list(TRANSFORM icon_files APPEND .png)
+add_custom_command(OUTPUT ${icon_files} ${KELVARO_ICON_DIR}/kelvaro.svg
+  COMMAND kelvaro_assetgen icons ${KELVARO_ICON_DIR}
+  DEPENDS kelvaro_assetgen
+  COMMENT "Drawing the icons")
+
 # The pictures and effects go into the archive; the music streams from plain files.
 add_custom_command(OUTPUT ${KELVARO_RUN_DIR}/zelvor.dat
   COMMAND kelvaro_archive pack ${KELVARO_ASSET_DIR}/zelvor ${KELVARO_RUN_DIR}/zelvor.dat
@@ -54,5 +62,6 @@ add_custom_command(OUTPUT ${KELVARO_RUN_DIR}/bgm.wav ${KELVARO_RUN_DIR}/title.wa
   DEPENDS ${KELVARO_ASSET_DIR}/bgm.wav ${KELVARO_ASSET_DIR}/title.wav)
 
 add_custom_target(kelvaro_assets ALL
-  DEPENDS ${KELVARO_RUN_DIR}/zelvor.dat ${KELVARO_RUN_DIR}/bgm.wav ${KELVARO_RUN_DIR}/title.wav)
+  DEPENDS ${KELVARO_RUN_DIR}/zelvor.dat ${KELVARO_RUN_DIR}/bgm.wav ${KELVARO_RUN_DIR}/title.wav
+          ${icon_files} ${KELVARO_ICON_DIR}/kelvaro.svg)
 add_dependencies(kelvaro kelvaro_assets)

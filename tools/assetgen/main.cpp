@@ -1,16 +1,18 @@
 // Writes every picture, sound effect and music track the game loads.
 //
-//   kelvaro_assetgen pictures|effects|music OUTPUT_FOLDER
+//   kelvaro_assetgen pictures|effects|music|icons OUTPUT_FOLDER
 //
 // Pictures and effects go to OUTPUT_FOLDER/zelvor/ (the build packs that folder into the
-// archive); the two music tracks go to OUTPUT_FOLDER itself. The three groups are separate so
-// the build can run them side by side. Every output is deterministic: the same bytes each run.
+// archive); the two music tracks and the desktop icons go to OUTPUT_FOLDER itself. The groups
+// are separate so the build can run them side by side. Every output is deterministic: the same
+// bytes each run.
 #include <cstdio>
 #include <exception>
 #include <filesystem>
 #include <string>
 
 #include "tools/assetgen/effects.h"
+#include "tools/assetgen/icon.h"
 #include "tools/assetgen/music.h"
 #include "tools/assetgen/sheets.h"
 
@@ -32,20 +34,23 @@ void MakePictures(const std::string& folder) {
 
 int main(int argc, char** argv) {
   if (argc != 3) {
-    std::fprintf(stderr, "usage: %s pictures|effects|music OUTPUT_FOLDER\n", argv[0]);
+    std::fprintf(stderr, "usage: %s pictures|effects|music|icons OUTPUT_FOLDER\n", argv[0]);
     return 2;
   }
   const std::string group = argv[1];
   const std::string output = argv[2];
   const std::string zelvor = output + "/zelvor";
   try {
-    std::filesystem::create_directories(zelvor);
+    const bool archived = group == "pictures" || group == "effects";
+    std::filesystem::create_directories(archived ? zelvor : output);
     if (group == "pictures") {
       MakePictures(zelvor);
     } else if (group == "effects") {
       MakeEffects(zelvor);
     } else if (group == "music") {
       MakeMusic(output);
+    } else if (group == "icons") {
+      MakeIcons(output);
     } else {
       std::fprintf(stderr, "unknown group %s\n", group.c_str());
       return 2;
