@@ -7,7 +7,8 @@
 //   kelvaro --replay FILE --headless replay it with no window and no sound, at full speed
 //
 // Recording and replaying print a digest of the game state every 300 updates and at the end,
-// so that two plays of one recording can be compared.
+// so that two plays of one recording can be compared. The game's data is looked for next to the
+// program, then in ../share/kelvaro relative to it (platform/install_folders.h).
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
@@ -79,10 +80,15 @@ bool EnterDataFolder() {
     return false;
   }
   DataFolderSearch search = FindDataFolder(programFolder);
-  std::error_code failure;
-  if (!search.found.empty()) std::filesystem::current_path(search.found, failure);
-  if (search.found.empty() || failure) {
+  if (search.found.empty()) {
     std::fputs(DataFolderMissingMessage(search).c_str(), stderr);
+    return false;
+  }
+  std::error_code failure;
+  std::filesystem::current_path(search.found, failure);
+  if (failure) {
+    std::fprintf(stderr, "kelvaro: cannot enter the data folder %s: %s\n", search.found.c_str(),
+                 failure.message().c_str());
     return false;
   }
   std::filesystem::path screenshots = ScreenshotFolderFor(programFolder, search.besideProgram);
