@@ -42,13 +42,22 @@ add_custom_command(OUTPUT ${KELVARO_ASSET_DIR}/bgm.wav ${KELVARO_ASSET_DIR}/titl
   DEPENDS kelvaro_assetgen
   COMMENT "Rendering the music")
 
-# The desktop icon in the hicolor sizes and as SVG; installed, not packed.
-list(TRANSFORM KELVARO_ICON_SIZES PREPEND ${KELVARO_ICON_DIR}/kelvaro- OUTPUT_VARIABLE icon_files)
-list(TRANSFORM icon_files APPEND .png)
-add_custom_command(OUTPUT ${icon_files} ${KELVARO_ICON_DIR}/kelvaro.svg
-  COMMAND kelvaro_assetgen icons ${KELVARO_ICON_DIR}
+# The desktop icon in the hicolor sizes (ICON_DIR/NxN/kelvaro.png) and as SVG
+# (ICON_DIR/scalable/kelvaro.svg); installed, not packed.
+set(icon_files)
+foreach(size ${KELVARO_ICON_SIZES})
+  set(folder ${KELVARO_ICON_DIR}/${size}x${size})
+  add_custom_command(OUTPUT ${folder}/kelvaro.png
+    COMMAND kelvaro_assetgen icon ${folder} ${size}
+    DEPENDS kelvaro_assetgen
+    COMMENT "Drawing the ${size} x ${size} icon")
+  list(APPEND icon_files ${folder}/kelvaro.png)
+endforeach()
+add_custom_command(OUTPUT ${KELVARO_ICON_DIR}/scalable/kelvaro.svg
+  COMMAND kelvaro_assetgen scalable-icon ${KELVARO_ICON_DIR}/scalable
   DEPENDS kelvaro_assetgen
-  COMMENT "Drawing the icons")
+  COMMENT "Drawing the scalable icon")
+list(APPEND icon_files ${KELVARO_ICON_DIR}/scalable/kelvaro.svg)
 
 # The pictures and effects go into the archive; the music streams from plain files.
 add_custom_command(OUTPUT ${KELVARO_RUN_DIR}/zelvor.dat
@@ -63,5 +72,5 @@ add_custom_command(OUTPUT ${KELVARO_RUN_DIR}/bgm.wav ${KELVARO_RUN_DIR}/title.wa
 
 add_custom_target(kelvaro_assets ALL
   DEPENDS ${KELVARO_RUN_DIR}/zelvor.dat ${KELVARO_RUN_DIR}/bgm.wav ${KELVARO_RUN_DIR}/title.wav
-          ${icon_files} ${KELVARO_ICON_DIR}/kelvaro.svg)
+          ${icon_files})
 add_dependencies(kelvaro kelvaro_assets)

@@ -12,8 +12,6 @@
 #include "tools/assetgen/canvas.h"
 #include "tools/assetgen/sheets.h"
 
-const int kIconSizes[kIconSizeCount] = {16, 22, 24, 32, 48, 64, 128, 256};
-
 namespace {
 constexpr double kPi = 3.14159265358979323846;
 
@@ -58,24 +56,26 @@ void DrawIcon(cairo_t* cr, double size) {
   cairo_restore(cr);
 }
 
-void MakeIcons(const std::string& folder) {
-  for (int size : kIconSizes) {
-    Canvas canvas(size, size);
-    DrawIcon(canvas.cr(), size);
-    const std::string path = folder + "/kelvaro-" + std::to_string(size) + ".png";
-    cairo_surface_flush(canvas.surface());
-    if (cairo_surface_write_to_png(canvas.surface(), path.c_str()) != CAIRO_STATUS_SUCCESS) {
-      throw std::runtime_error("cannot write " + path);
-    }
+void MakeIcon(const std::string& folder, int size) {
+  if (size < 16 || size > 1024) throw std::runtime_error("icon sizes run from 16 to 1024");
+  Canvas canvas(size, size);
+  DrawIcon(canvas.cr(), size);
+  const std::string path = folder + "/kelvaro.png";
+  cairo_surface_flush(canvas.surface());
+  if (cairo_surface_write_to_png(canvas.surface(), path.c_str()) != CAIRO_STATUS_SUCCESS) {
+    throw std::runtime_error("cannot write " + path);
   }
-  const std::string svgPath = folder + "/kelvaro.svg";
-  cairo_surface_t* svg = cairo_svg_surface_create(svgPath.c_str(), 64, 64);
-  CheckSurface(svg, svgPath);
+}
+
+void MakeScalableIcon(const std::string& folder) {
+  const std::string path = folder + "/kelvaro.svg";
+  cairo_surface_t* svg = cairo_svg_surface_create(path.c_str(), 64, 64);
+  CheckSurface(svg, path);
   cairo_svg_surface_restrict_to_version(svg, CAIRO_SVG_VERSION_1_1);
   cairo_t* cr = cairo_create(svg);
   DrawIcon(cr, 64);
   cairo_destroy(cr);
   cairo_surface_finish(svg);
-  CheckSurface(svg, svgPath);
+  CheckSurface(svg, path);
   cairo_surface_destroy(svg);
 }
