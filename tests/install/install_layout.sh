@@ -24,7 +24,7 @@ DESTDIR="$work/stage" cmake --install "$build" --prefix "$prefix" > "$work/insta
 root="$work/stage$prefix"
 expected=(
   bin/kelvaro bin/kelvaro_archive
-  share/kelvaro/zelvor.dat share/kelvaro/bgm.wav share/kelvaro/title.wav
+  share/kelvaro/zelvor.dat share/kelvaro/bgm.wav share/kelvaro/title.wav share/kelvaro/kelvaro.png
   share/applications/io.github.kelvaro.Kelvaro.desktop
   share/metainfo/io.github.kelvaro.Kelvaro.metainfo.xml
   share/man/man6/kelvaro.6.gz share/man/man1/kelvaro_archive.1.gz
