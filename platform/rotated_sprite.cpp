@@ -192,16 +192,35 @@ void Draw(const CanvasPixels& canvas, const SpriteSheetPart& sprite, const Sprit
       return reinterpret_cast<const uint32_t*>(reinterpret_cast<const uint8_t*>(above) +
                                                sprite.pitch);
     };
-    auto gather = [&](int column, bool lower) {
-      auto at = [&](int lane) {
-        return static_cast<int>((lower ? below(upper[lane]) : upper[lane])[column]);
-      };
-      return _mm_setr_epi32(at(0), at(1), at(2), at(3));
+    auto texelPair = [](const uint32_t* leftTexel) {
+      return _mm_loadl_epi64(reinterpret_cast<const __m128i*>(leftTexel));
     };
-    __m128i a = gather(0, false);
+    __m128i a = zero, b = zero, c = zero, d = zero;
+    if (smooth) {
+      // Each lane's texel and its right neighbour in one load: [a b] above, [c d] below,
+      // turned into one register per corner.
+      auto corners = [&](bool lower, __m128i& leftFour, __m128i& rightFour) {
+        auto pair = [&](int lane) { return texelPair(lower ? below(upper[lane]) : upper[lane]); };
+        __m128i first = _mm_unpacklo_epi32(pair(0), pair(1));  // left 0, left 1, right 0, right 1
+        __m128i second = _mm_unpacklo_epi32(pair(2), pair(3));
+        leftFour = _mm_unpacklo_epi64(first, second);
+        rightFour = _mm_unpackhi_epi64(first, second);
+      };
+      corners(false, a, b);
+      corners(true, c, d);
+    } else {
+      auto at = [&](int lane) { return static_cast<int>(*upper[lane]); };
+      a = _mm_setr_epi32(at(0), at(1), at(2), at(3));
+    }
+    // Nothing to blend where every texel read is clear.
+    if (!copies && !opaque) {
+      __m128i alphas =
+          _mm_and_si128(smooth ? _mm_or_si128(_mm_or_si128(a, b), _mm_or_si128(c, d)) : a,
+                        _mm_set1_epi32(static_cast<int>(0xff000000u)));
+      if (_mm_movemask_epi8(_mm_cmpeq_epi32(alphas, zero)) == 0xffff) return;
+    }
     __m128i sampled[2] = {_mm_unpacklo_epi8(a, zero), _mm_unpackhi_epi8(a, zero)};
     if (smooth) {
-      __m128i b = gather(1, false), c = gather(0, true), d = gather(1, true);
       __m128i across = weights(u, laneStepsU), down = weights(v, laneStepsV);
       // Pixels 0 and 1 from the low halves, 2 and 3 from the high.
       __m128i acrossPair[2] = {_mm_unpacklo_epi32(across, across),
