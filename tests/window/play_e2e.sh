@@ -4,6 +4,12 @@
 # with P of the fight, the pause menu and the title it returns to, and closes the window. The
 # run is recorded, and its headless replay must print the same state digests.
 #
+# A second run starts in spell practice at the fifth spell, plays until that spell ends (the
+# player runs through the boss until the continue prompt, and answers No), sees the result over
+# the title and then the title itself, finds the try in the spell history, and replays its
+# recording headless to the same digests. Both runs keep their settings and history in folders
+# of the test's own.
+#
 # usage: play_e2e.sh PROGRAM ASSET_FOLDER
 set -u
 program="$1"
@@ -14,6 +20,7 @@ title='Kelvaro　～ Omrisel.　Ver 1.00'
 work="$(mktemp -d)"
 trap 'rm -rf "$work"' EXIT
 export SDL_AUDIODRIVER=dummy
+export XDG_CONFIG_HOME="$work/config" XDG_DATA_HOME="$work/data"
 [ -n "${DISPLAY:-}" ] || { echo "FAIL: no X display; run under xvfb-run"; exit 1; }
 [ -d "$run_folder/snapshot" ] || { echo "FAIL: no snapshot folder next to the program"; exit 1; }
 
@@ -106,4 +113,60 @@ if ! diff <(grep digest "$work/window.txt") <(grep digest "$work/headless.txt");
   exit 1
 fi
 [ "$(grep -c digest "$work/window.txt")" -ge 2 ] || { echo "FAIL: too few digests"; exit 1; }
+
+# --- Spell practice from the command line, to the spell's end and back to the title.
+shot_check() { python3 "$here/shot_check.py" "$1" "$2" "$assets/title.tga"; }
+(cd "$work" && exec timeout -k 2 180 "$program" --practice 5 --windowed --record "$work/practice.rec" \
+  > "$work/window.txt") &
+pid=$!
+game=$(wait_for_window "$title") || fail "no window for the practice run"
+game=${game%% *}
+xdotool windowfocus --sync "$game" 2>/dev/null
+# The boss of the fifth spell stands at the middle of the field, right above the player. The
+# player runs up through it and back down, again and again: once the invincibility after each
+# coming back is over, the boss (or a bullet) takes a life. Three lives gone, the continue
+# prompt covers the field. (Only the arrows are pressed: at the prompt they move its cursor,
+# which is read from the screen before the answer is given.)
+sleep 3
+prompt=""
+for _ in $(seq 40); do
+  for key in Up Down; do
+    xdotool keydown $key sleep 1.5 keyup $key
+    shot=$(screenshot) || fail "P in practice wrote no screenshot"
+    if shot_check menu "$shot" > /dev/null; then prompt="$shot"; break 2; fi
+    rm -f "$shot"
+  done
+done
+[ -n "$prompt" ] || fail "the practice never reached the continue prompt"
+answer=$(python3 "$here/shot_check.py" continue "$prompt") || fail "no continue prompt on the screen"
+rm -f "$prompt"
+if [ "$answer" = yes ]; then
+  press Down
+  shot=$(screenshot) || fail "P at the continue prompt wrote no screenshot"
+  answer=$(python3 "$here/shot_check.py" continue "$shot")
+  rm -f "$shot"
+fi
+[ "$answer" = no ] || fail "the continue prompt's cursor did not come to No"
+press shift                    # "No": the practice is given up
+sleep 0.3
+result_shot=$(screenshot) || fail "P over the practice's result wrote no screenshot"
+shot_check result "$result_shot" || fail "the title does not show the practice's result"
+sleep 3.5
+after_shot=$(screenshot) || fail "P back at the title wrote no screenshot"
+shot_check title "$after_shot" || fail "the title did not come back after the practice"
+rm -f "$result_shot" "$after_shot"
+kill -TERM "$pid"
+wait "$pid"
+status=$?
+[ "$status" -eq 0 ] || { echo "FAIL: practice run's exit code $status"; exit 1; }
+history="$XDG_DATA_HOME/kelvaro/spell_history.ini"
+grep -A4 -x "\[spell5\]" "$history" | grep -qx "practice_tries = 1" ||
+  { cat "$history"; echo "FAIL: the spell history does not count the practice"; exit 1; }
+"$program" --replay "$work/practice.rec" --headless > "$work/headless.txt" ||
+  { echo "FAIL: the practice's headless replay failed"; exit 1; }
+if ! diff <(grep digest "$work/window.txt") <(grep digest "$work/headless.txt"); then
+  echo "FAIL: the practice replay's digests differ from the window run's"
+  exit 1
+fi
+grep -c digest "$work/window.txt" | xargs echo "digests in the practice run:"
 echo "PASS"
