@@ -28,8 +28,8 @@
 #include "core/game_context.h"
 #include "core/main_loop.h"
 #include "core/run_recording.h"
-#include "platform/display_preferences.h"
 #include "core/settings.h"
+#include "platform/display_preferences.h"
 #include "platform/recording_backend.h"
 #include "platform/sdl/sdl_backend.h"
 

@@ -59,8 +59,8 @@ bool RunMainLoopPass(GameContext& game, MainLoopState& loop);
 void ShutDown(GameContext& game);
 // After start-up: a replay replaces the run's random seed with the recorded one and says if
 // it was made with other assets, another build or was cut short; a recording makes its file
-// and writes its header; then a practice run begins. False (with the outcome RecordingFailed, told on standard error) if
-// the recording cannot be made.
+// and writes its header; then a practice run begins. False (with the outcome RecordingFailed, told
+// on standard error) if the recording cannot be made.
 bool BeginRun(GameContext& game, MainLoopState& loop);
 // After the last pass: the final digest is printed, stored in the recording's trailer, or
 // checked against the replay's; sets `loop.outcome` and tells on standard error what went wrong.

@@ -215,8 +215,7 @@ bool RunRecorder::Open(const char* path, std::string& error) {
   return true;
 }
 
-bool RunRecorder::Begin(int seed, const RunOrigin& origin, std::string& error,
-                        int practiceSpell) {
+bool RunRecorder::Begin(int seed, const RunOrigin& origin, std::string& error, int practiceSpell) {
   Close();
   failed_ = false;
   passes_ = 0;
