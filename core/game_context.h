@@ -29,7 +29,7 @@ constexpr SceneId SceneTitle = 0;
 constexpr SceneId ScenePlay = 11;
 constexpr SceneId SceneContinue = 15;
 constexpr SceneId ScenePause = 18;
-// Beyond the designed four: the options screen, reached from the title.
+// Beyond the first four: the options screen, reached from the title.
 constexpr SceneId SceneOptions = 30;
 
 // Where the player's files are kept. Start-up of the real program locates them; until then
@@ -59,7 +59,7 @@ struct GameContext {
   std::unique_ptr<Stage> stage;
   std::unique_ptr<BackgroundFrame> backgroundFrame;
   std::unique_ptr<Background> background;
-  // Beyond the designed game, created after it: the options screen and spell practice.
+  // Beyond the fight itself, created after it: the options screen and spell practice.
   std::unique_ptr<OptionsScreen> options;
   std::unique_ptr<Practice> practice;
 
@@ -84,8 +84,8 @@ struct GameContext {
   ImageHandle loadingBar = -1;
   FontHandle fontLarge = -1;
 
-  // The player's settings in force (all at their defaults: the designed game), the files they
-  // and the spell history live in, and the command line's answer to the full-screen question
+  // The player's settings in force (all at their defaults: the game as it always was), the files
+  // they and the spell history live in, and the command line's answer to the full-screen question
   // for this run alone (-1: as the settings say; 1 windowed; 0 full screen).
   Settings settings;
   PlayerFiles files;

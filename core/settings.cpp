@@ -144,7 +144,7 @@ constexpr const char* kPadBitNames[kPadBits] = {
 
 constexpr const char* kActionNames[kActions] = {"up",    "down",  "left",       "right",
                                                 "focus", "pause", "screenshot", "options"};
-// The designed bindings, and O for the options screen (pad button 10).
+// The game's own bindings, and O for the options screen (pad button 10).
 constexpr int kDefaultKeys[kActions] = {kKeyUp,        kKeyDown,   kKeyLeft, kKeyRight,
                                         kKeyLeftShift, kKeyEscape, kKeyP,    kKeyO};
 constexpr int kDefaultPadBits[kActions] = {8, 1, 2, 4, 16 << 1, 16 << 8, 0, 16 << 9};

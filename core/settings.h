@@ -1,8 +1,8 @@
 // The player's settings: how the game shows itself, how loud it is, which keys and pad
 // buttons do what, and the language of the options screen. They are read once at start from
 // settings.ini in the player's configuration folder and written back whenever the player
-// changes one on the options screen. With every value at its default the game is exactly the
-// designed one: it asks about full screen at start, plays at full volume and uses the arrows,
+// changes one on the options screen. With every value at its default the game is exactly as
+// it always was: it asks about full screen at start, plays at full volume and uses the arrows,
 // left Shift, Escape and P.
 #pragma once
 

@@ -10,7 +10,7 @@ constexpr int ButtonRight = 2;
 constexpr int ButtonUp = 3;
 constexpr int ButtonFocus = 6;
 constexpr int ButtonPause = 8;
-// Beyond the designed buttons: opens the options screen from the title (O, pad button 10).
+// Beyond the game's first buttons: opens the options screen from the title (O, pad button 10).
 constexpr int ButtonOptions = 10;
 // Keys beyond the first that the player's settings may bind to a button of pad 0.
 constexpr int kExtraKeys = 3;

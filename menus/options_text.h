@@ -1,5 +1,5 @@
 // The lines of the options screen and of spell practice, in English and in Japanese
-// (Shift-JIS, as every text of the game). The designed pause menu and continue prompt keep
+// (Shift-JIS, as every text of the game). The pause menu and the continue prompt keep
 // their own lines.
 #pragma once
 

@@ -3,7 +3,7 @@
 // the title when that spell ends, showing for a few seconds whether it was captured. The same
 // watch over the boss keeps the spell history of full fights and of practice.
 //
-// It reaches the designed game through the scene machine alone: WatchBoss runs in every update
+// It reaches the rest of the game through the scene machine alone: WatchBoss runs in every update
 // of play between the stage and the boss, Update after every update, Draw after every draw;
 // Start begins a game as the title does.
 #pragma once

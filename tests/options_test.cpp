@@ -80,7 +80,7 @@ class OptionsTest : public GameFixture {
 };
 }  // namespace
 
-TEST_F(OptionsTest, OReachesTheOptionsAndTheDesignedKeysKeepTheirRoles) {
+TEST_F(OptionsTest, OReachesTheOptionsAndTheOtherKeysKeepTheirRoles) {
   platform.ClearLog();
   OpenOptions();
   EXPECT_EQ(EffectStarts(EffectOk), 1);
@@ -439,16 +439,16 @@ TEST_F(BindingsAtStartTest, TheSettingsReachTheInputTheScreenshotAndTheVolumes) 
   EXPECT_EQ(platform.savedBitmaps.size(), 1u);
 }
 
-TEST(DefaultSettings, BindExactlyTheDesignedControls) {
-  Input designed;
-  designed.ControlSetup();
+TEST(DefaultSettings, BindExactlyTheGamesOwnControls) {
+  Input own;
+  own.ControlSetup();
   Input bound;
   bound.ControlSetup();
   BindControls(Settings{}, bound);
   for (int b = 0; b < kButtonsPerPad; ++b) {
     if (b == ButtonOptions) continue;
-    EXPECT_EQ(bound.keyCode[0][b], designed.keyCode[0][b]) << b;
-    EXPECT_EQ(bound.padMask[0][b], designed.padMask[0][b]) << b;
+    EXPECT_EQ(bound.keyCode[0][b], own.keyCode[0][b]) << b;
+    EXPECT_EQ(bound.padMask[0][b], own.padMask[0][b]) << b;
     for (int k = 0; k < kExtraKeys; ++k) EXPECT_EQ(bound.extraKeys[b][k], -1);
   }
   EXPECT_EQ(bound.keyCode[0][ButtonOptions], kKeyO);
