@@ -250,8 +250,12 @@ int MeasurePath(const char* pathName, const char* recordingPath) {
   gGame.player->ResetPlayer(gGame);
   gGame.ResetStage();
   gGame.scene = ScenePlay;
-  for (bool running = true; running && !(gGame.boss->active && gGame.stage->stageTime >= 152);) {
+  // The stage clock stands still while the boss is on the field: wait for the boss, then two
+  // seconds for its first attack to start.
+  for (int pass = 0, fighting = 0; pass < 60 * 60 && fighting < 120; ++pass) {
+    bool running = true;
     TimedPass(window, loop, running);
+    fighting += gGame.boss->active != 0 ? 1 : 0;
   }
   std::vector<Frame> stress;
   for (int i = 0; i < 600; ++i) {

@@ -1,4 +1,5 @@
-// The program's entry point: picks the platform and runs the game from the program's folder.
+// The program's entry point: finds the game's data, picks the platform and runs the game from
+// the data folder.
 //
 //   kelvaro                          play
 //   kelvaro --record FILE            play, and record the run into FILE
@@ -14,7 +15,9 @@
 // the variables are unset).
 //
 // A recording stores a digest of the game state every 300 updates and at the end, and a replay
-// checks them as it goes; both print them too. Exit statuses: see kExit* below.
+// checks them as it goes; both print them too. Exit statuses: see kExit* below. The game's data
+// is looked for next to the program, then in ../share/kelvaro relative to it
+// (platform/install_folders.h).
 #include <algorithm>
 #include <csignal>
 #include <cstdio>
@@ -28,8 +31,10 @@
 #include "core/game_context.h"
 #include "core/main_loop.h"
 #include "core/run_recording.h"
+#include "core/screenshot.h"
 #include "core/settings.h"
 #include "platform/display_preferences.h"
+#include "platform/install_folders.h"
 #include "platform/recording_backend.h"
 #include "platform/sdl/sdl_backend.h"
 
@@ -135,11 +140,32 @@ bool ParseOptions(int argc, char** argv, Options& options, bool& helpOnly) {
   return true;
 }
 
-// The assets sit next to the program, so its folder becomes the working folder.
-void EnterProgramFolder() {
-  std::error_code error;
-  std::filesystem::path program = std::filesystem::read_symlink("/proc/self/exe", error);
-  if (!error) std::filesystem::current_path(program.parent_path(), error);
+// The game reads its assets relative to the working folder, so the data folder becomes it; the
+// screenshots go where the player may write. False (after saying why) when there is no data.
+bool EnterDataFolder() {
+  std::filesystem::path programFolder;
+  std::string error;
+  if (!FindProgramFolder(programFolder, error)) {
+    std::fprintf(stderr, "kelvaro: %s\n", error.c_str());
+    return false;
+  }
+  DataFolderSearch search = FindDataFolder(programFolder);
+  if (search.found.empty()) {
+    std::fputs(DataFolderMissingMessage(search).c_str(), stderr);
+    return false;
+  }
+  std::error_code failure;
+  std::filesystem::current_path(search.found, failure);
+  if (failure) {
+    std::fprintf(stderr, "kelvaro: cannot enter the data folder %s: %s\n", search.found.c_str(),
+                 failure.message().c_str());
+    return false;
+  }
+  std::filesystem::path screenshots = ScreenshotFolderFor(programFolder, search.besideProgram);
+  // Made now, so that the first press of P finds it; if it cannot be made, saving fails later.
+  std::filesystem::create_directories(screenshots, failure);
+  SetScreenshotFolder(screenshots.c_str());
+  return true;
 }
 
 // Paths on the command line are meant from where the program was started.
@@ -218,7 +244,7 @@ int main(int argc, char** argv) {
   gGame.windowedThisRun = options.windowed;
   loop.practiceSpell = options.practiceSpell;
 
-  EnterProgramFolder();
+  if (!EnterDataFolder()) return kExitFileProblem;
   std::unique_ptr<PlatformBackend> backend;
   if (options.headless) {
     auto headless = std::make_unique<RecordingBackend>();

@@ -3,6 +3,7 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include <string>
 
 #include "platform/platform.h"
 
@@ -17,6 +18,8 @@ constexpr long long kLargestNumber = 999'999'999'999'999'999;
 // Names taken between the scan and the save (another copy of the game, a file put there by
 // hand) are passed over, a few times at most.
 constexpr int kAttempts = 16;
+
+std::string gFolder = "snapshot";
 
 // The number a screenshot's name carries. A name of three characters between the prefix and
 // ".bmp" reads them by their character codes, as the first releases did; a longer name (from
@@ -43,38 +46,42 @@ void NoteNumber(const char* name, void* user) {
 }
 }  // namespace
 
+void SetScreenshotFolder(const char* folder) { gFolder = folder; }
+
+const char* ScreenshotFolder() { return gFolder.c_str(); }
+
 void TakeScreenshot() {
   // A screenshot that cannot be saved costs one line on standard error; the game plays on.
   int error = 0;
-  if (MakeFolder("snapshot", &error) != 0) {
-    std::fprintf(stderr, "kelvaro: screenshot not saved: cannot make the folder \"snapshot\": %s\n",
-                 std::strerror(error));
+  if (MakeFolder(gFolder.c_str(), &error) != 0) {
+    std::fprintf(stderr, "kelvaro: screenshot not saved: cannot make the folder \"%s\": %s\n",
+                 gFolder.c_str(), std::strerror(error));
     return;
   }
   // Numbering goes on from the highest number in the folder, so nothing is ever overwritten;
   // folders and links count, as they hold their names.
   long long highest = 0;
-  FindFiles("snapshot", "zelvor*.bmp", NoteNumber, &highest);
+  FindFiles(gFolder.c_str(), "zelvor*.bmp", NoteNumber, &highest);
   for (int attempt = 0; attempt < kAttempts; ++attempt) {
     if (highest >= kLargestNumber) {
       std::fprintf(stderr,
-                   "kelvaro: screenshot not saved: \"snapshot\" holds number %lld, the largest a "
+                   "kelvaro: screenshot not saved: \"%s\" holds number %lld, the largest a "
                    "screenshot's name can carry\n",
-                   highest);
+                   gFolder.c_str(), highest);
       return;
     }
     long long number = highest + 1;
-    char path[64];
-    std::snprintf(path, sizeof path, "snapshot\\zelvor%03lld.bmp", number);
+    char path[4096 + 32];
+    std::snprintf(path, sizeof path, "%s\\zelvor%03lld.bmp", gFolder.c_str(), number);
     if (SaveScreenBitmap(0, 0, 640, 480, path, &error) == 0) return;
     if (error != EEXIST) {
-      std::fprintf(stderr, "kelvaro: screenshot snapshot/zelvor%03lld.bmp not saved: %s\n", number,
-                   std::strerror(error));
+      std::fprintf(stderr, "kelvaro: screenshot %s/zelvor%03lld.bmp not saved: %s\n",
+                   gFolder.c_str(), number, std::strerror(error));
       return;
     }
     highest = number;
   }
   std::fprintf(stderr,
-               "kelvaro: screenshot not saved: the next %d names in \"snapshot\" are taken\n",
-               kAttempts);
+               "kelvaro: screenshot not saved: the next %d names in \"%s\" are taken\n", kAttempts,
+               gFolder.c_str());
 }

@@ -165,6 +165,25 @@ TEST(ScreenshotTest, ANameTakenAfterTheScanPassesToTheNextNumber) {
   UseBackend(nullptr);
 }
 
+TEST(ScreenshotTest, TheChosenFolderTakesTheScreenshotsAndItsNumbering) {
+  RecordingBackend platform;
+  UseBackend(&platform);
+  TempWorkFolder folder;
+  std::filesystem::path chosen = folder.path / "data" / "kelvaro" / "snapshot";
+  std::filesystem::create_directories(chosen);
+  std::filesystem::create_directory("snapshot");
+  std::ofstream(chosen / "zelvor004.bmp", std::ios::binary) << "kept";
+  SetScreenshotFolder(chosen.c_str());
+  EXPECT_EQ(std::string(ScreenshotFolder()), chosen.string());
+  TakeScreenshot();
+  SetScreenshotFolder("snapshot");
+  EXPECT_EQ(platform.savedBitmaps, std::vector<std::string>{chosen.string() + "\\zelvor005.bmp"});
+  EXPECT_TRUE(std::filesystem::exists(chosen / "zelvor005.bmp"));
+  EXPECT_EQ(ReadFile(chosen / "zelvor004.bmp"), "kept");
+  EXPECT_TRUE(std::filesystem::is_empty(folder.path / "snapshot"));
+  UseBackend(nullptr);
+}
+
 namespace {
 class ScreenshotKeyTest : public GameFixture {
  protected:

@@ -47,6 +47,23 @@ add_custom_command(OUTPUT ${KELVARO_ASSET_DIR}/kelvaro.png
   DEPENDS kelvaro_assetgen
   COMMENT "Drawing the icon")
 
+# The desktop icon in the hicolor sizes (ICON_DIR/NxN/kelvaro.png) and as SVG
+# (ICON_DIR/scalable/kelvaro.svg); installed, not packed.
+set(icon_files)
+foreach(size ${KELVARO_ICON_SIZES})
+  set(folder ${KELVARO_ICON_DIR}/${size}x${size})
+  add_custom_command(OUTPUT ${folder}/kelvaro.png
+    COMMAND kelvaro_assetgen icon ${folder} ${size}
+    DEPENDS kelvaro_assetgen
+    COMMENT "Drawing the ${size} x ${size} icon")
+  list(APPEND icon_files ${folder}/kelvaro.png)
+endforeach()
+add_custom_command(OUTPUT ${KELVARO_ICON_DIR}/scalable/kelvaro.svg
+  COMMAND kelvaro_assetgen scalable-icon ${KELVARO_ICON_DIR}/scalable
+  DEPENDS kelvaro_assetgen
+  COMMENT "Drawing the scalable icon")
+list(APPEND icon_files ${KELVARO_ICON_DIR}/scalable/kelvaro.svg)
+
 # The pictures and effects go into the archive; the music streams from plain files.
 add_custom_command(OUTPUT ${KELVARO_RUN_DIR}/zelvor.dat
   COMMAND kelvaro_archive pack ${KELVARO_ASSET_DIR}/zelvor ${KELVARO_RUN_DIR}/zelvor.dat
@@ -63,5 +80,6 @@ add_custom_command(OUTPUT ${KELVARO_RUN_DIR}/kelvaro.png
 
 add_custom_target(kelvaro_assets ALL
   DEPENDS ${KELVARO_RUN_DIR}/zelvor.dat ${KELVARO_RUN_DIR}/bgm.wav ${KELVARO_RUN_DIR}/title.wav
-          ${KELVARO_RUN_DIR}/kelvaro.png)
+          ${KELVARO_RUN_DIR}/kelvaro.png
+          ${icon_files})
 add_dependencies(kelvaro kelvaro_assets)

@@ -1,5 +1,6 @@
 #!/usr/bin/env bash
-# Installs the Debian packages the game, its asset generator and its tests need.
+# Installs the Debian packages the game, its asset generator, its tests and its Debian package
+# (built with CPack, checked with lintian, desktop-file-validate, appstreamcli and man) need.
 set -euo pipefail
 packages=(
   build-essential cmake ccache pkg-config
@@ -8,6 +9,7 @@ packages=(
   fonts-dejavu-core fonts-ipaexfont-mincho xfonts-base
   libinih-dev libgtest-dev libbenchmark-dev zlib1g-dev clang libclang-rt-14-dev
   xvfb xauth xdotool x11-utils imagemagick python3 openbox libgl1-mesa-dri libx11-dev
+  dpkg-dev file lintian desktop-file-utils appstream man-db
 )
 missing=()
 for package in "${packages[@]}"; do

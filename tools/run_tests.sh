@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Fresh machine to a passing test suite: packages, a sanitizer build of the tests, a release
-# build for the real-window tests, and every test (window tests under Xvfb, no sound card).
+# build for the real-window tests, and every test (window tests under Xvfb, no sound card); then
+# the Debian package: built and checked, installed, played by an unprivileged user, removed.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 tools/install_deps.sh
@@ -13,6 +14,8 @@ cmake --build build/check -j"$(nproc)"
 # connection being opened at that moment.
 xvfb-run -a -s "-screen 0 1280x1024x24 -noreset" ctest --test-dir build/check --output-on-failure -j2
 xvfb-run -a -s "-screen 0 1280x1024x24 -noreset" ctest --test-dir build/release --output-on-failure -L window
+packaging/build_deb.sh build/package
+tests/install/package_round_trip.sh build/package/kelvaro_1.00-1_amd64.deb
 # The asset-archive and recorded-run fuzzers for about a minute each, side by side: clang's
 # libFuzzer with address and UB sanitizers.
 CC=clang CXX=clang++ cmake -S . -B build/fuzz -DCMAKE_BUILD_TYPE=Debug -DKELVARO_FUZZ=ON -DKELVARO_BENCH=OFF

@@ -48,6 +48,15 @@ void FillBars(SDL_Surface* screen, const ScreenRect& picture) {
   }
 }
 
+// One canvas row widened: each pixel `kScale` times. A fixed scale lets the compiler unroll
+// and vectorise the copies.
+template <int kScale>
+void WidenRow(const Uint32* from, Uint32* to, int width) {
+  for (int x = 0; x < width; ++x) {
+    for (int k = 0; k < kScale; ++k) to[x * kScale + k] = from[x];
+  }
+}
+
 // Each canvas pixel as a `scale` x `scale` square: one row widened, then copied down.
 // Both surfaces have the same 32-bit layout.
 void ScaleWhole(const SDL_Surface* canvas, SDL_Surface* screen, const ScreenRect& picture,
@@ -59,8 +68,21 @@ void ScaleWhole(const SDL_Surface* canvas, SDL_Surface* screen, const ScreenRect
     const auto* from = reinterpret_cast<const Uint32*>(canvasBytes + y * canvas->pitch);
     Uint8* firstRow = screenBytes + (picture.y + y * scale) * screen->pitch + picture.x * 4;
     auto* to = reinterpret_cast<Uint32*>(firstRow);
-    for (int x = 0; x < canvas->w; ++x) {
-      for (int k = 0; k < scale; ++k) *to++ = from[x];
+    switch (scale) {
+      case 2:
+        WidenRow<2>(from, to, canvas->w);
+        break;
+      case 3:
+        WidenRow<3>(from, to, canvas->w);
+        break;
+      case 4:
+        WidenRow<4>(from, to, canvas->w);
+        break;
+      default:
+        for (int x = 0; x < canvas->w; ++x) {
+          for (int k = 0; k < scale; ++k) *to++ = from[x];
+        }
+        break;
     }
     for (int k = 1; k < scale; ++k) std::memcpy(firstRow + k * screen->pitch, firstRow, rowBytes);
   }

@@ -7,22 +7,29 @@
 # A second run starts in spell practice at the fifth spell, plays until that spell ends (the
 # player runs through the boss until the continue prompt, and answers No), sees the result over
 # the title and then the title itself, finds the try in the spell history, and replays its
-# recording headless to the same digests. Both runs keep their settings and history in folders
-# of the test's own.
+# recording headless to the same digests.
 #
-# usage: play_e2e.sh PROGRAM ASSET_FOLDER
+# usage: play_e2e.sh PROGRAM ASSET_FOLDER [SCREENSHOT_FOLDER]
+# The screenshots are looked for in SCREENSHOT_FOLDER, by default the "snapshot" folder beside
+# the program (where a run folder keeps them). Without it the runs keep their settings and
+# history in folders of the test's own; with it the caller has chosen the player's folders
+# (an installed game's screenshots go to the player's data folder, beside the history).
 set -u
 program="$1"
 assets="$2"
 here="$(cd "$(dirname "$0")" && pwd)"
 run_folder="$(dirname "$program")"
+shots="${3:-$run_folder/snapshot}"
 title='Kelvaro　～ Omrisel.　Ver 1.00'
 work="$(mktemp -d)"
 trap 'rm -rf "$work"' EXIT
 export SDL_AUDIODRIVER=dummy
-export XDG_CONFIG_HOME="$work/config" XDG_DATA_HOME="$work/data"
+if [ $# -lt 3 ]; then
+  export XDG_CONFIG_HOME="$work/config" XDG_DATA_HOME="$work/data"
+fi
+data_home="${XDG_DATA_HOME:-$HOME/.local/share}"
 [ -n "${DISPLAY:-}" ] || { echo "FAIL: no X display; run under xvfb-run"; exit 1; }
-[ -d "$run_folder/snapshot" ] || { echo "FAIL: no snapshot folder next to the program"; exit 1; }
+[ $# -ge 3 ] || [ -d "$shots" ] || { echo "FAIL: no snapshot folder next to the program"; exit 1; }
 
 source "$here/window_session.sh"
 fail() {
@@ -34,12 +41,13 @@ fail() {
   wait "$pid" 2>/dev/null
   exit 1
 }
-# A key held long enough for the game to see it on a few frames, and well short of the menus'
-# auto-repeat (20 frames): a held Down that repeats moves the cursor one line too far. One
-# xdotool does the press and the release: on a busy machine starting a second one took up to
-# half a second, and the key stayed down that long.
-press() { xdotool keydown "$1" sleep 0.1 keyup "$1"; sleep 0.25; }
-newest_shot() { ls "$run_folder"/snapshot/zelvor*.bmp 2>/dev/null | sort -V | tail -n 1; }
+# A key held long enough for the game to see it on a few frames even in a slow build (0.25 s,
+# 15 frames at full speed), and short of the menus' auto-repeat (20 frames): a held Down that
+# repeats moves the cursor one line too far. One xdotool does the press and the release: on a
+# busy machine starting a second one took up to half a second, and the key stayed down that
+# long.
+press() { xdotool keydown "$1" sleep 0.25 keyup "$1"; sleep 0.25; }
+newest_shot() { ls "$shots"/zelvor*.bmp 2>/dev/null | sort -V | tail -n 1; }
 # Presses P and echoes the screenshot it wrote; fails if no new file appeared.
 screenshot() {
   local before after
@@ -159,7 +167,7 @@ kill -TERM "$pid"
 wait "$pid"
 status=$?
 [ "$status" -eq 0 ] || { echo "FAIL: practice run's exit code $status"; exit 1; }
-history="$XDG_DATA_HOME/kelvaro/spell_history.ini"
+history="$data_home/kelvaro/spell_history.ini"
 grep -A4 -x "\[spell5\]" "$history" | grep -qx "practice_tries = 1" ||
   { cat "$history"; echo "FAIL: the spell history does not count the practice"; exit 1; }
 "$program" --replay "$work/practice.rec" --headless > "$work/headless.txt" ||

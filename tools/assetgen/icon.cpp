@@ -1,11 +1,13 @@
-// The program's icon: a badge drawn from the game's own art (the night sky of the title, the
-// crescent moon of the logo, Veyla as she rises on the title picture, a ring of her
-// bubbles), at any size. The window uses the 256-pixel master; desktop icon sizes are drawn
-// from the same shapes, with the fine detail left out where it would turn to mush.
+// The game's icon: the boss, wings spread as on the title picture, on a night-sea tile. One
+// drawing in vectors gives every size the desktop asks for and the scalable SVG.
+#include "tools/assetgen/icon.h"
+
+#include <cairo-svg.h>
 #include <cairo.h>
 
 #include <cmath>
 #include <stdexcept>
+#include <string>
 
 #include "tools/assetgen/canvas.h"
 #include "tools/assetgen/sheets.h"
@@ -13,94 +15,67 @@
 namespace {
 constexpr double kPi = 3.14159265358979323846;
 
-void RoundedSquare(cairo_t* cr, double x, double y, double size, double radius) {
+void RoundedSquare(cairo_t* cr, double x, double y, double side, double radius) {
   cairo_new_path(cr);
-  cairo_arc(cr, x + size - radius, y + radius, radius, -kPi / 2, 0);
-  cairo_arc(cr, x + size - radius, y + size - radius, radius, 0, kPi / 2);
-  cairo_arc(cr, x + radius, y + size - radius, radius, kPi / 2, kPi);
+  cairo_arc(cr, x + side - radius, y + radius, radius, -kPi / 2, 0);
+  cairo_arc(cr, x + side - radius, y + side - radius, radius, 0, kPi / 2);
+  cairo_arc(cr, x + radius, y + side - radius, radius, kPi / 2, kPi);
   cairo_arc(cr, x + radius, y + radius, radius, kPi, 3 * kPi / 2);
   cairo_close_path(cr);
 }
 
-// The icon in a 256 x 256 box; `detail` is false for sizes where the stars and the figure
-// would not show.
-void DrawBadge(cairo_t* cr, bool detail) {
-  RoundedSquare(cr, 8, 8, 240, 44);
-  cairo_save(cr);
-  cairo_clip_preserve(cr);
-  cairo_pattern_t* sky = cairo_pattern_create_linear(0, 8, 0, 248);
-  AddStop(sky, 0.0, {0.03, 0.03, 0.12});
-  AddStop(sky, 0.55, {0.14, 0.09, 0.32});
-  AddStop(sky, 0.62, {0.08, 0.10, 0.26});
-  AddStop(sky, 1.0, {0.01, 0.05, 0.12});
-  cairo_set_source(cr, sky);
-  cairo_fill(cr);
-  cairo_pattern_destroy(sky);
-
-  if (detail) {
-    const double stars[][3] = {{40, 40, 1.6}, {70, 78, 1.1},  {112, 30, 1.3}, {30, 112, 1.0},
-                               {96, 58, 0.9}, {150, 24, 1.0}, {58, 128, 1.2}};
-    for (const auto& star : stars) {
-      cairo_new_path(cr);
-      cairo_arc(cr, star[0], star[1], star[2] * 1.6, 0, 2 * kPi);
-      SetColour(cr, {0.9, 0.92, 1.0}, 0.8);
-      cairo_fill(cr);
-    }
+void CheckSurface(cairo_surface_t* surface, const std::string& path) {
+  if (cairo_surface_status(surface) != CAIRO_STATUS_SUCCESS) {
+    throw std::runtime_error("cannot write " + path);
   }
-
-  // The crescent of the logo: high on the right behind her, or alone and large where the
-  // icon is too small for her.
-  const double moonX = detail ? 190 : 138, moonY = detail ? 62 : 128, moonR = detail ? 42 : 86;
-  cairo_push_group(cr);
-  cairo_new_path(cr);
-  cairo_arc(cr, moonX, moonY, moonR, 0, 2 * kPi);
-  SetColour(cr, {1.00, 0.95, 0.80});
-  cairo_fill(cr);
-  cairo_set_operator(cr, CAIRO_OPERATOR_CLEAR);
-  cairo_new_path(cr);
-  cairo_arc(cr, moonX + moonR * 0.48, moonY - moonR * 0.26, moonR * 0.86, 0, 2 * kPi);
-  cairo_fill(cr);
-  cairo_set_operator(cr, CAIRO_OPERATOR_OVER);
-  cairo_pop_group_to_source(cr);
-  cairo_paint(cr);
-
-  // A ring of her green bubbles round where she rises.
-  const int bubbles = detail ? 10 : 6;
-  for (int i = 0; i < bubbles; ++i) {
-    const double a = kPi / 2 + (i + 0.5) * 2 * kPi / bubbles;
-    const double x = 128 + std::cos(a) * 98, y = 140 + std::sin(a) * 86;
-    cairo_new_path(cr);
-    cairo_arc(cr, x, y, detail ? 11 : 16, 0, 2 * kPi);
-    SetColour(cr, {0.0, 0.22, 0.0}, 0.8);
-    cairo_fill_preserve(cr);
-    SetColour(cr, {0.35, 1.0, 0.0});
-    cairo_set_line_width(cr, detail ? 4 : 10);
-    cairo_stroke(cr);
-  }
-
-  if (detail) {
-    // Veyla, large, as she rises out of the sea on the title picture.
-    cairo_save(cr);
-    cairo_translate(cr, 128 - 32 * 2.9, 146 - 34 * 2.9);
-    cairo_scale(cr, 2.9, 2.9);
-    DrawBossFigure(cr, 0, 1);
-    cairo_restore(cr);
-  }
-  cairo_restore(cr);
-
-  // A thin rim keeps the badge apart from light and dark desktops alike.
-  RoundedSquare(cr, 8, 8, 240, 44);
-  SetColour(cr, {0.60, 0.85, 1.0}, 0.9);
-  cairo_set_line_width(cr, detail ? 4 : 8);
-  cairo_stroke(cr);
 }
 }  // namespace
 
+void DrawIcon(cairo_t* cr, double size) {
+  cairo_save(cr);
+  cairo_scale(cr, size / 64.0, size / 64.0);
+
+  // The tile: deep water, lighter where the boss stands.
+  RoundedSquare(cr, 1, 1, 62, 12);
+  cairo_pattern_t* sea = cairo_pattern_create_radial(32, 28, 4, 32, 32, 44);
+  AddStop(sea, 0.0, {0.16, 0.20, 0.44});
+  AddStop(sea, 1.0, {0.03, 0.04, 0.12});
+  cairo_set_source(cr, sea);
+  cairo_fill_preserve(cr);
+  cairo_pattern_destroy(sea);
+  SetColour(cr, {0.35, 0.90, 0.95}, 0.85);
+  cairo_set_line_width(cr, 2.0);
+  cairo_stroke_preserve(cr);
+  cairo_clip(cr);
+
+  // The boss herself, a little larger than on her sheet so that she fills the tile.
+  cairo_translate(cr, 32, 33);
+  cairo_scale(cr, 1.12, 1.12);
+  cairo_translate(cr, -32, -32);
+  DrawBossFigure(cr, 0, 1);
+  cairo_restore(cr);
+}
+
 void MakeIcon(const std::string& folder, int size) {
   if (size < 16 || size > 1024) throw std::runtime_error("icon sizes run from 16 to 1024");
-  Canvas icon(size, size);
-  cairo_t* cr = icon.cr();
-  cairo_scale(cr, size / 256.0, size / 256.0);
-  DrawBadge(cr, size >= 48);
-  icon.SavePng(folder + "/kelvaro.png");
+  Canvas canvas(size, size);
+  DrawIcon(canvas.cr(), size);
+  const std::string path = folder + "/kelvaro.png";
+  cairo_surface_flush(canvas.surface());
+  if (cairo_surface_write_to_png(canvas.surface(), path.c_str()) != CAIRO_STATUS_SUCCESS) {
+    throw std::runtime_error("cannot write " + path);
+  }
+}
+
+void MakeScalableIcon(const std::string& folder) {
+  const std::string path = folder + "/kelvaro.svg";
+  cairo_surface_t* svg = cairo_svg_surface_create(path.c_str(), 64, 64);
+  CheckSurface(svg, path);
+  cairo_svg_surface_restrict_to_version(svg, CAIRO_SVG_VERSION_1_1);
+  cairo_t* cr = cairo_create(svg);
+  DrawIcon(cr, 64);
+  cairo_destroy(cr);
+  cairo_surface_finish(svg);
+  CheckSurface(svg, path);
+  cairo_surface_destroy(svg);
 }
