@@ -154,6 +154,7 @@ constexpr int kActionButtons[kActions] = {ButtonUp,    ButtonDown,  ButtonLeft, 
 
 constexpr const char* kDisplayNames[] = {"ask", "window", "fullscreen"};
 constexpr const char* kPictureNames[] = {"auto", "sharp", "smooth"};
+constexpr const char* kPresentNames[] = {"auto", "gpu", "software"};
 constexpr const char* kLanguageNames[] = {"english", "japanese"};
 constexpr const char* kOnOffNames[] = {"off", "on"};
 
@@ -169,6 +170,7 @@ enum ScalarEntry {
   EntryScale,
   EntryPicture,
   EntryVsync,
+  EntryPresent,
   EntryMusic,
   EntryEffects,
   EntryLanguage,
@@ -396,6 +398,10 @@ void OnSetting(void* user, const char* section, const char* name, const char* va
     choice = s.vsync ? 1 : 0;
     ReadChoice(l, EntryVsync, "vsync", value, line, report, kOnOffNames, 2, choice);
     s.vsync = choice == 1;
+  } else if (is("display", "present")) {
+    choice = static_cast<int>(s.present);
+    ReadChoice(l, EntryPresent, "present", value, line, report, kPresentNames, 3, choice);
+    s.present = static_cast<PresentPath>(choice);
   } else if (is("sound", "music")) {
     ReadVolume(l, EntryMusic, "music", value, line, report, s.musicVolume);
   } else if (is("sound", "effects")) {
@@ -615,7 +621,11 @@ size_t FormatSettings(const Settings& s, char* buffer, size_t capacity) {
             kMaxWindowScale, s.windowScale);
   out.Add("; auto (sharp at whole multiples, smooth otherwise), sharp or smooth\npicture = %s\n",
           kPictureNames[static_cast<int>(s.picture)]);
-  out.Add("; on or off\nvsync = %s\n\n", kOnOffNames[s.vsync ? 1 : 0]);
+  out.Add("; on or off\nvsync = %s\n", kOnOffNames[s.vsync ? 1 : 0]);
+  out.Add(
+      "; auto (through the GPU where there is a real one), gpu or software; from the next "
+      "start\npresent = %s\n\n",
+      kPresentNames[static_cast<int>(s.present)]);
   out.Add("[sound]\n; 0 to %d percent\nmusic = %d\neffects = %d\n\n", kVolumeMax, s.musicVolume,
           s.effectVolume);
   out.Add("[game]\n; english or japanese: the language of the options screen\nlanguage = %s\n\n",
@@ -671,6 +681,9 @@ DisplayPreferences DisplayFromSettings(const Settings& settings) {
                     : settings.picture == Picture::Smooth ? ScalingChoice::Smooth
                                                           : ScalingChoice::Automatic;
   display.vsync = settings.vsync;
+  display.present = settings.present == PresentPath::Gpu        ? PresentChoice::Gpu
+                    : settings.present == PresentPath::Software ? PresentChoice::Software
+                                                                : PresentChoice::Automatic;
   return display;
 }
 

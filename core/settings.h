@@ -16,6 +16,8 @@ class SaveFile;
 
 enum class DisplayMode { Ask, Window, FullScreen };
 enum class Picture { Auto, Sharp, Smooth };
+// How frames reach the screen; taken at start only (the window is made for its path).
+enum class PresentPath { Auto, Gpu, Software };
 enum class Language { English, Japanese };
 
 // What the player can bind keys and pad buttons to.
@@ -39,6 +41,7 @@ struct Settings {
   int windowScale = 0;  // 0: as large as the screen allows; 1..8: that many times 640 x 480
   Picture picture = Picture::Auto;
   bool vsync = true;
+  PresentPath present = PresentPath::Auto;
   int musicVolume = kVolumeMax;  // percent, on top of the game's own volume levels
   int effectVolume = kVolumeMax;
   Language language = Language::English;

@@ -133,7 +133,7 @@ TEST(RunRecording, APracticeRunCarriesItsSpell) {
   EXPECT_EQ(recording.origin.assetsHash, kOrigin.assetsHash);
 
   // A spell no practice can begin at is a damaged header.
-  for (uint8_t spell : {0, 6, 255}) {
+  for (uint8_t spell : std::vector<uint8_t>{0, 6, 255}) {
     std::vector<uint8_t> damaged = bytes;
     damaged[12] = spell;
     WriteBytes(path, damaged);

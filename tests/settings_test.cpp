@@ -81,7 +81,7 @@ TEST_F(SettingsFileTest, EachLineGivesItsSettingOrKeepsTheDefaultWithOneReport) 
   const Settings defaults;
   const std::vector<Case> cases = {
       {"every entry, none at its default",
-       "[display]\nmode = window\nscale = 3\npicture = smooth\nvsync = off\n"
+       "[display]\nmode = window\nscale = 3\npicture = smooth\nvsync = off\npresent = software\n"
        "[sound]\nmusic = 40\neffects = 0\n[game]\nlanguage = japanese\n"
        "[keys]\nup = W, Up\nfocus = LeftShift, z\nscreenshot = none\n"
        "[pad]\nfocus = Button1\npause = Button10\noptions = none\n",
@@ -92,6 +92,7 @@ TEST_F(SettingsFileTest, EachLineGivesItsSettingOrKeepsTheDefaultWithOneReport) 
          EXPECT_EQ(s.windowScale, 3);
          EXPECT_EQ(s.picture, Picture::Smooth);
          EXPECT_FALSE(s.vsync);
+         EXPECT_EQ(s.present, PresentPath::Software);
          EXPECT_EQ(s.musicVolume, 40);
          EXPECT_EQ(s.effectVolume, 0);
          EXPECT_EQ(s.language, Language::Japanese);
@@ -111,17 +112,19 @@ TEST_F(SettingsFileTest, EachLineGivesItsSettingOrKeepsTheDefaultWithOneReport) 
          EXPECT_EQ(s.effectVolume, 100);
        }},
       {"values that are not among the choices",
-       "[display]\nmode = huge\nscale = 9\npicture = blurry\nvsync = maybe\n[game]\nlanguage = "
-       "klingon\n",
-       5,
+       "[display]\nmode = huge\nscale = 9\npicture = blurry\nvsync = maybe\npresent = vulkan\n"
+       "[game]\nlanguage = klingon\n",
+       6,
        {"settings.ini:2: mode \"huge\" is not ask, window or fullscreen; using ask",
         "settings.ini:3: scale \"9\"", "settings.ini:4: picture", "settings.ini:5: vsync",
-        "settings.ini:7: language"},
+        "settings.ini:6: present \"vulkan\" is not auto, gpu or software; using auto",
+        "settings.ini:8: language"},
        [&](const Settings& s) {
          EXPECT_EQ(s.display, DisplayMode::Ask);
          EXPECT_EQ(s.windowScale, 0);
          EXPECT_EQ(s.picture, Picture::Auto);
          EXPECT_TRUE(s.vsync);
+         EXPECT_EQ(s.present, PresentPath::Auto);
          EXPECT_EQ(s.language, Language::English);
        }},
       {"unknown settings and sections",
@@ -263,6 +266,7 @@ TEST_F(SettingsFileTest, WhatIsWrittenReadsBackTheSame) {
   changed.windowScale = 2;
   changed.picture = Picture::Sharp;
   changed.vsync = false;
+  changed.present = PresentPath::Gpu;
   changed.musicVolume = 35;
   changed.effectVolume = 70;
   changed.language = Language::Japanese;
@@ -406,21 +410,27 @@ TEST(DisplayFromSettings, GivesThePlatformTheSettingsChoices) {
     int scale;
     Picture picture;
     bool vsync;
+    PresentPath path;
     ScalingChoice scaling;
+    PresentChoice present;
   };
-  const Case cases[] = {{0, Picture::Auto, true, ScalingChoice::Automatic},
-                        {3, Picture::Sharp, false, ScalingChoice::Sharp},
-                        {8, Picture::Smooth, true, ScalingChoice::Smooth}};
+  const Case cases[] = {
+      {0, Picture::Auto, true, PresentPath::Auto, ScalingChoice::Automatic,
+       PresentChoice::Automatic},
+      {3, Picture::Sharp, false, PresentPath::Gpu, ScalingChoice::Sharp, PresentChoice::Gpu},
+      {8, Picture::Smooth, true, PresentPath::Software, ScalingChoice::Smooth,
+       PresentChoice::Software}};
   for (const Case& c : cases) {
     Settings s;
     s.windowScale = c.scale;
     s.picture = c.picture;
     s.vsync = c.vsync;
+    s.present = c.path;
     DisplayPreferences display = DisplayFromSettings(s);
     EXPECT_EQ(display.windowScale, c.scale);
     EXPECT_EQ(display.scaling, c.scaling);
     EXPECT_EQ(display.vsync, c.vsync);
-    EXPECT_EQ(display.present, PresentChoice::Automatic);
+    EXPECT_EQ(display.present, c.present);
   }
 }
 

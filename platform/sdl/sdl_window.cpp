@@ -3,7 +3,9 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <cstdlib>
 #include <cstring>
+#include <string>
 #include <vector>
 
 #include "platform/files.h"
@@ -175,8 +177,13 @@ void SdlBackend::ChangeWindowMode(int windowed) {
 void SdlBackend::SetScreenMode(int, int, int, int) {}
 
 // The player's choices from the options screen, at once: scaling and the window's size by the
-// presenter; a change of vsync measures the display again, as the start does.
-void SdlBackend::SetDisplayPreferences(const DisplayPreferences& preferences) {
+// presenter; a change of vsync measures the display again, as the start does. What the
+// environment forces stays forced for the whole run (its warnings were said at start), and
+// the present path is the one the window was made with.
+void SdlBackend::SetDisplayPreferences(const DisplayPreferences& chosen) {
+  std::string ignored;
+  DisplayPreferences preferences = ApplyEnvironment(
+      chosen, [](const char* name) -> const char* { return std::getenv(name); }, ignored);
   bool vsyncChanged = preferences.vsync != preferences_.vsync;
   preferences_.scaling = preferences.scaling;
   preferences_.windowScale = preferences.windowScale;

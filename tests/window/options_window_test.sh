@@ -2,8 +2,9 @@
 # The options screen in the real window, driven by key presses as a person would, with a
 # configuration folder of the test's own. O at the title opens the screen; the display is set
 # to open in a window, the window is made 1x at once, the music is turned down, and focus is
-# given Z as a second key by pressing Z. Leaving writes the settings file; Z then starts a game. A second start of the
-# program reads the file back: no question, the game's window at once, Z still starting games.
+# given Z as a second key by pressing Z. Leaving writes the settings file; Z then starts a game.
+# A second start of the program reads the file back: no question, the game's window at once, Z
+# still starting games; and --info shows the present path the file asks for.
 #
 # usage: options_window_test.sh PROGRAM ASSET_FOLDER
 set -u
@@ -137,4 +138,12 @@ status=$?
 [ "$status" -eq 0 ] || fail "exit code $status"
 [ -s "$work/out.txt" ] && { cat "$work/out.txt"; fail "the program reported problems with its files"; }
 rm -f "${shots[@]}"
+
+# --- The present path, a setting of the file alone, is what the next start chooses; the
+# window's size still comes from the file.
+sed -i 's/^present = auto$/present = gpu/' "$settings"
+grep -qx "present = gpu" "$settings" || { cat "$settings"; fail "the settings file has no present line"; }
+(cd "$work" && "$program" --info > "$work/info.txt" 2>&1) || { cat "$work/info.txt"; fail "--info failed"; }
+grep -q "^choices: present gpu, scaling auto, window scale 1, vsync on$" "$work/info.txt" ||
+  { cat "$work/info.txt"; fail "--info does not show the settings' choices"; }
 echo "PASS"
