@@ -2,6 +2,7 @@
 
 #include <fcntl.h>
 #include <limits.h>
+#include <pwd.h>
 #include <stdlib.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -37,12 +38,24 @@ bool WriteAll(int file, const char* text, size_t length) {
 }  // namespace
 
 bool SaveFile::Locate(const char* variable, const char* fallback, const char* name) {
+  const char* home = std::getenv("HOME");
+  passwd entry{};
+  passwd* found = nullptr;
+  char buffer[4096];
+  if ((home == nullptr || home[0] != '/') &&
+      getpwuid_r(getuid(), &entry, buffer, sizeof buffer, &found) == 0 && found != nullptr) {
+    home = found->pw_dir;
+  }
+  return LocateIn(variable, std::getenv(variable), home, fallback, name);
+}
+
+bool SaveFile::LocateIn(const char* variable, const char* base, const char* home,
+                        const char* fallback, const char* name) {
   // Relative paths in these variables are to be ignored, as if unset.
-  const char* base = std::getenv(variable);
   char folder[kMaxPath];
   if (base != nullptr && base[0] == '/') {
     std::snprintf(folder, sizeof folder, "%s/kelvaro", base);
-  } else if (const char* home = std::getenv("HOME"); home != nullptr && home[0] == '/') {
+  } else if (home != nullptr && home[0] == '/') {
     std::snprintf(folder, sizeof folder, "%s/%s/kelvaro", home, fallback);
   } else {
     path_[0] = '\0';

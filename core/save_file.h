@@ -11,10 +11,14 @@ class SaveFile {
  public:
   static constexpr int kMaxPath = 1024;
 
-  // The file NAME in the folder "kelvaro" under $VARIABLE, or under $HOME/FALLBACK when the
-  // variable is unset, empty or not an absolute path. False, after saying so on `messages`,
-  // when neither names a folder: nothing is then kept.
+  // The file NAME in the folder "kelvaro" under $VARIABLE, or under HOME/FALLBACK when the
+  // variable is unset, empty or not an absolute path; HOME is $HOME, or the account's home
+  // folder when that is unusable too (as for the screenshots' folder). False, after saying so
+  // on `messages`, when there is no folder: nothing is then kept.
   bool Locate(const char* variable, const char* fallback, const char* name);
+  // The same with the variable's value and the home folder given (either may be nullptr).
+  bool LocateIn(const char* variable, const char* base, const char* home, const char* fallback,
+                const char* name);
   // The file NAME in FOLDER itself.
   bool SetPath(const char* folder, const char* name);
   bool located() const { return path_[0] != '\0'; }

@@ -3,9 +3,11 @@
 #include "core/settings.h"
 
 #include <gtest/gtest.h>
+#include <pwd.h>
 #include <stdio.h>
 #include <stdlib.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <cstring>
 #include <filesystem>
@@ -388,12 +390,11 @@ TEST(SettingsLocation, FromTheBaseFolderVariableOrHome) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.config ? c.config : "(unset)");
-    ScopedVariable config("XDG_CONFIG_HOME", c.config);
-    ScopedVariable home("HOME", c.home);
     SaveFile file;
     CapturedOutput said;
     file.messages = said.file;
-    EXPECT_EQ(file.Locate("XDG_CONFIG_HOME", ".config", "settings.ini"), c.expected != nullptr);
+    EXPECT_EQ(file.LocateIn("XDG_CONFIG_HOME", c.config, c.home, ".config", "settings.ini"),
+              c.expected != nullptr);
     if (c.expected != nullptr) {
       EXPECT_STREQ(file.path(), c.expected);
       EXPECT_EQ(said.Text(), "");
@@ -402,6 +403,36 @@ TEST(SettingsLocation, FromTheBaseFolderVariableOrHome) {
       EXPECT_NE(said.Text().find("settings will not be kept"), std::string::npos);
       EXPECT_FALSE(file.Write("x", 1));
     }
+  }
+}
+
+// From the environment: with no usable HOME the account's home folder is used, as the
+// screenshots' folder does, so the player's files stay side by side.
+TEST(SettingsLocation, TheEnvironmentOrTheAccountsHome) {
+  passwd entry{};
+  passwd* found = nullptr;
+  char buffer[4096];
+  ASSERT_EQ(getpwuid_r(getuid(), &entry, buffer, sizeof buffer, &found), 0);
+  ASSERT_NE(found, nullptr);
+  const std::string accountHome = found->pw_dir;
+  struct Case {
+    const char* data;
+    const char* home;
+    std::string expected;
+  };
+  const Case cases[] = {
+      {"/tmp/data", "/home/p", "/tmp/data/kelvaro/spell_history.ini"},
+      {nullptr, "/home/p", "/home/p/.local/share/kelvaro/spell_history.ini"},
+      {nullptr, nullptr, accountHome + "/.local/share/kelvaro/spell_history.ini"},
+      {nullptr, "relative", accountHome + "/.local/share/kelvaro/spell_history.ini"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.home ? c.home : "(no HOME)");
+    ScopedVariable data("XDG_DATA_HOME", c.data);
+    ScopedVariable home("HOME", c.home);
+    SaveFile file;
+    ASSERT_TRUE(file.Locate("XDG_DATA_HOME", ".local/share", "spell_history.ini"));
+    EXPECT_EQ(file.path(), c.expected);
   }
 }
 
