@@ -226,8 +226,8 @@ void MakeTitlePicture(const std::string& folder) {
   small.font = "DejaVu Sans 11px";
   small.fill = {0.7, 0.75, 0.9};
   small.align = Align::Centre;
-  DrawText(cr, "Arrows: move    Shift: focus    Esc: pause    P: screenshot    O: options", 320, 458,
-           small);
+  DrawText(cr, "Arrows: move    Shift: focus    Esc: pause    P: screenshot    O: options", 320,
+           458, small);
   sheet.SaveTga(folder + "/title.tga");
 }
 
