@@ -124,7 +124,7 @@ fi
 
 # --- Spell practice from the command line, to the spell's end and back to the title.
 shot_check() { python3 "$here/shot_check.py" "$1" "$2" "$assets/title.tga"; }
-(cd "$work" && exec timeout -k 2 180 "$program" --practice 5 --windowed --record "$work/practice.rec" \
+(cd "$work" && exec timeout -k 2 600 "$program" --practice 5 --windowed --record "$work/practice.rec" \
   > "$work/window.txt") &
 pid=$!
 game=$(wait_for_window "$title") || fail "no window for the practice run"
@@ -134,12 +134,26 @@ xdotool windowfocus --sync "$game" 2>/dev/null
 # player runs up through it and back down, again and again: once the invincibility after each
 # coming back is over, the boss (or a bullet) takes a life. Three lives gone, the continue
 # prompt covers the field. (Only the arrows are pressed: at the prompt they move its cursor,
-# which is read from the screen before the answer is given.)
-sleep 3
+# which is read from the screen before the answer is given.) Each run across the field lasts
+# until the game has printed its next digest, 300 updates on: long enough to cross the field
+# however slowly this build draws its frames (a sanitizer build on a busy machine managed
+# fewer than ten a second), where a fixed time would leave a slow player short of the boss.
+digests() { grep -c digest "$work/window.txt"; }
+hold_for_300_updates() {
+  local before
+  before=$(digests)
+  xdotool keydown "$1"
+  for _ in $(seq 900); do
+    [ "$(digests)" -gt "$before" ] && break
+    kill -0 "$pid" 2>/dev/null || break
+    sleep 0.1
+  done
+  xdotool keyup "$1"
+}
 prompt=""
-for _ in $(seq 40); do
+for _ in $(seq 10); do
   for key in Up Down; do
-    xdotool keydown $key sleep 1.5 keyup $key
+    hold_for_300_updates $key
     shot=$(screenshot) || fail "P in practice wrote no screenshot"
     if shot_check menu "$shot" > /dev/null; then prompt="$shot"; break 2; fi
     rm -f "$shot"
@@ -159,10 +173,17 @@ press shift                    # "No": the practice is given up
 sleep 0.3
 result_shot=$(screenshot) || fail "P over the practice's result wrote no screenshot"
 shot_check result "$result_shot" || fail "the title does not show the practice's result"
-sleep 3.5
-after_shot=$(screenshot) || fail "P back at the title wrote no screenshot"
-shot_check title "$after_shot" || fail "the title did not come back after the practice"
-rm -f "$result_shot" "$after_shot"
+rm -f "$result_shot"
+# The result shows for 180 updates, then the title alone.
+after_shot=""
+for _ in $(seq 60); do
+  sleep 1
+  shot=$(screenshot) || fail "P back at the title wrote no screenshot"
+  if shot_check title "$shot" > /dev/null; then after_shot="$shot"; break; fi
+  rm -f "$shot"
+done
+[ -n "$after_shot" ] || fail "the title did not come back after the practice"
+rm -f "$after_shot"
 kill -TERM "$pid"
 wait "$pid"
 status=$?
