@@ -53,7 +53,8 @@ check_shot() {  # WHAT SHOT
 start_game_window() {  # waits for the game's window and gives it the keyboard
   game=$(wait_for_window "$title") || fail "no window titled $title"
   game=${game%% *}
-  xdotool windowfocus --sync "$game" 2>/dev/null
+  wait_until_viewable "$game" || fail "the game's window never showed"
+  xdotool windowfocus --sync "$game" || fail "the game's window cannot take the focus"
   sleep 1
 }
 

@@ -76,7 +76,8 @@ for _ in $(seq 80); do
   sleep 0.5
 done
 [ -n "$game" ] || fail "no window titled $title"
-xdotool windowfocus --sync "$game" 2>/dev/null
+wait_until_viewable "$game" || fail "the game's window never showed"
+xdotool windowfocus --sync "$game" || fail "the game's window cannot take the focus"
 sleep 1
 
 title_shot=$(screenshot) || fail "P at the title wrote no screenshot"
@@ -129,7 +130,8 @@ shot_check() { python3 "$here/shot_check.py" "$1" "$2" "$assets/title.tga"; }
 pid=$!
 game=$(wait_for_window "$title") || fail "no window for the practice run"
 game=${game%% *}
-xdotool windowfocus --sync "$game" 2>/dev/null
+wait_until_viewable "$game" || fail "the practice's window never showed"
+xdotool windowfocus --sync "$game" || fail "the practice's window cannot take the focus"
 # The boss of the fifth spell stands at the middle of the field, right above the player. The
 # player runs up through it and back down, again and again: once the invincibility after each
 # coming back is over, the boss (or a bullet) takes a life. Three lives gone, the continue
