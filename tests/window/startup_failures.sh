@@ -13,6 +13,8 @@ run_folder="$(dirname "$program")"
 [ -n "${DISPLAY:-}" ] || { echo "FAIL: no X display; run under xvfb-run"; exit 1; }
 export SDL_AUDIODRIVER=dummy
 work="$(mktemp -d)"
+# The player's settings and history in folders of the test's own.
+export XDG_CONFIG_HOME="$work/config" XDG_DATA_HOME="$work/data"
 failures=0
 program_pid=""
 cleanup() {
