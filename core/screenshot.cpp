@@ -81,7 +81,6 @@ void TakeScreenshot() {
     }
     highest = number;
   }
-  std::fprintf(stderr,
-               "kelvaro: screenshot not saved: the next %d names in \"%s\" are taken\n", kAttempts,
-               gFolder.c_str());
+  std::fprintf(stderr, "kelvaro: screenshot not saved: the next %d names in \"%s\" are taken\n",
+               kAttempts, gFolder.c_str());
 }
