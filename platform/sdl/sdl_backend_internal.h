@@ -16,11 +16,14 @@
 #include "platform/backend.h"
 #include "platform/frame_pacer.h"
 
-// Turns Shift-JIS bytes into UTF-8 (the CP932 table: plain SHIFT_JIS rejects some of the
-// game's characters). Holds its converter open for the backend's life.
+// Turns Shift-JIS bytes into UTF-8 with Windows' CP932 table (plain SHIFT_JIS rejects or
+// decodes differently some of the game's characters); where the C library has only the plain
+// table, the characters in which the two differ are decoded here. Holds its converter open for
+// the backend's life.
 class ShiftJisConverter {
  public:
-  ShiftJisConverter();
+  // `plainTableOnly` uses the plain table even where CP932 is there (for tests).
+  explicit ShiftJisConverter(bool plainTableOnly = false);
   ~ShiftJisConverter();
   ShiftJisConverter(const ShiftJisConverter&) = delete;
   ShiftJisConverter& operator=(const ShiftJisConverter&) = delete;
@@ -29,8 +32,16 @@ class ShiftJisConverter {
   std::string ToUtf8(const char* text);
 
  private:
+  void Convert(const char* text, size_t length, std::string& utf8);
   iconv_t converter_ = reinterpret_cast<iconv_t>(-1);
+  bool plainTable_ = false;
 };
+
+// The font file that draws a face name such as "Georgia", or a pattern such as
+// "Georgia:lang=ja" (a face of that family with the Japanese glyphs); false if none. The
+// desktop asks fontconfig (sdl_fonts.cpp), the browser looks among the fonts packed with its
+// page.
+bool MatchFontFile(const std::string& pattern, std::string& file, int& index);
 
 class SdlBackend : public PlatformBackend {
  public:
@@ -92,9 +103,12 @@ class SdlBackend : public PlatformBackend {
   // The frame-time benchmark measures the work of a frame, so it switches the pacing off.
   void SetPacing(bool paced) { paced_ = paced; }
 
- private:
+ protected:
+  // Protected rather than private: the browser's backend (platform/web/) is this backend with
+  // its own window, frames and input.
+
   // --- Window and frames (sdl_window.cpp) ---
-  void ShowCanvas();  // the canvas, letterboxed, to the window
+  virtual void ShowCanvas();  // the canvas, letterboxed, to the window
   // Start-up of the two ways to hold the canvas; each returns false if it cannot be made.
   bool OpenSoftwareCanvas();
   bool OpenRendererCanvas(Uint32 vsync);

@@ -1,0 +1,104 @@
+#!/usr/bin/env bash
+# Builds the libraries the browser build links, for WebAssembly, from Debian's own source
+# packages of the libraries the desktop build uses: SDL2, FreeType, SDL2_ttf, SDL2_image (TGA
+# only) and SDL2_mixer (WAV and Ogg Vorbis only). Emscripten's own downloaded "ports" are not
+# used. Everything lands in one prefix; a library already built at the same version is skipped.
+#
+#   platform/web/build_deps.sh [DEPS_DIR]    (default: build/web-deps)
+set -euo pipefail
+cd "$(dirname "$0")/../.."
+deps=$(realpath -m "${1:-build/web-deps}")
+prefix="$deps/prefix"
+jobs=$(nproc)
+export NODE_PATH=/usr/share/nodejs
+mkdir -p "$deps/apt/lists/partial" "$deps/apt/archives/partial" "$deps/apt/sources" "$deps/src" "$prefix"
+
+# A private apt configuration that knows the machine's Debian archives as source archives; the
+# machine's own package lists stay as they are.
+/usr/bin/python3 - "$deps/apt/sources/debian-src.sources" <<'PY'
+import glob, re, sys
+stanzas = []
+for path in ["/etc/apt/sources.list"] + sorted(glob.glob("/etc/apt/sources.list.d/*.list")):
+    try:
+        lines = open(path).read().splitlines()
+    except OSError:
+        continue
+    for line in lines:
+        m = re.match(r"^deb\s+(\[[^\]]*\]\s+)?(\S+)\s+(\S+)\s+(.*)$", line.strip())
+        if m and "/debian" in m.group(2):
+            stanzas.append(f"Types: deb-src\nURIs: {m.group(2)}\nSuites: {m.group(3)}\n"
+                           f"Components: {m.group(4)}\n"
+                           "Signed-By: /usr/share/keyrings/debian-archive-keyring.gpg\n")
+for path in sorted(glob.glob("/etc/apt/sources.list.d/*.sources")):
+    for block in open(path).read().split("\n\n"):
+        fields = dict(re.findall(r"^([A-Za-z-]+):\s*(.*)$", block, re.M))
+        if "deb" in fields.get("Types", "").split() and "/debian" in fields.get("URIs", ""):
+            stanzas.append("\n".join(f"{k}: {'deb-src' if k == 'Types' else v}"
+                                     for k, v in fields.items()) + "\n")
+if not stanzas:
+    sys.exit("no Debian archive found in the machine's apt sources")
+open(sys.argv[1], "w").write("\n".join(stanzas))
+PY
+apt_options=(-o "Dir::Etc::SourceList=/dev/null" -o "Dir::Etc::SourceParts=$deps/apt/sources"
+  -o "Dir::State::Lists=$deps/apt/lists" -o "Dir::Cache::Archives=$deps/apt/archives"
+  -o "Debug::NoLocking=1")
+lists_fresh="$deps/apt/lists/.updated"
+if [ ! -f "$lists_fresh" ] || [ -n "$(find "$lists_fresh" -mmin +1440)" ]; then
+  apt-get "${apt_options[@]}" update -qq
+  touch "$lists_fresh"
+fi
+
+# Unpacks the Debian source package NAME (with Debian's patches) into src/; prints its folder.
+fetch() {
+  local name=$1 version folder
+  version=$(apt-cache "${apt_options[@]}" showsrc "$name" | awk '/^Version:/ {print $2; exit}')
+  folder="$deps/src/$name-$version"
+  if [ ! -d "$folder" ]; then
+    (cd "$deps/src" && apt-get "${apt_options[@]}" source --download-only -qq "$name" >&2 &&
+      dpkg-source --no-check -x "$(ls -t "${name}"_*.dsc | head -1)" "$folder" >&2)
+  fi
+  echo "$folder"
+}
+
+# Configures, builds and installs one CMake project unless the same source was installed.
+build() {
+  local name=$1 source=$2
+  shift 2
+  local stamp="$prefix/.built-$name"
+  if [ -f "$stamp" ] && [ "$(cat "$stamp")" = "$source $*" ]; then
+    echo "$name: already built" >&2
+    return
+  fi
+  echo "$name: building from $source" >&2
+  rm -rf "$deps/build/$name"
+  nice -n 10 emcmake cmake -S "$source" -B "$deps/build/$name" -DCMAKE_BUILD_TYPE=Release \
+    -DCMAKE_INSTALL_PREFIX="$prefix" -DCMAKE_PREFIX_PATH="$prefix" \
+    -DCMAKE_FIND_ROOT_PATH="$prefix" -DBUILD_SHARED_LIBS=OFF "$@" >"$deps/build-$name.log" 2>&1 ||
+    { tail -40 "$deps/build-$name.log"; exit 1; }
+  nice -n 10 cmake --build "$deps/build/$name" -j"$jobs" >>"$deps/build-$name.log" 2>&1 ||
+    { tail -40 "$deps/build-$name.log"; exit 1; }
+  cmake --install "$deps/build/$name" >>"$deps/build-$name.log" 2>&1 ||
+    { tail -40 "$deps/build-$name.log"; exit 1; }
+  echo "$source $*" >"$stamp"
+}
+
+sdl=$(fetch libsdl2)
+build sdl2 "$sdl" -DSDL_SHARED=OFF -DSDL_STATIC=ON -DSDL_TEST=OFF
+freetype=$(fetch freetype)
+build freetype "$freetype" -DFT_DISABLE_ZLIB=ON -DFT_DISABLE_BZIP2=ON -DFT_DISABLE_PNG=ON \
+  -DFT_DISABLE_HARFBUZZ=ON -DFT_DISABLE_BROTLI=ON
+ttf=$(fetch libsdl2-ttf)
+build sdl2_ttf "$ttf" -DSDL2TTF_SAMPLES=OFF -DSDL2TTF_VENDORED=OFF -DSDL2TTF_HARFBUZZ=OFF
+image=$(fetch libsdl2-image)
+build sdl2_image "$image" -DSDL2IMAGE_SAMPLES=OFF -DSDL2IMAGE_VENDORED=OFF \
+  -DSDL2IMAGE_DEPS_SHARED=OFF -DSDL2IMAGE_BACKEND_STB=OFF -DSDL2IMAGE_AVIF=OFF \
+  -DSDL2IMAGE_BMP=OFF -DSDL2IMAGE_GIF=OFF -DSDL2IMAGE_JPG=OFF -DSDL2IMAGE_JXL=OFF \
+  -DSDL2IMAGE_LBM=OFF -DSDL2IMAGE_PCX=OFF -DSDL2IMAGE_PNG=OFF -DSDL2IMAGE_PNM=OFF \
+  -DSDL2IMAGE_QOI=OFF -DSDL2IMAGE_SVG=OFF -DSDL2IMAGE_TIF=OFF -DSDL2IMAGE_WEBP=OFF \
+  -DSDL2IMAGE_XCF=OFF -DSDL2IMAGE_XPM=OFF -DSDL2IMAGE_XV=OFF -DSDL2IMAGE_TGA=ON
+mixer=$(fetch libsdl2-mixer)
+build sdl2_mixer "$mixer" -DSDL2MIXER_SAMPLES=OFF -DSDL2MIXER_VENDORED=OFF \
+  -DSDL2MIXER_DEPS_SHARED=OFF -DSDL2MIXER_CMD=OFF -DSDL2MIXER_FLAC=OFF -DSDL2MIXER_MOD=OFF \
+  -DSDL2MIXER_MIDI=OFF -DSDL2MIXER_MP3=OFF -DSDL2MIXER_OPUS=OFF -DSDL2MIXER_WAVE=ON \
+  -DSDL2MIXER_VORBIS=STB
+echo "libraries for the browser build are in $prefix" >&2
