@@ -1,5 +1,8 @@
 #!/usr/bin/env bash
 # Installs the Debian packages the game, its asset generator and its tests need.
+#   tools/install_deps.sh         the desktop game and its tests
+#   tools/install_deps.sh --web   and the browser build: Emscripten, Chromium for its tests,
+#                                 fonttools and oggenc for its page
 set -euo pipefail
 packages=(
   build-essential cmake ccache pkg-config
@@ -9,6 +12,11 @@ packages=(
   libgtest-dev libbenchmark-dev zlib1g-dev clang libclang-rt-14-dev
   xvfb xauth xdotool x11-utils imagemagick python3
 )
+if [ "${1:-}" = "--web" ]; then
+  packages+=(emscripten dpkg-dev chromium python3-fonttools vorbis-tools)
+  # Node's own packaging may already provide npm; Debian's npm conflicts with it.
+  command -v npm >/dev/null || packages+=(npm)
+fi
 missing=()
 for package in "${packages[@]}"; do
   dpkg-query -W -f='${Status}' "$package" 2>/dev/null | grep -q "install ok installed" || missing+=("$package")

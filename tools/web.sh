@@ -19,7 +19,7 @@ while [ $# -gt 0 ]; do
     *) echo "usage: tools/web.sh [--port N] [--build-only]" >&2; exit 2 ;;
   esac
 done
-tools/install_deps.sh
+tools/install_deps.sh --web
 export CCACHE_BASEDIR="$PWD" NODE_PATH=/usr/share/nodejs
 jobs=$(nproc)
 

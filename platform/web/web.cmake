@@ -28,5 +28,5 @@ set_target_properties(kelvaro_web PROPERTIES OUTPUT_NAME kelvaro SUFFIX ".js"
 target_link_options(kelvaro_web PRIVATE
   -sENVIRONMENT=web -sINVOKE_RUN=0 -sFORCE_FILESYSTEM=1 -sALLOW_MEMORY_GROWTH=1
   -sINITIAL_MEMORY=67108864
-  "-sEXPORTED_RUNTIME_METHODS=['FS','callMain']"
-  "-sEXPORTED_FUNCTIONS=['_main','_KelvaroPageLostFocus']")
+  "-sEXPORTED_RUNTIME_METHODS=['FS','callMain','UTF8ToString']"
+  "-sEXPORTED_FUNCTIONS=['_main','_KelvaroPageLostFocus','_KelvaroPageState']")

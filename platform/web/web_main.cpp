@@ -26,6 +26,7 @@
 #include "core/main_loop.h"
 #include "core/run_recording.h"
 #include "platform/frame_pacer.h"
+#include "player/player.h"
 #include "platform/web/web_backend.h"
 
 EM_JS(void, PageFirstFrame, (double ms), { Module.kelvaroPage.firstFrame(ms); });
@@ -182,6 +183,16 @@ extern "C" EMSCRIPTEN_KEEPALIVE void KelvaroPageLostFocus() {
   if (gRun.backend != nullptr && gRun.loop.replay == nullptr && gGame.scene == ScenePlay) {
     gRun.backend->PressPauseOnce();
   }
+}
+
+// What the page's tests read to see the game answer their keys: "scene S player X Y updates N".
+extern "C" EMSCRIPTEN_KEEPALIVE const char* KelvaroPageState() {
+  static char state[96];
+  if (gGame.player == nullptr) return "starting";
+  std::snprintf(state, sizeof state, "scene %d player %.1f %.1f updates %d", gGame.scene,
+                static_cast<double>(gGame.player->x), static_cast<double>(gGame.player->y),
+                gRun.loop.updates);
+  return state;
 }
 
 int main(int argc, char** argv) {
