@@ -7,8 +7,8 @@
 #include "boss/maho.h"
 #include "bullets/bullet.h"
 #include "core/game_context.h"
-#include "core/portable_math.h"
 #include "core/helpers.h"
+#include "core/portable_math.h"
 
 namespace {
 constexpr int kDeathFrames = 120;

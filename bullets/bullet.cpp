@@ -4,8 +4,8 @@
 #include <cmath>
 
 #include "core/game_context.h"
-#include "core/portable_math.h"
 #include "core/helpers.h"
+#include "core/portable_math.h"
 #include "items/item.h"
 #include "player/player.h"
 

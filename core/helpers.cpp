@@ -10,7 +10,8 @@ float SinF(float radians) { return static_cast<float>(PortableSin(static_cast<do
 
 float AimDegrees(float x, float y, float targetX, float targetY) {
   return static_cast<float>(
-      PortableAtan2(static_cast<double>(targetY) - y, static_cast<double>(targetX) - x) * 180.0 / kPi);
+      PortableAtan2(static_cast<double>(targetY) - y, static_cast<double>(targetX) - x) * 180.0 /
+      kPi);
 }
 
 bool CirclesOverlap(int r1, int r2, float x1, float y1, float x2, float y2) {

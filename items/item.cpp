@@ -5,8 +5,8 @@
 #include "audio/sound.h"
 #include "boss/boss.h"
 #include "core/game_context.h"
-#include "core/portable_math.h"
 #include "core/helpers.h"
+#include "core/portable_math.h"
 #include "player/player.h"
 
 namespace {

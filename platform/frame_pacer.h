@@ -147,13 +147,14 @@ class FramePacer {
 // kept waiting (a web page): each frame asks how many updates are due. A display measured at
 // 60 Hz gets exactly one update per frame; any other (120, 144 Hz, or one whose frames come
 // irregularly) gets updates on 1/60 s deadlines counted from an anchor, so that it neither
-// speeds the game up nor drifts. A frame that comes a little early for its deadline counts as
-// on time, so the jitter of frame times never skips or doubles an update.
+// speeds the game up nor drifts. A frame up to 2/5 of an update early for its deadline counts
+// as on time, so frames that come a few milliseconds early and late in turn (frame times a
+// browser measures unevenly) still get one update each.
 class AnimationFramePacer {
  public:
   using Mode = FramePacer::Mode;
   static constexpr int64_t kUpdateNs = FramePacer::kSecondNs / FramePacer::kUpdatesPerSecond;
-  static constexpr int64_t kEarlyNs = kUpdateNs / 4;
+  static constexpr int64_t kEarlyNs = kUpdateNs * 2 / 5;
 
   Mode mode() const { return mode_; }
 
@@ -185,7 +186,7 @@ class AnimationFramePacer {
     updates_ = 0;
   }
   void Measure(int64_t interval, int64_t nowNs) {
-    if (frames_ <= FramePacer::kWarmUpPresents + 1) return;
+    if (mode_ == Mode::Timer || frames_ <= FramePacer::kWarmUpPresents + 1) return;
     intervals_[static_cast<size_t>(measured_++)] = interval;
     if (mode_ == Mode::Calibrating && measured_ == FramePacer::kCalibrationIntervals) {
       int64_t median = MedianInterval();
@@ -215,7 +216,6 @@ class AnimationFramePacer {
   int64_t anchorNs_ = 0;
   int64_t updates_ = 0;
   int measured_ = 0;
-  std::array<int64_t,
-             std::max(FramePacer::kCalibrationIntervals, FramePacer::kCheckIntervals)>
+  std::array<int64_t, std::max(FramePacer::kCalibrationIntervals, FramePacer::kCheckIntervals)>
       intervals_{};
 };

@@ -141,7 +141,8 @@ struct AnimationFrames {
   void Run(double hz, int64_t fromNs, int64_t toNs, int64_t jitterNs = 0) {
     double period = static_cast<double>(kSecond) / hz;
     for (int64_t frame = 0;; ++frame) {
-      int64_t shown = fromNs + static_cast<int64_t>(std::llround(frame * period));
+      int64_t shown =
+          fromNs + static_cast<int64_t>(std::llround(static_cast<double>(frame) * period));
       if (shown >= toNs) break;
       shown += frame % 2 == 0 ? jitterNs : -jitterNs;
       frameTimes.push_back(shown);
@@ -189,7 +190,10 @@ TEST_P(AnimationPacerTest, SixtyUpdatesEverySecondEvenlySpread) {
 INSTANTIATE_TEST_SUITE_P(
     Displays, AnimationPacerTest,
     ::testing::Values(AnimationCase{"Display60", 60.0, 0, FramePacer::Mode::Vsync, 1},
-                      AnimationCase{"Jittery60", 60.0, 3 * kMs, FramePacer::Mode::Vsync, 1},
+                      AnimationCase{"SteadyJitter60", 60.0, kMs / 20, FramePacer::Mode::Vsync, 1},
+                      // Too uneven to count as 60 Hz, but the deadlines still give one update
+                      // to every frame.
+                      AnimationCase{"Jittery60", 60.0, 3 * kMs, FramePacer::Mode::Timer, 1},
                       AnimationCase{"Display5994", 59.94, 0, FramePacer::Mode::Vsync, 1},
                       AnimationCase{"Display75", 75.0, 0, FramePacer::Mode::Timer, 1},
                       AnimationCase{"Display120", 120.0, 0, FramePacer::Mode::Timer, 1},

@@ -22,4 +22,3 @@ bool MatchFontFile(const std::string& pattern, std::string& file, int& index) {
   FcPatternDestroy(match);
   return found;
 }
-

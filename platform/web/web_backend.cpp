@@ -11,15 +11,11 @@
 #include "platform/files.h"
 
 // The page's side of the backend (platform/web/page/kelvaro.js).
-EM_JS(void, PageShowCanvas, (const void* pixels, int width, int height, int pitch), {
-  Module.kelvaroPage.showCanvas(pixels, width, height, pitch);
-});
-EM_JS(void, PageSetTitle, (const char* utf8), {
-  Module.kelvaroPage.setTitle(UTF8ToString(utf8));
-});
-EM_JS(void, PageOfferDownload, (const char* path, const char* name), {
-  Module.kelvaroPage.offerDownload(UTF8ToString(path), UTF8ToString(name));
-});
+EM_JS(void, PageShowCanvas, (const void* pixels, int width, int height, int pitch),
+      { Module.kelvaroPage.showCanvas(pixels, width, height, pitch); });
+EM_JS(void, PageSetTitle, (const char* utf8), { Module.kelvaroPage.setTitle(UTF8ToString(utf8)); });
+EM_JS(void, PageOfferDownload, (const char* path, const char* name),
+      { Module.kelvaroPage.offerDownload(UTF8ToString(path), UTF8ToString(name)); });
 
 namespace {
 constexpr double kStickThreshold = 0.5;  // half way: a resting stick never counts
@@ -28,9 +24,9 @@ constexpr double kStickThreshold = 0.5;  // half way: a resting stick never coun
 // south face button is the second button (focus, start, confirm) and Start the ninth (pause),
 // as on the pads the game's buttons were laid out for. -1: a direction, read separately.
 constexpr std::array<int, 17> kStandardButtons = {
-    1, 2, 0, 3,      // south, east, west, north
-    4, 5, 6, 7,      // shoulders and triggers
-    9, 8,            // back, start
+    1,  2,  0,  3,   // south, east, west, north
+    4,  5,  6,  7,   // shoulders and triggers
+    9,  8,           // back, start
     10, 11,          // stick presses
     -1, -1, -1, -1,  // the pad's cross: up, down, left, right
     12,              // the browser's own button
@@ -95,9 +91,10 @@ int WebBackend::Startup() {
   window_ = SDL_CreateWindow(title_.c_str(), SDL_WINDOWPOS_UNDEFINED, SDL_WINDOWPOS_UNDEFINED,
                              kCanvasWidth, kCanvasHeight, 0);
   // The canvas in memory has the desktop's own layout, so every draw writes the same pixels.
-  canvasPixels_ = window_ == nullptr ? nullptr
-                                     : SDL_CreateRGBSurfaceWithFormat(0, kCanvasWidth, kCanvasHeight,
-                                                                      32, SDL_PIXELFORMAT_RGB888);
+  canvasPixels_ = window_ == nullptr
+                      ? nullptr
+                      : SDL_CreateRGBSurfaceWithFormat(0, kCanvasWidth, kCanvasHeight, 32,
+                                                       SDL_PIXELFORMAT_RGB888);
   if (canvasPixels_ != nullptr) {
     SDL_SetSurfaceBlendMode(canvasPixels_, SDL_BLENDMODE_NONE);
     SDL_SetHint(SDL_HINT_RENDER_BATCHING, "1");

@@ -26,8 +26,8 @@
 #include "core/main_loop.h"
 #include "core/run_recording.h"
 #include "platform/frame_pacer.h"
-#include "player/player.h"
 #include "platform/web/web_backend.h"
+#include "player/player.h"
 
 EM_JS(void, PageFirstFrame, (double ms), { Module.kelvaroPage.firstFrame(ms); });
 EM_JS(void, PageReplayEnded, (), { Module.kelvaroPage.replayEnded(); });
@@ -87,7 +87,8 @@ bool ParseOptions(int argc, char** argv, Options& options) {
       return false;
     }
   }
-  if (options.replayPath == nullptr && (options.fast || options.frameTimes || !options.shots.empty())) {
+  if (options.replayPath == nullptr &&
+      (options.fast || options.frameTimes || !options.shots.empty())) {
     std::fprintf(stderr, "kelvaro: --fast, --shots and --frame-times need --replay FILE\n");
     return false;
   }
