@@ -32,6 +32,8 @@ class WebBackend : public SdlBackend {
   void ShowCanvasNow() { ShowCanvas(); }
 
  private:
+  void ShowCanvas() override;  // the canvas to the page, which scales it
+
   bool fullScreenAnswer_ = false;
   bool pausePending_ = false;
   double startMs_ = 0;
