@@ -1,8 +1,10 @@
 #!/usr/bin/env bash
 # Builds the libraries the browser build links, for WebAssembly, from Debian's own source
-# packages of the libraries the desktop build uses: SDL2, FreeType, SDL2_ttf, SDL2_image (TGA
-# only) and SDL2_mixer (WAV and Ogg Vorbis only). Emscripten's own downloaded "ports" are not
-# used. Everything lands in one prefix; a library already built at the same version is skipped.
+# packages of the libraries the desktop build uses: SDL2, FreeType, HarfBuzz, SDL2_ttf,
+# SDL2_image (TGA only) and SDL2_mixer (WAV and Ogg Vorbis only). Emscripten's own downloaded "ports" are not
+# used. Everything lands in one prefix; a library already built at the same version with the
+# same patches is skipped. The one patch (platform/web/patches/) makes SDL's alpha blending
+# compute what the desktop's x86 SDL computes, so both draw the same pixels.
 #
 #   platform/web/build_deps.sh [DEPS_DIR]    (default: build/web-deps)
 set -euo pipefail
@@ -48,14 +50,26 @@ if [ ! -f "$lists_fresh" ] || [ -n "$(find "$lists_fresh" -mmin +1440)" ]; then
   touch "$lists_fresh"
 fi
 
-# Unpacks the Debian source package NAME (with Debian's patches) into src/; prints its folder.
+# Unpacks the Debian source package NAME (with Debian's patches, then ours from
+# platform/web/patches/NAME/) into src/; prints its folder.
 fetch() {
-  local name=$1 version folder
+  local name=$1 version folder patches=() wanted
   version=$(apt-cache "${apt_options[@]}" showsrc "$name" | awk '/^Version:/ {print $2; exit}')
   folder="$deps/src/$name-$version"
+  shopt -s nullglob
+  patches=("$PWD/platform/web/patches/$name"/*.patch)
+  shopt -u nullglob
+  wanted=$(cat /dev/null "${patches[@]}" | sha256sum | cut -c1-16)
+  if [ -d "$folder" ] && [ "$(cat "$folder/.kelvaro-patches" 2>/dev/null)" != "$wanted" ]; then
+    rm -rf "$folder"
+  fi
   if [ ! -d "$folder" ]; then
     (cd "$deps/src" && apt-get "${apt_options[@]}" source --download-only -qq "$name" >&2 &&
       dpkg-source --no-check -x "$(ls -t "${name}"_*.dsc | head -1)" "$folder" >&2)
+    for patch in "${patches[@]}"; do
+      patch -d "$folder" -p1 --quiet <"$patch" >&2
+    done
+    echo "$wanted" >"$folder/.kelvaro-patches"
   fi
   echo "$folder"
 }
@@ -65,12 +79,12 @@ build() {
   local name=$1 source=$2
   shift 2
   local stamp="$prefix/.built-$name"
-  if [ -f "$stamp" ] && [ "$(cat "$stamp")" = "$source $*" ]; then
+  local built="$source $(cat "$source/.kelvaro-patches") $*"
+  if [ -f "$stamp" ] && [ "$(cat "$stamp")" = "$built" ]; then
     echo "$name: already built" >&2
     return
   fi
   echo "$name: building from $source" >&2
-  rm -rf "$deps/build/$name"
   nice -n 10 emcmake cmake -S "$source" -B "$deps/build/$name" -DCMAKE_BUILD_TYPE=Release \
     -DCMAKE_INSTALL_PREFIX="$prefix" -DCMAKE_PREFIX_PATH="$prefix" \
     -DCMAKE_FIND_ROOT_PATH="$prefix" -DBUILD_SHARED_LIBS=OFF "$@" >"$deps/build-$name.log" 2>&1 ||
@@ -79,7 +93,7 @@ build() {
     { tail -40 "$deps/build-$name.log"; exit 1; }
   cmake --install "$deps/build/$name" >>"$deps/build-$name.log" 2>&1 ||
     { tail -40 "$deps/build-$name.log"; exit 1; }
-  echo "$source $*" >"$stamp"
+  echo "$built" >"$stamp"
 }
 
 sdl=$(fetch libsdl2)
@@ -87,8 +101,12 @@ build sdl2 "$sdl" -DSDL_SHARED=OFF -DSDL_STATIC=ON -DSDL_TEST=OFF
 freetype=$(fetch freetype)
 build freetype "$freetype" -DFT_DISABLE_ZLIB=ON -DFT_DISABLE_BZIP2=ON -DFT_DISABLE_PNG=ON \
   -DFT_DISABLE_HARFBUZZ=ON -DFT_DISABLE_BROTLI=ON
+# Text is laid out by HarfBuzz, as by the desktop's SDL2_ttf.
+harfbuzz=$(fetch harfbuzz)
+build harfbuzz "$harfbuzz" -DHB_HAVE_FREETYPE=ON -DHB_BUILD_SUBSET=OFF -DHB_HAVE_GLIB=OFF \
+  -DHB_HAVE_ICU=OFF -DHB_HAVE_GOBJECT=OFF
 ttf=$(fetch libsdl2-ttf)
-build sdl2_ttf "$ttf" -DSDL2TTF_SAMPLES=OFF -DSDL2TTF_VENDORED=OFF -DSDL2TTF_HARFBUZZ=OFF
+build sdl2_ttf "$ttf" -DSDL2TTF_SAMPLES=OFF -DSDL2TTF_VENDORED=OFF -DSDL2TTF_HARFBUZZ=ON
 image=$(fetch libsdl2-image)
 build sdl2_image "$image" -DSDL2IMAGE_SAMPLES=OFF -DSDL2IMAGE_VENDORED=OFF \
   -DSDL2IMAGE_DEPS_SHARED=OFF -DSDL2IMAGE_BACKEND_STB=OFF -DSDL2IMAGE_AVIF=OFF \

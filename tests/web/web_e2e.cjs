@@ -9,6 +9,7 @@
 //     the desktop's SDL backend's screenshots of the same updates.
 //
 // usage: node web_e2e.cjs SITE RUN_FOLDER ASSET_FOLDER RECORDINGS DESKTOP_FRAMES WORK
+// (KELVARO_WEB_PARTS=session,replays,frames chooses the parts; all by default)
 "use strict";
 const assert = require("assert");
 const { execFileSync } = require("child_process");
@@ -164,33 +165,52 @@ function readBmp(file) {
   return { width, height, rgb };
 }
 
-async function frames(browser, server) {
-  const recording = "death_and_continue.rec";
-  const updates = [60, 400, 900, 1500];
-  const desktopFolder = path.join(work, "desktop-frames");
-  fs.mkdirSync(desktopFolder, { recursive: true });
-  execFileSync(desktopFrames, [path.join(recordings, recording), desktopFolder, updates.join(",")],
-    { cwd: runFolder, stdio: "inherit" });
-  await replayInPage(browser, server, `/recordings/${recording}`, `&shots=${updates.join(",")}`);
-  let worst = 1;
-  for (const update of updates) {
-    const name = `update${String(update).padStart(6, "0")}.bmp`;
-    const web = readBmp(await waitForFile(path.join(work, "downloads", name)));
-    const desktop = readBmp(path.join(desktopFolder, name));
-    assert.equal(web.width, 640);
-    assert.equal(web.height, 480);
-    let same = 0, largest = 0;
-    for (let i = 0; i < web.width * web.height; ++i) {
-      let difference = 0;
-      for (let c = 0; c < 3; ++c) {
-        difference = Math.max(difference, Math.abs(web.rgb[i * 3 + c] - desktop.rgb[i * 3 + c]));
-      }
-      if (difference === 0) same += 1;
-      largest = Math.max(largest, difference);
+// The title, play with bullets, a death, and the pause menu with its Japanese lines.
+const FRAMES = [
+  { recording: "death_and_continue.rec", updates: [60, 300, 600, 900] },
+  { recording: "pause_and_restart.rec", updates: [430] },
+];
+
+// The frame-rate counter's two digits show how fast each machine replayed, not what it drew.
+const insideFrameRate = (x, y) => x >= 576 && x < 600 && y >= 464;
+
+function comparePictures(web, desktop) {
+  assert.equal(web.width, 640);
+  assert.equal(web.height, 480);
+  let same = 0, largest = 0, compared = 0;
+  for (let i = 0; i < web.width * web.height; ++i) {
+    if (insideFrameRate(i % web.width, Math.floor(i / web.width))) continue;
+    compared += 1;
+    let difference = 0;
+    for (let c = 0; c < 3; ++c) {
+      difference = Math.max(difference, Math.abs(web.rgb[i * 3 + c] - desktop.rgb[i * 3 + c]));
     }
-    const share = same / (web.width * web.height);
-    worst = Math.min(worst, share);
-    console.log(`frame after update ${update}: ${(share * 100).toFixed(3)}% of the pixels the same as the desktop's, largest difference ${largest}`);
+    if (difference === 0) same += 1;
+    largest = Math.max(largest, difference);
+  }
+  return { share: same / compared, largest };
+}
+
+async function frames(browser, server) {
+  let worst = 1;
+  for (const { recording, updates } of FRAMES) {
+    const desktopFolder = path.join(work, "desktop-frames", recording);
+    fs.mkdirSync(desktopFolder, { recursive: true });
+    execFileSync(desktopFrames, [path.join(recordings, recording), desktopFolder, updates.join(",")],
+      { cwd: runFolder, stdio: "inherit" });
+    await replayInPage(browser, server, `/recordings/${recording}`, `&shots=${updates.join(",")}`);
+    for (const update of updates) {
+      const name = `update${String(update).padStart(6, "0")}.bmp`;
+      // Kept beside the desktop's for a look when they differ.
+      const webFolder = path.join(work, "web-frames", recording);
+      fs.mkdirSync(webFolder, { recursive: true });
+      fs.renameSync(await waitForFile(path.join(work, "downloads", name)), path.join(webFolder, name));
+      const web = readBmp(path.join(webFolder, name));
+      const { share, largest } = comparePictures(web, readBmp(path.join(desktopFolder, name)));
+      worst = Math.min(worst, share);
+      console.log(`${recording} after update ${update}: ${(share * 100).toFixed(3)}% of the ` +
+        `pixels the same as the desktop's, largest difference ${largest}`);
+    }
   }
   assert.ok(worst === 1, "the page's frames differ from the desktop's");
 }
@@ -200,7 +220,10 @@ async function frames(browser, server) {
   const server = await serve(site, { "/recordings/": recordings });
   const { browser, close } = await launch();
   let failed = false;
+  // KELVARO_WEB_PARTS=frames (for instance) runs only the named parts.
+  const wanted = (process.env.KELVARO_WEB_PARTS || "session,replays,frames").split(",");
   for (const [name, part] of [["session", session], ["replays", replays], ["frames", frames]]) {
+    if (!wanted.includes(name)) continue;
     try {
       await part(browser, server);
     } catch (error) {
