@@ -4,6 +4,8 @@
 find_package(SDL2 REQUIRED CONFIG)
 find_package(SDL2_image REQUIRED CONFIG)
 find_package(SDL2_mixer REQUIRED CONFIG)
+# HarfBuzz's package names the thread library; the browser's C library has its functions.
+find_package(Threads REQUIRED)
 find_package(SDL2_ttf REQUIRED CONFIG)
 
 # The desktop backend's files, less its fontconfig lookup, and the page's own pieces.

@@ -174,7 +174,13 @@ async function start() {
     if (params.has("frametimes")) args.push("--frame-times");
     if (params.get("shots")) args.push("--shots", params.get("shots"));
   }
-  const result = Module.callMain(args);
+  let result = 0;
+  try {
+    result = Module.callMain(args);
+  } catch (error) {
+    result = -1;
+    console.error(error);
+  }
   if (result !== undefined && result !== 0) showStatus("The game could not start (see the console).");
   canvas.focus();
 }
