@@ -15,7 +15,10 @@ const TYPES = {
 
 // Serves `site` at / and each folder of `extra` at its key (e.g. {"/recordings/": dir}).
 // Counts the bytes of every file it sends.
-function serve(site, extra = {}) {
+function serve(siteFolder, extraFolders = {}) {
+  const site = path.resolve(siteFolder);
+  const extra = Object.fromEntries(
+    Object.entries(extraFolders).map(([prefix, folder]) => [prefix, path.resolve(folder)]));
   const sent = new Map();
   const server = http.createServer((request, response) => {
     const url = new URL(request.url, "http://127.0.0.1");
@@ -25,8 +28,8 @@ function serve(site, extra = {}) {
       if (name.startsWith(prefix)) file = path.join(folder, name.slice(prefix.length));
     }
     if (file === null) file = path.join(site, name === "/" ? "index.html" : name);
-    const root = file.startsWith(path.resolve(site)) ? site
-      : Object.values(extra).find((folder) => file.startsWith(path.resolve(folder)));
+    // Nothing outside the served folders, whatever the address says.
+    const root = [site, ...Object.values(extra)].find((folder) => file.startsWith(folder + path.sep));
     if (!root || !fs.existsSync(file) || !fs.statSync(file).isFile()) {
       response.writeHead(404);
       response.end();
