@@ -54,6 +54,8 @@ async function launch() {
     executablePath: process.env.CHROMIUM || "/usr/bin/chromium",
     headless: true,
     userDataDir: profile,
+    // KELVARO_CHROMIUM_LOG=1 shows what the browser itself prints, for a browser that dies.
+    dumpio: process.env.KELVARO_CHROMIUM_LOG === "1",
     args: ["--no-sandbox", "--disable-gpu", "--disable-quic", "--no-first-run",
       "--disable-background-networking", "--disable-component-update", "--disable-sync",
       "--window-size=800,600"],

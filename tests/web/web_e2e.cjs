@@ -39,12 +39,19 @@ async function waitForState(page, test, what, timeoutMs = 5000) {
   throw new Error(`${what}; the game is at ${JSON.stringify(last)}`);
 }
 
-// A key held long enough for the game to see it on several frames.
+// Waits until the game has run `count` more updates.
+async function updatesPass(page, count) {
+  const from = (await state(page)).updates;
+  await waitForState(page, (s) => s.updates >= from + count, "the game stopped updating", 60000);
+}
+
+// A key held until the game has polled it on a few updates, then released until it has seen
+// the release: no press falls between two updates, however slow the machine.
 async function press(page, key) {
   await page.keyboard.down(key);
-  await sleep(250);
+  await updatesPass(page, 3);
   await page.keyboard.up(key);
-  await sleep(250);
+  await updatesPass(page, 3);
 }
 
 async function session(browser, server) {
@@ -74,23 +81,23 @@ async function session(browser, server) {
   await press(page, "ShiftLeft");
   const started = await waitForState(page, (s) => s.scene === 11, "Shift did not start the fight");
   await page.keyboard.down("ArrowUp");
-  await sleep(2000);
+  await updatesPass(page, 120);
   const up = await state(page);
   assert.ok(up.y < started.y - 50, `Up moved the player from y ${started.y} to ${up.y} only`);
   await page.keyboard.down("ArrowLeft");
   await page.keyboard.down("ShiftLeft");
-  await sleep(2000);
+  await updatesPass(page, 120);
   const left = await state(page);
   assert.ok(left.x < up.x - 30, `Left moved the player from x ${up.x} to ${left.x} only`);
   await page.keyboard.up("ArrowLeft");
   await page.keyboard.down("ArrowRight");
-  await sleep(2000);
+  await updatesPass(page, 120);
   await page.keyboard.up("ArrowRight");
   await page.keyboard.up("ArrowUp");
   await page.keyboard.up("ShiftLeft");
   const right = await state(page);
   assert.ok(right.x > left.x + 30, `Right moved the player from x ${left.x} to ${right.x} only`);
-  await sleep(500);
+  await updatesPass(page, 30);
   const playShot = await screenshot("in play");
   await press(page, "Escape");
   await waitForState(page, (s) => s.scene === 18, "Escape did not open the pause menu");

@@ -42,7 +42,7 @@ TEST_P(ShiftJisTest, BothTablesGiveTheSameText) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Texts, ShiftJisTest, ::testing::ValuesIn(kTexts),
-                         [](const ::testing::TestParamInfo<TextCase>& info) {
-                           return info.param.name;
+                         [](const ::testing::TestParamInfo<TextCase>& testInfo) {
+                           return testInfo.param.name;
                          });
 }  // namespace
