@@ -2,7 +2,8 @@
 //  1. a session: the page loads, the full-screen question is answered No, the title shows,
 //     Shift starts the fight, the arrows move the player, P downloads screenshots whose frames
 //     match the layout (tests/window/e2e_check.py, as for the desktop), Escape opens the pause
-//     menu, its third line leads back to the title; the page losing the focus pauses play;
+//     menu, its third line leads back to the title; the page losing the focus pauses play; a
+//     gamepad's Start and south buttons pause and confirm;
 //  2. every kept recording replayed in the page prints the same state digests as the desktop's
 //     headless replay of the same file;
 //  3. screenshots of the page after chosen updates of a replay are compared pixel by pixel with
@@ -123,8 +124,34 @@ async function session(browser, server) {
   await sleep(500);
   await page.evaluate(() => window.dispatchEvent(new Event("blur")));
   await waitForState(page, (s) => s.scene === 18, "losing the focus in play did not pause");
+
+  // A gamepad with the browser's standard layout: Start pauses and resumes, the south button
+  // confirms the pause menu's first line (back to the game).
+  await page.evaluate(() => {
+    window.testPadButtons = new Set();
+    navigator.getGamepads = () => [{
+      connected: true, index: 0, id: "test pad", mapping: "standard", timestamp: performance.now(),
+      axes: [0, 0, 0, 0],
+      buttons: Array.from({ length: 17 }, (_, k) => ({
+        pressed: window.testPadButtons.has(k), value: window.testPadButtons.has(k) ? 1 : 0 })),
+    }];
+  });
+  const padPress = async (button) => {
+    await page.evaluate((k) => window.testPadButtons.add(k), button);
+    await updatesPass(page, 3);
+    await page.evaluate((k) => window.testPadButtons.delete(k), button);
+    await updatesPass(page, 3);
+  };
+  const south = 0, start = 9;
+  await padPress(start);
+  await waitForState(page, (s) => s.scene === 11, "the pad's Start did not resume the game");
+  await padPress(start);
+  await waitForState(page, (s) => s.scene === 18, "the pad's Start did not pause the game");
+  await padPress(south);
+  await waitForState(page, (s) => s.scene === 11, "the pad's south button did not confirm");
   await page.close();
-  console.log("session: title, start, moves, screenshots, pause, back to the title, pause on leaving: ok");
+  console.log("session: title, start, moves, screenshots, pause, back to the title, pause on " +
+    "leaving, gamepad: ok");
 }
 
 // The page's replay of a recording at full speed: its digest lines.
