@@ -13,7 +13,7 @@ packages=(
   xvfb xauth xdotool x11-utils imagemagick python3
 )
 if [ "${1:-}" = "--web" ]; then
-  packages+=(emscripten dpkg-dev chromium python3-fonttools vorbis-tools)
+  packages+=(emscripten dpkg-dev patch chromium python3-fonttools vorbis-tools)
   # Node's own packaging may already provide npm; Debian's npm conflicts with it.
   command -v npm >/dev/null || packages+=(npm)
 fi
