@@ -1,5 +1,8 @@
 #include "archive/archive_format.h"
 
+#include <zlib.h>
+
+#include <algorithm>
 #include <cstring>
 
 namespace archive {
@@ -63,6 +66,18 @@ void Descramble(uint8_t* bytes, size_t count, uint64_t offset, const WorkingKey&
     std::memcpy(bytes + i + 8, &word4, 4);
   }
   for (size_t k = 0; i < count; ++i, ++k) bytes[i] ^= key[k];
+}
+
+uint32_t DataChecksum(const uint8_t* bytes, size_t count) {
+  uLong crc = crc32(0L, Z_NULL, 0);
+  // zlib takes at most 4 GiB - 1 at a time.
+  while (count > 0) {
+    uInt piece = static_cast<uInt>(std::min<size_t>(count, 1u << 30));
+    crc = crc32(crc, bytes, piece);
+    bytes += piece;
+    count -= piece;
+  }
+  return static_cast<uint32_t>(crc);
 }
 
 bool PackName(const char* name, size_t length, PackedName& packed) {

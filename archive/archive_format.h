@@ -24,6 +24,12 @@ constexpr size_t kDirectoryRecordSize = 16;
 constexpr uint32_t kFolderAttribute = 0x10;
 constexpr uint32_t kStoredUncompressed = 0xFFFFFFFFu;
 constexpr uint32_t kNoParent = 0xFFFFFFFFu;
+// Bytes 8..31 of a file entry are free for the packer. Ours put a tag at 8 and the CRC-32 of
+// the entry's uncompressed data at 12, so that damage to the data is found when it is read;
+// entries without the tag (other packers) are read unchecked.
+constexpr size_t kEntryChecksumTagOffset = 8;
+constexpr size_t kEntryChecksumOffset = 12;
+constexpr uint32_t kEntryChecksumTag = 0x3A435243u;  // "CRC:"
 
 // Compressed block: decompressed size, block size (header included), escape byte, codes.
 constexpr size_t kBlockHeaderSize = 9;
@@ -74,6 +80,9 @@ WorkingKey FallbackWorkingKey();
 // XORs `bytes` that sit at absolute archive offset `offset` with the key. Applying it twice
 // gives the original back, so it also scrambles.
 void Descramble(uint8_t* bytes, size_t count, uint64_t offset, const WorkingKey& key);
+
+// The CRC-32 (zlib's) of an entry's data, as the checksum field holds it.
+uint32_t DataChecksum(const uint8_t* bytes, size_t count);
 
 // --- Names -------------------------------------------------------------------------------
 inline bool IsShiftJisLeadByte(uint8_t byte) {

@@ -17,6 +17,38 @@ constexpr size_t kMaxSegmentLength = 1024;
 bool IsSeparator(char c) { return c == '\\' || c == '/'; }
 }  // namespace
 
+const char* Describe(ArchiveError error) {
+  switch (error) {
+    case ArchiveError::None:
+      return "no error";
+    case ArchiveError::ReadFailed:
+      return "cannot be read";
+    case ArchiveError::Empty:
+      return "empty";
+    case ArchiveError::TooShort:
+      return "too short to be an archive";
+    case ArchiveError::NotAnArchive:
+      return "not an asset archive (or packed with another key)";
+    case ArchiveError::UnsupportedVersion:
+      return "an archive of a newer format than this program reads";
+    case ArchiveError::Truncated:
+      return "truncated: its tables lie past the end of the file";
+    case ArchiveError::BrokenTables:
+      return "damaged: its tables point outside themselves";
+    case ArchiveError::NotFound:
+      return "not in the archive";
+    case ArchiveError::DataPastEnd:
+      return "truncated: its data runs past the end of the archive";
+    case ArchiveError::BrokenEntry:
+      return "damaged: its sizes do not fit its data";
+    case ArchiveError::BadCompression:
+      return "damaged: its compressed data does not decode";
+    case ArchiveError::Damaged:
+      return "damaged: its data does not match its checksum";
+  }
+  return "unknown error";
+}
+
 ArchiveReader::~ArchiveReader() { Close(); }
 
 void ArchiveReader::Close() {
@@ -28,23 +60,25 @@ void ArchiveReader::Close() {
 
 bool ArchiveReader::Open(std::FILE* stream, const WorkingKey& key) {
   Close();
-  if (stream == nullptr) return false;
+  error_ = ArchiveError::None;
+  if (stream == nullptr) return Fail(ArchiveError::ReadFailed);
   stream_ = stream;
   streamPosition_ = ~0ull;
+  // Every failure below closes the file it was given.
+  auto reject = [this](ArchiveError error) {
+    Close();
+    return Fail(error);
+  };
   bool ok = std::fseek(stream_, 0, SEEK_END) == 0;
   long size = ok ? std::ftell(stream_) : -1;
-  if (size < static_cast<long>(kHeaderSize)) {
-    Close();
-    return false;
-  }
+  if (size < 0) return reject(ArchiveError::ReadFailed);
+  if (size == 0) return reject(ArchiveError::Empty);
+  if (size < static_cast<long>(kHeaderSize)) return reject(ArchiveError::TooShort);
   fileSize_ = static_cast<uint64_t>(size);
 
   uint8_t raw[kHeaderSize];
   uint8_t header[kHeaderSize];
-  if (!ReadAt(0, raw, kHeaderSize)) {
-    Close();
-    return false;
-  }
+  if (!ReadAt(0, raw, kHeaderSize)) return reject(ArchiveError::ReadFailed);
   key_ = key;
   std::memcpy(header, raw, kHeaderSize);
   Descramble(header, kHeaderSize, 0, key_);
@@ -61,28 +95,23 @@ bool ArchiveReader::Open(std::FILE* stream, const WorkingKey& key) {
   directoryTable_ = Read32(header + 20);
   entrySize_ = version_ >= kFirstCompressedVersion ? kLongEntrySize : kShortEntrySize;
 
-  bool valid = header[0] == kMagic0 && header[1] == kMagic1 && version_ <= kMaxVersion &&
-               tableOffset + tableSize <= fileSize_ && dataArea_ <= fileSize_ &&
-               fileTable_ <= tableSize && directoryTable_ <= tableSize &&
-               tableSize - directoryTable_ >= kDirectoryRecordSize;
-  if (!valid) {
-    Close();
-    return false;
-  }
+  if (header[0] != kMagic0 || header[1] != kMagic1) return reject(ArchiveError::NotAnArchive);
+  if (version_ > kMaxVersion) return reject(ArchiveError::UnsupportedVersion);
+  if (tableOffset + tableSize > fileSize_ || dataArea_ > fileSize_)
+    return reject(ArchiveError::Truncated);
+  if (fileTable_ > tableSize || directoryTable_ > tableSize ||
+      tableSize - directoryTable_ < kDirectoryRecordSize)
+    return reject(ArchiveError::BrokenTables);
   // Each table runs up to the next one's start or the block's end.
   nameEnd_ = std::min(fileTable_, directoryTable_);
   fileTableEnd_ = directoryTable_ >= fileTable_ ? directoryTable_ : tableSize;
   directoryTableEnd_ = fileTable_ > directoryTable_ ? fileTable_ : tableSize;
-  if (directoryTableEnd_ - directoryTable_ < kDirectoryRecordSize) {
-    Close();
-    return false;
-  }
+  if (directoryTableEnd_ - directoryTable_ < kDirectoryRecordSize)
+    return reject(ArchiveError::BrokenTables);
 
   table_.resize(tableSize);
-  if (tableSize > 0 && !ReadAt(tableOffset, table_.data(), tableSize)) {
-    Close();
-    return false;
-  }
+  if (tableSize > 0 && !ReadAt(tableOffset, table_.data(), tableSize))
+    return reject(ArchiveError::ReadFailed);
   Descramble(table_.data(), table_.size(), tableOffset, key_);
   return true;
 }
@@ -120,6 +149,8 @@ bool ArchiveReader::ReadEntry(const Folder& folder, uint32_t index, EntryInfo& e
   entry.dataOffset = Read32(record + 32);
   entry.size = Read32(record + 36);
   entry.storedSize = entrySize_ == kLongEntrySize ? Read32(record + 40) : kStoredUncompressed;
+  entry.checked = Read32(record + kEntryChecksumTagOffset) == kEntryChecksumTag;
+  entry.checksum = entry.checked ? Read32(record + kEntryChecksumOffset) : 0;
   return true;
 }
 
@@ -131,17 +162,20 @@ const uint8_t* ArchiveReader::NameRecord(uint32_t nameOffset, size_t& totalSize)
   return record;
 }
 
-bool ArchiveReader::EntryDataFits(const EntryInfo& entry) const {
+ArchiveError ArchiveReader::CheckEntryData(const EntryInfo& entry) const {
   uint64_t start = dataArea_ + entry.dataOffset;
-  if (!entry.compressed()) return start + entry.size <= fileSize_;
+  uint64_t stored = entry.compressed() ? entry.storedSize : entry.size;
+  if (start + stored > fileSize_) return ArchiveError::DataPastEnd;
+  if (!entry.compressed()) return ArchiveError::None;
   // Each code byte makes a bounded number of output bytes, which bounds the allocation.
-  return entry.storedSize >= kBlockHeaderSize && start + entry.storedSize <= fileSize_ &&
-         entry.size <=
-             static_cast<uint64_t>(entry.storedSize - kBlockHeaderSize) * kMaxExpansionPerCodeByte;
+  bool fits = entry.storedSize >= kBlockHeaderSize &&
+              entry.size <= static_cast<uint64_t>(entry.storedSize - kBlockHeaderSize) *
+                                kMaxExpansionPerCodeByte;
+  return fits ? ArchiveError::None : ArchiveError::BrokenEntry;
 }
 
 bool ArchiveReader::FindFile(const char* innerPath, EntryInfo& found) const {
-  if (!IsOpen() || innerPath == nullptr) return false;
+  if (!IsOpen() || innerPath == nullptr) return Fail(ArchiveError::NotFound);
   uint32_t folderRecord = 0;
   const char* segment = innerPath;
   while (true) {
@@ -155,12 +189,12 @@ bool ArchiveReader::FindFile(const char* innerPath, EntryInfo& found) const {
       ++length;
     }
     bool last = segment[length] == '\0';
-    if (length == 0 || length > kMaxSegmentLength) return false;
+    if (length == 0 || length > kMaxSegmentLength) return Fail(ArchiveError::NotFound);
     PackedName wanted;
-    if (!PackName(segment, length, wanted)) return false;
+    if (!PackName(segment, length, wanted)) return Fail(ArchiveError::NotFound);
 
     Folder folder;
-    if (!ReadFolder(folderRecord, folder)) return false;
+    if (!ReadFolder(folderRecord, folder)) return Fail(ArchiveError::BrokenTables);
     bool matched = false;
     for (uint32_t i = 0; i < folder.count && !matched; ++i) {
       EntryInfo entry;
@@ -175,61 +209,77 @@ bool ArchiveReader::FindFile(const char* innerPath, EntryInfo& found) const {
         continue;
       matched = true;
       if (last) {
-        if (!EntryDataFits(entry)) return false;
+        ArchiveError fit = CheckEntryData(entry);
+        if (fit != ArchiveError::None) return Fail(fit);
         found = entry;
         return true;
       }
       folderRecord = entry.dataOffset;
     }
-    if (!matched) return false;
+    if (!matched) return Fail(ArchiveError::NotFound);
     segment += length + 1;
   }
 }
 
 bool ArchiveReader::ReadStored(const EntryInfo& entry, uint64_t position, void* out, size_t count) {
   if (!IsOpen() || entry.compressed() || position > entry.size || count > entry.size - position)
-    return false;
+    return Fail(ArchiveError::BrokenEntry);
   uint64_t offset = dataArea_ + entry.dataOffset + position;
   auto* bytes = static_cast<uint8_t*>(out);
-  if (!ReadAt(offset, bytes, count)) return false;
+  if (!ReadAt(offset, bytes, count)) return Fail(ArchiveError::ReadFailed);
   Descramble(bytes, count, offset, key_);
   return true;
 }
 
 bool ArchiveReader::ReadWhole(const EntryInfo& entry, std::vector<uint8_t>& out) {
   out.clear();
-  if (!IsOpen() || entry.folder || !EntryDataFits(entry)) return false;
+  if (!IsOpen() || entry.folder) return Fail(ArchiveError::NotFound);
+  ArchiveError fit = CheckEntryData(entry);
+  if (fit != ArchiveError::None) return Fail(fit);
   if (!entry.compressed()) {
     out.resize(entry.size);
-    return entry.size == 0 || ReadStored(entry, 0, out.data(), out.size());
+    if (entry.size > 0 && !ReadStored(entry, 0, out.data(), out.size())) {
+      out.clear();
+      return false;
+    }
+  } else {
+    std::vector<uint8_t> block(entry.storedSize);
+    uint64_t offset = dataArea_ + entry.dataOffset;
+    if (!ReadAt(offset, block.data(), block.size())) return Fail(ArchiveError::ReadFailed);
+    Descramble(block.data(), block.size(), offset, key_);
+    out.resize(entry.size);
+    if (!DecompressBlock(block.data(), block.size(), out.data(), out.size())) {
+      out.clear();
+      return Fail(ArchiveError::BadCompression);
+    }
   }
-  std::vector<uint8_t> block(entry.storedSize);
-  uint64_t offset = dataArea_ + entry.dataOffset;
-  if (!ReadAt(offset, block.data(), block.size())) return false;
-  Descramble(block.data(), block.size(), offset, key_);
-  out.resize(entry.size);
-  if (!DecompressBlock(block.data(), block.size(), out.data(), out.size())) {
+  if (entry.checked && DataChecksum(out.data(), out.size()) != entry.checksum) {
     out.clear();
-    return false;
+    return Fail(ArchiveError::Damaged);
   }
   return true;
 }
 
 bool ArchiveReader::Walk(const Visitor& visit) const {
-  if (!IsOpen()) return false;
+  if (!IsOpen()) return Fail(ArchiveError::NotFound);
   std::set<uint32_t> seen;
   // A sound tree visits each entry of the file table once at most.
   uint64_t budget = (fileTableEnd_ - fileTable_) / entrySize_;
   std::vector<std::string> path;
-  return WalkFolder(0, path, 0, seen, budget, visit);
+  error_ = ArchiveError::None;
+  if (WalkFolder(0, path, 0, seen, budget, visit)) return true;
+  if (error_ == ArchiveError::None) error_ = ArchiveError::BrokenTables;
+  return false;
 }
 
 bool ArchiveReader::WalkFolder(uint32_t recordOffset, std::vector<std::string>& path, int depth,
                                std::set<uint32_t>& seen, uint64_t& budget,
                                const Visitor& visit) const {
-  if (depth > kMaxFolderDepth || !seen.insert(recordOffset).second) return false;
+  if (depth > kMaxFolderDepth || !seen.insert(recordOffset).second)
+    return Fail(ArchiveError::BrokenTables);
   Folder folder;
-  if (!ReadFolder(recordOffset, folder) || folder.count > budget) return false;
+  if (!ReadFolder(recordOffset, folder) || folder.count > budget)
+    return Fail(ArchiveError::BrokenTables);
   budget -= folder.count;
   for (uint32_t i = 0; i < folder.count; ++i) {
     EntryInfo entry;
@@ -237,10 +287,13 @@ bool ArchiveReader::WalkFolder(uint32_t recordOffset, std::vector<std::string>& 
     ReadEntry(folder, i, entry, nameOffset);
     size_t recordSize = 0;
     const uint8_t* record = NameRecord(nameOffset, recordSize);
-    if (record == nullptr) return false;
+    if (record == nullptr) return Fail(ArchiveError::BrokenTables);
     const char* name = reinterpret_cast<const char*>(record + 4);
     path.emplace_back(name, strnlen(name, recordSize - 4));
-    if (!entry.folder && !EntryDataFits(entry)) return false;
+    if (!entry.folder) {
+      ArchiveError fit = CheckEntryData(entry);
+      if (fit != ArchiveError::None) return Fail(fit);
+    }
     visit(path, entry);
     if (entry.folder && !WalkFolder(entry.dataOffset, path, depth + 1, seen, budget, visit))
       return false;

@@ -137,6 +137,8 @@ bool BuildArchive(const SourceEntry& root, const WorkingKey& key, const PackOpti
       }
       Write32(entry + 32, static_cast<uint32_t>(data.size()));
       Write32(entry + 36, static_cast<uint32_t>(child.data.size()));
+      Write32(entry + kEntryChecksumTagOffset, kEntryChecksumTag);
+      Write32(entry + kEntryChecksumOffset, DataChecksum(child.data.data(), child.data.size()));
       std::vector<uint8_t> block;
       if (options.compress && !child.data.empty())
         block = CompressBlock(child.data.data(), child.data.size(), options.codec);

@@ -1,7 +1,7 @@
 // How long the canvas takes to draw a full screen of bullets: 3072 rotated, alpha-blended
-// sprites of 8 to 40 pixels a frame, with each render driver. "software" is the game's own
-// canvas in memory; "opengl" the texture canvas of a GL renderer. Needs an X display:
-//   xvfb-run -a build/<x>/bench/sdl_sprite_bench [opengl|software ...]
+// sprites of 8 to 40 pixels a frame, shown by each present path ("software": copied into the
+// window by the CPU; "gpu": uploaded to a GL renderer's texture). Needs an X display:
+//   xvfb-run -a build/<x>/bench/sdl_sprite_bench [gpu|software ...]
 // Prints milliseconds per frame for the draws alone (finished by reading one pixel back) and
 // the frame rate reached when every frame is also presented through the pacer.
 #include <SDL.h>
@@ -61,13 +61,14 @@ struct Sprite {
   double angle;
 };
 
-void Measure(const char* driver, const std::string& sheetPath, const std::string& pixelPath) {
-  SDL_SetHint(SDL_HINT_RENDER_DRIVER, driver);
-  SdlBackend backend;
+void Measure(const char* path, const std::string& sheetPath, const std::string& pixelPath) {
+  DisplayPreferences preferences;
+  preferences.present = std::string(path) == "gpu" ? PresentChoice::Gpu : PresentChoice::Software;
+  SdlBackend backend(preferences);
   UseBackend(&backend);
   ChangeWindowMode(1);
   if (PlatformStartup() != 0) {
-    std::printf("%-10s could not start\n", driver);
+    std::printf("%-10s could not start\n", path);
     UseBackend(nullptr);
     return;
   }
@@ -99,12 +100,18 @@ void Measure(const char* driver, const std::string& sheetPath, const std::string
   };
 
   using Clock = std::chrono::steady_clock;
+  // Reading a pixel back waits for the drawing to be done. A save never replaces a file, so
+  // each one removes the last.
+  auto readBack = [&pixelPath] {
+    std::filesystem::remove(pixelPath);
+    SaveScreenBitmap(0, 0, 1, 1, pixelPath.c_str());
+  };
   drawFrame(0);
-  SaveScreenBitmap(0, 0, 1, 1, pixelPath.c_str());
+  readBack();
   auto start = Clock::now();
   for (int frame = 0; frame < kFrames; ++frame) {
     drawFrame(frame);
-    SaveScreenBitmap(0, 0, 1, 1, pixelPath.c_str());
+    readBack();
   }
   double drawMs = std::chrono::duration<double, std::milli>(Clock::now() - start).count() / kFrames;
 
@@ -116,7 +123,7 @@ void Measure(const char* driver, const std::string& sheetPath, const std::string
   }
   double seconds = std::chrono::duration<double>(Clock::now() - start).count();
   std::printf("%-10s renderer %-9s %5.1f ms per frame of %d sprites; presented: %5.1f frames/s\n",
-              driver, backend.RendererName(), drawMs, kSprites, kFrames / seconds);
+              path, backend.RendererName(), drawMs, kSprites, kFrames / seconds);
   PlatformShutdown();
   UseBackend(nullptr);
 }
@@ -128,10 +135,10 @@ int main(int argc, char** argv) {
   if (mkdtemp(folder) == nullptr) return 1;
   std::string sheet = std::string(folder) + "/sprites.tga";
   WriteSheet(sheet);
-  std::vector<const char*> drivers;
-  for (int i = 1; i < argc; ++i) drivers.push_back(argv[i]);
-  if (drivers.empty()) drivers = {"opengl", "software"};
-  for (const char* driver : drivers) Measure(driver, sheet, std::string(folder) + "/pixel.bmp");
+  std::vector<const char*> paths;
+  for (int i = 1; i < argc; ++i) paths.push_back(argv[i]);
+  if (paths.empty()) paths = {"gpu", "software"};
+  for (const char* path : paths) Measure(path, sheet, std::string(folder) + "/pixel.bmp");
   std::filesystem::remove_all(folder);
   return 0;
 }

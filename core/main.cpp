@@ -1,13 +1,21 @@
-// The program's entry point: picks the platform and runs the game from the program's folder.
+// The program's entry point: finds the game's data, picks the platform and runs the game from
+// the data folder.
 //
 //   kelvaro                          play
 //   kelvaro --record FILE            play, and record the run into FILE
 //   kelvaro --replay FILE            watch a recorded run in the window
 //   kelvaro --replay FILE --headless replay it with no window and no sound, at full speed
+//   kelvaro --info                   what the game finds on this machine and what it chooses
+//   kelvaro --version
 //
-// Recording and replaying print a digest of the game state every 300 updates and at the end,
-// so that two plays of one recording can be compared.
+// A recording stores a digest of the game state every 300 updates and at the end, and a replay
+// checks them as it goes; both print them too. Exit statuses: see kExit* below. The game's data
+// is looked for next to the program, then in ../share/kelvaro relative to it
+// (platform/install_folders.h).
+#include <algorithm>
+#include <csignal>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <memory>
@@ -17,21 +25,39 @@
 #include "core/game_context.h"
 #include "core/main_loop.h"
 #include "core/run_recording.h"
+#include "core/screenshot.h"
+#include "platform/display_preferences.h"
+#include "platform/install_folders.h"
 #include "platform/recording_backend.h"
 #include "platform/sdl/sdl_backend.h"
 
 namespace {
+// Exit statuses (the README has the table).
+constexpr int kExitFileProblem = 1;  // a recording cannot be read, made or written
+constexpr int kExitUsage = 2;        // the command line is not understood
+constexpr int kExitReplayDiffers = 3;
+constexpr int kExitReplayCutShort = 4;
+
 struct Options {
   const char* recordPath = nullptr;
   const char* replayPath = nullptr;
   bool headless = false;
+  bool info = false;
+  bool version = false;
 };
 
+// The window's title, in UTF-8.
+constexpr char kVersion[] = "Kelvaro\xe3\x80\x80\xef\xbd\x9e Omrisel.\xe3\x80\x80Ver 1.00\n";
+
 constexpr char kUsage[] =
-    "usage: kelvaro [--record FILE | --replay FILE [--headless]]\n"
-    "  --record FILE  record the run (seed and buttons) into FILE\n"
-    "  --replay FILE  play a recorded run back\n"
-    "  --headless     with --replay: no window, no sound, full speed\n";
+    "usage: kelvaro [--record FILE | --replay FILE [--headless] | --info | --version]\n"
+    "  --record FILE  record the run into FILE (a new file, or an earlier recording)\n"
+    "  --replay FILE  play a recorded run back, checking it against the recording\n"
+    "  --headless     with --replay: no window, no sound, full speed\n"
+    "  --info         show the display, how frames reach it and the pads, then stop\n"
+    "  --version      show the game's version\n"
+    "environment: KELVARO_PRESENT=gpu|software  KELVARO_SCALING=sharp|smooth\n"
+    "             KELVARO_WINDOW_SCALE=1..8  KELVARO_VSYNC=on|off\n";
 
 // Returns false (after saying why) for arguments the program does not understand.
 bool ParseOptions(int argc, char** argv, Options& options, bool& helpOnly) {
@@ -47,9 +73,18 @@ bool ParseOptions(int argc, char** argv, Options& options, bool& helpOnly) {
         std::fprintf(stderr, "kelvaro: %s needs a file name\n", arg);
         return false;
       }
-      (record ? options.recordPath : options.replayPath) = argv[++i];
+      const char*& path = record ? options.recordPath : options.replayPath;
+      if (path != nullptr) {
+        std::fprintf(stderr, "kelvaro: %s given twice\n", arg);
+        return false;
+      }
+      path = argv[++i];
     } else if (std::strcmp(arg, "--headless") == 0) {
       options.headless = true;
+    } else if (std::strcmp(arg, "--info") == 0) {
+      options.info = true;
+    } else if (std::strcmp(arg, "--version") == 0) {
+      options.version = true;
     } else {
       std::fprintf(stderr, "kelvaro: unknown option \"%s\"\n", arg);
       return false;
@@ -59,6 +94,11 @@ bool ParseOptions(int argc, char** argv, Options& options, bool& helpOnly) {
     std::fprintf(stderr, "kelvaro: --record and --replay cannot be used together\n");
     return false;
   }
+  if ((options.info || options.version) &&
+      (options.recordPath || options.replayPath || options.headless)) {
+    std::fprintf(stderr, "kelvaro: --info and --version stand alone\n");
+    return false;
+  }
   if (options.headless && !options.replayPath) {
     std::fprintf(stderr, "kelvaro: --headless needs --replay FILE\n");
     return false;
@@ -66,11 +106,32 @@ bool ParseOptions(int argc, char** argv, Options& options, bool& helpOnly) {
   return true;
 }
 
-// The assets sit next to the program, so its folder becomes the working folder.
-void EnterProgramFolder() {
-  std::error_code error;
-  std::filesystem::path program = std::filesystem::read_symlink("/proc/self/exe", error);
-  if (!error) std::filesystem::current_path(program.parent_path(), error);
+// The game reads its assets relative to the working folder, so the data folder becomes it; the
+// screenshots go where the player may write. False (after saying why) when there is no data.
+bool EnterDataFolder() {
+  std::filesystem::path programFolder;
+  std::string error;
+  if (!FindProgramFolder(programFolder, error)) {
+    std::fprintf(stderr, "kelvaro: %s\n", error.c_str());
+    return false;
+  }
+  DataFolderSearch search = FindDataFolder(programFolder);
+  if (search.found.empty()) {
+    std::fputs(DataFolderMissingMessage(search).c_str(), stderr);
+    return false;
+  }
+  std::error_code failure;
+  std::filesystem::current_path(search.found, failure);
+  if (failure) {
+    std::fprintf(stderr, "kelvaro: cannot enter the data folder %s: %s\n", search.found.c_str(),
+                 failure.message().c_str());
+    return false;
+  }
+  std::filesystem::path screenshots = ScreenshotFolderFor(programFolder, search.besideProgram);
+  // Made now, so that the first press of P finds it; if it cannot be made, saving fails later.
+  std::filesystem::create_directories(screenshots, failure);
+  SetScreenshotFolder(screenshots.c_str());
+  return true;
 }
 
 // Paths on the command line are meant from where the program was started.
@@ -82,15 +143,39 @@ std::string FromStartFolder(const char* path) {
 }  // namespace
 
 int main(int argc, char** argv) {
+  // A closed standard output or error shows as a failed write, never as a killed program.
+  std::signal(SIGPIPE, SIG_IGN);
   Options options;
   bool helpOnly = false;
   if (!ParseOptions(argc, argv, options, helpOnly)) {
     std::fputs(kUsage, stderr);
-    return 2;
+    return kExitUsage;
   }
   if (helpOnly) {
     std::fputs(kUsage, stdout);
     return 0;
+  }
+  if (options.version) {
+    std::fputs(kVersion, stdout);
+    return 0;
+  }
+
+  // The display's choices: the built-in ones, with what the environment forces laid over.
+  std::string warnings;
+  DisplayPreferences display = ApplyEnvironment(
+      DisplayPreferences{}, [](const char* name) -> const char* { return std::getenv(name); },
+      warnings);
+  for (size_t start = 0, end = 0; start < warnings.size(); start = end + 1) {
+    end = std::min(warnings.find('\n', start), warnings.size());
+    std::fprintf(stderr, "kelvaro: %s\n", warnings.substr(start, end - start).c_str());
+  }
+  if (options.info) {
+    std::fputs(kVersion, stdout);
+    std::printf("choices: present %s, scaling %s, window scale %s, vsync %s\n",
+                PresentChoiceName(display.present), ScalingChoiceName(display.scaling),
+                display.windowScale == 0 ? "auto" : std::to_string(display.windowScale).c_str(),
+                display.vsync ? "on" : "off");
+    return PrintSdlInfo(display, stdout);
   }
 
   MainLoopState loop;
@@ -100,21 +185,23 @@ int main(int argc, char** argv) {
   if (options.replayPath) {
     if (!LoadRunRecording(FromStartFolder(options.replayPath).c_str(), replay, error)) {
       std::fprintf(stderr, "kelvaro: %s\n", error.c_str());
-      return 1;
+      return kExitFileProblem;
     }
     loop.replay = &replay;
     loop.printDigests = true;
   }
   if (options.recordPath) {
+    // Checked before anything starts; the file itself is made once the game runs, so that a
+    // run stopped before that (at the full-screen question) leaves no empty recording.
     if (!recorder.Open(FromStartFolder(options.recordPath).c_str(), error)) {
       std::fprintf(stderr, "kelvaro: %s\n", error.c_str());
-      return 1;
+      return kExitFileProblem;
     }
     loop.recorder = &recorder;
     loop.printDigests = true;
   }
 
-  EnterProgramFolder();
+  if (!EnterDataFolder()) return 1;
   std::unique_ptr<PlatformBackend> backend;
   if (options.headless) {
     auto headless = std::make_unique<RecordingBackend>();
@@ -122,15 +209,21 @@ int main(int argc, char** argv) {
     headless->clockFollowsPresents = true;
     backend = std::move(headless);
   } else {
-    backend = MakeSdlBackend();
+    backend = MakeSdlBackend(display);
   }
   UseBackend(backend.get());
   int result = RunGame(gGame, loop);
   UseBackend(nullptr);
-  if (options.recordPath && !recorder.Close()) {
-    std::fprintf(stderr, "kelvaro: the recording \"%s\" could not be written completely\n",
-                 options.recordPath);
-    if (result == 0) result = 1;
+  if (result != 0) return result;
+  switch (loop.outcome) {
+    case RunOutcome::Ended:
+      return 0;
+    case RunOutcome::RecordingFailed:
+      return kExitFileProblem;
+    case RunOutcome::ReplayDiffers:
+      return kExitReplayDiffers;
+    case RunOutcome::ReplayCutShort:
+      return kExitReplayCutShort;
   }
-  return result;
+  return 0;
 }

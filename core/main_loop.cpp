@@ -4,10 +4,13 @@
 #include <cstdio>
 
 #include "audio/bgm.h"
+#include "core/build_identity.h"
+#include "core/game_assets.h"
 #include "core/game_context.h"
 #include "core/run_recording.h"
 #include "core/screenshot.h"
 #include "core/state_digest.h"
+#include "core/stop_request.h"
 #include "input/input.h"
 #include "platform/platform.h"
 
@@ -17,21 +20,69 @@ constexpr char kWindowTitle[] = "Kelvaro\x81\x40\x81\x60 Omrisel.\x81\x40Ver 1.0
 constexpr char kFullScreenQuestion[] =
     "\x83\x74\x83\x8b\x83\x58\x83\x4e\x83\x8a\x81\x5b\x83\x93\x83\x82\x81\x5b\x83\x68\x82\xc5"
     "\x8b\x4e\x93\xae\x82\xb5\x82\xdc\x82\xb7\x82\xa9\x81\x48";
+
+// The digest every 300 updates: stored in the recording, printed, checked against the replay.
+// False when the run ends here: the replay differs, or standard output is closed.
+bool CheckPoint(const GameContext& game, MainLoopState& loop) {
+  if (loop.recorder == nullptr && loop.replay == nullptr && !loop.printDigests) return true;
+  uint64_t digest = DigestGameState(game);
+  if (loop.recorder != nullptr) loop.recorder->StoreDigest(digest);
+  bool goOn = true;
+  if (loop.printDigests && !PrintStateDigest(digest, loop)) {
+    std::fprintf(stderr, "kelvaro: standard output is closed: the run ends here\n");
+    loop.printDigests = false;
+    goOn = false;
+  }
+  if (loop.replay != nullptr) {
+    size_t stored = static_cast<size_t>(loop.updates / kDigestInterval) - 1;
+    if (stored < loop.replay->digests.size() && loop.replay->digests[stored] != digest) {
+      loop.outcome = RunOutcome::ReplayDiffers;
+      loop.differsAt = loop.updates;
+      loop.recordedDigest = loop.replay->digests[stored];
+      loop.replayedDigest = digest;
+      goOn = false;
+    }
+  }
+  return goOn;
+}
+
+// Before a replay: what the recording says about itself that the player should know.
+void TellAboutReplay(const RunRecording& replay, const RunOrigin& here) {
+  if (replay.version < 2) return;
+  const RunOrigin& there = replay.origin;
+  if (there.assetsSize != here.assetsSize || there.assetsHash != here.assetsHash) {
+    std::fprintf(stderr,
+                 "kelvaro: the recording was made with another zelvor.dat (%llu bytes, hash "
+                 "%016llx; this one: %llu bytes, %016llx): the replay may part from the run\n",
+                 static_cast<unsigned long long>(there.assetsSize),
+                 static_cast<unsigned long long>(there.assetsHash),
+                 static_cast<unsigned long long>(here.assetsSize),
+                 static_cast<unsigned long long>(here.assetsHash));
+  }
+  if (there.build != here.build) {
+    std::fprintf(stderr, "kelvaro: the recording was made by %s; this is %s\n", there.build.c_str(),
+                 here.build.c_str());
+  }
+  if (replay.CutShort()) {
+    std::fprintf(stderr,
+                 "kelvaro: the recording ends after update %zu without its end marker (it was "
+                 "cut short): it is replayed as far as it goes\n",
+                 replay.passes.size());
+  }
+}
 }  // namespace
 
 bool StartUp(GameContext& game) {
   EnablePlatformLog(0);
   SetWindowTitle(kWindowTitle);
-  SetWindowIconResource(101);
+  SetWindowIconResource(kProgramIconResource);
   game.initialLives = 2;
   ChangeWindowMode(1);
   ChangeWindowMode(AskYesNo("Kelvaro", kFullScreenQuestion) ? 0 : 1);
   SetScreenMode(640, 480, 32, 60);
   if (PlatformStartup() == -1) return false;
 
-  EnableArchiveLookup(1);
-  SetArchiveExtension("dat");
-  SetArchiveKey(KELVARO_ARCHIVE_KEY);
+  UseGameArchive();
 
   // The loading screen goes straight to the visible buffer: it shows while loading goes on.
   ImageHandle loadingSheet = LoadImageFile("zelvor\\loading.tga");
@@ -86,7 +137,7 @@ bool RunMainLoopPass(GameContext& game, MainLoopState& loop) {
   }
   game.Update();
   ++loop.updates;
-  if (loop.printDigests && loop.updates % 300 == 0) PrintStateDigest(game, loop);
+  if (loop.updates % kDigestInterval == 0 && !CheckPoint(game, loop)) return false;
   game.Draw();
   PresentFrame();
 
@@ -94,7 +145,8 @@ bool RunMainLoopPass(GameContext& game, MainLoopState& loop) {
   if (snapshotKeyDown && !loop.snapshotKeyWasDown) TakeScreenshot();
   loop.snapshotKeyWasDown = snapshotKeyDown;
 
-  return ProcessMessage() != -1;
+  bool windowOpen = ProcessMessage() != -1;
+  return windowOpen && !StopRequested();
 }
 
 void ShutDown(GameContext& game) {
@@ -104,28 +156,82 @@ void ShutDown(GameContext& game) {
   PlatformShutdown();
 }
 
-void PrintStateDigest(const GameContext& game, const MainLoopState& loop) {
-  std::printf("update %d digest %016" PRIx64 "\n", loop.updates, DigestGameState(game));
+bool PrintStateDigest(uint64_t digest, const MainLoopState& loop) {
+  std::printf("update %d digest %016" PRIx64 "\n", loop.updates, digest);
+  // Flushed at once: whoever watches sees each digest as it comes, and a closed output shows.
+  return std::fflush(stdout) == 0;
 }
 
-void BeginRun(GameContext& game, MainLoopState& loop) {
+bool BeginRun(GameContext& game, MainLoopState& loop) {
+  RunOrigin here;
+  if (loop.replay != nullptr || loop.recorder != nullptr) {
+    here.build = BuildIdentity();
+    HashAssetFile("zelvor.dat", here.assetsSize, here.assetsHash);
+  }
   if (loop.replay != nullptr) {
     game.randomSeed = loop.replay->seed;
     SeedRandom(game.randomSeed);
+    TellAboutReplay(*loop.replay, here);
   }
-  if (loop.recorder != nullptr) loop.recorder->Begin(game.randomSeed);
+  if (loop.recorder != nullptr) {
+    std::string error;
+    if (!loop.recorder->Begin(game.randomSeed, here, error)) {
+      std::fprintf(stderr, "kelvaro: %s\n", error.c_str());
+      loop.outcome = RunOutcome::RecordingFailed;
+      return false;
+    }
+  }
+  return true;
+}
+
+void EndRun(const GameContext& game, MainLoopState& loop) {
+  uint64_t digest = DigestGameState(game);
+  if (loop.printDigests) {
+    std::printf("end ");
+    PrintStateDigest(digest, loop);
+  }
+  if (loop.recorder != nullptr && !loop.recorder->Finish(digest)) {
+    loop.outcome = RunOutcome::RecordingFailed;
+  }
+  const RunRecording* replay = loop.replay;
+  if (replay != nullptr && loop.outcome == RunOutcome::Ended) {
+    bool atItsEnd = loop.replayPass >= replay->passes.size();
+    if (atItsEnd && replay->hasTrailer && replay->endDigest != digest) {
+      loop.outcome = RunOutcome::ReplayDiffers;
+      loop.differsAt = loop.updates;
+      loop.recordedDigest = replay->endDigest;
+      loop.replayedDigest = digest;
+    } else if (replay->CutShort()) {
+      loop.outcome = RunOutcome::ReplayCutShort;
+    }
+  }
+  if (loop.outcome == RunOutcome::ReplayDiffers) {
+    std::fprintf(stderr,
+                 "kelvaro: the replay differs from its recording at update %d: recorded digest "
+                 "%016" PRIx64 ", replayed %016" PRIx64 "\n",
+                 loop.differsAt, loop.recordedDigest, loop.replayedDigest);
+  }
 }
 
 int RunGame(GameContext& game, MainLoopState& loop) {
-  if (!StartUp(game)) return -1;
-  BeginRun(game, loop);
-  while (RunMainLoopPass(game, loop)) {
+  // A damaged or missing archive would otherwise show as black screens and garbage pictures;
+  // it is found before anything shows, the full-screen question included.
+  if (FindUnreadableAsset() != nullptr) {
+    std::fprintf(stderr, "kelvaro: a file the game needs cannot be read: %s\n",
+                 LastPlatformError());
+    return kRunBrokenAssets;
   }
-  if (loop.printDigests) {
-    std::printf("end ");
-    PrintStateDigest(game, loop);
-    std::fflush(stdout);
+  if (!StartUp(game)) {
+    std::fprintf(stderr, "kelvaro: the game cannot start: %s\n", LastPlatformError());
+    return kRunNoPlatform;
+  }
+  // From here on a signal ends the run through its end, the recording closed whole.
+  CatchStopSignals();
+  if (BeginRun(game, loop)) {
+    while (RunMainLoopPass(game, loop)) {
+    }
+    EndRun(game, loop);
   }
   ShutDown(game);
-  return 0;
+  return kRunEnded;
 }

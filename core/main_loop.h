@@ -9,9 +9,18 @@ struct GameContext;
 #endif
 
 #include <cstddef>
+#include <cstdint>
 
 class RunRecorder;
 struct RunRecording;
+
+// How a run ended, as far as its recording is concerned.
+enum class RunOutcome {
+  Ended,            // the window was closed, a stop was asked for, or a replay came to its end
+  RecordingFailed,  // the recording could not be made or written
+  ReplayDiffers,    // a state digest of the replay differs from the one stored in the recording
+  ReplayCutShort,   // the recording has no end marker: it was replayed as far as it goes
+};
 
 struct MainLoopState {
   int lastSecond = 0;
@@ -19,24 +28,44 @@ struct MainLoopState {
   bool snapshotKeyWasDown = false;
 
   // Recorded runs: pad 0 is written to `recorder` after every poll, or read from `replay` in
-  // place of the poll; the loop ends with the recording.
+  // place of the poll; the loop ends with the recording. Every 300 updates the state digest is
+  // stored in the recording, or checked against the one stored in the replay.
   RunRecorder* recorder = nullptr;
   const RunRecording* replay = nullptr;
   size_t replayPass = 0;
-  bool printDigests = false;  // the state digest every 300 updates, on standard output
+  bool printDigests = false;  // the state digests on standard output, too
   int updates = 0;
+
+  RunOutcome outcome = RunOutcome::Ended;
+  // Where a replay differed: the update, the stored digest and the replayed one.
+  int differsAt = 0;
+  uint64_t recordedDigest = 0, replayedDigest = 0;
 };
+
+// What RunGame ends with; the program returns it as its exit status.
+constexpr int kRunEnded = 0;  // the window was closed, or the replay came to its end
+// A picture or effect the game needs cannot be read; nothing was shown.
+constexpr int kRunBrokenAssets = 5;
+constexpr int kRunNoPlatform = -1;  // the platform cannot start (exit status 255)
 
 // Start-up steps 1..21; false when the platform could not start (nothing else was done).
 bool StartUp(GameContext& game);
-// One pass of the main loop; false once the window has been closed.
+// One pass of the main loop; false once the window has been closed, a stop was asked for
+// (stop_request.h), the replay has ended or differs from its recording.
 bool RunMainLoopPass(GameContext& game, MainLoopState& loop);
 void ShutDown(GameContext& game);
-// After start-up: a replay replaces the run's random seed with the recorded one, and a
-// recording writes the run's seed as its header.
-void BeginRun(GameContext& game, MainLoopState& loop);
-// Start-up, the loop until the window closes (or the replay ends), shutdown: 0, or -1 if
-// start-up failed.
+// After start-up: a replay replaces the run's random seed with the recorded one and says if
+// it was made with other assets, another build or was cut short; a recording makes its file
+// and writes its header. False (with the outcome RecordingFailed, told on standard error) if
+// the recording cannot be made.
+bool BeginRun(GameContext& game, MainLoopState& loop);
+// After the last pass: the final digest is printed, stored in the recording's trailer, or
+// checked against the replay's; sets `loop.outcome` and tells on standard error what went wrong.
+void EndRun(const GameContext& game, MainLoopState& loop);
+// The check of the game's assets, start-up, the run until the window closes (or a stop is
+// asked for, or the replay ends), shutdown: kRunEnded with `loop.outcome` saying how the run
+// ended, or another kRun... result, first told on standard error.
 int RunGame(GameContext& game, MainLoopState& loop);
-// Prints "update N digest HEX" for the state after `loop.updates` updates.
-void PrintStateDigest(const GameContext& game, const MainLoopState& loop);
+// Prints "update N digest HEX" for the state after `loop.updates` updates and flushes; false
+// if standard output cannot be written (closed).
+bool PrintStateDigest(uint64_t digest, const MainLoopState& loop);

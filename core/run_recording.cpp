@@ -1,93 +1,351 @@
 #include "core/run_recording.h"
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 
 #include "input/input.h"
 
 namespace {
-constexpr char kMagic[8] = {'K', 'E', 'L', 'V', 'R', 'E', 'C', '1'};
-constexpr long kHeaderBytes = 12;
+constexpr uint8_t kMagic1[8] = {'K', 'E', 'L', 'V', 'R', 'E', 'C', '1'};
+constexpr uint8_t kMagic2[8] = {'K', 'E', 'L', 'V', 'R', 'E', 'C', '2'};
+constexpr uint8_t kTrailerMagic[8] = {'K', 'E', 'L', 'V', 'E', 'N', 'D', '2'};
+// What every version's magic starts with: a file that begins so is one of our recordings.
+constexpr size_t kFamilyBytes = 7;
+constexpr size_t kHeader1Bytes = 12;
+constexpr size_t kFixedHeader2Bytes = 8 + 4 + 8 + 8 + 1;
+constexpr size_t kTrailerBytes = 8 + 4 + 8;
 // A day of play at 60 passes a second: anything longer is not one of ours.
-constexpr long kMaxPasses = 60L * 60 * 60 * 24;
-}  // namespace
+constexpr size_t kMaxPasses = 60 * 60 * 60 * 24;
 
-RunRecorder::~RunRecorder() { Close(); }
+constexpr size_t BodyBytes(size_t passes) { return 2 * passes + 8 * (passes / kDigestInterval); }
+constexpr size_t kMaxFileBytes = kFixedHeader2Bytes + 255 + BodyBytes(kMaxPasses) + kTrailerBytes;
 
-bool RunRecorder::Open(const char* path, std::string& error) {
-  file_ = std::fopen(path, "wb");
-  if (file_ == nullptr) {
-    error = std::string("cannot create the recording \"") + path + "\": " + std::strerror(errno);
+uint64_t GetLittle(const uint8_t* bytes, int count) {
+  uint64_t value = 0;
+  for (int i = count - 1; i >= 0; --i) value = value << 8 | bytes[i];
+  return value;
+}
+void PutLittle(uint8_t* bytes, uint64_t value, int count) {
+  for (int i = 0; i < count; ++i) bytes[i] = static_cast<uint8_t>(value >> (8 * i));
+}
+
+std::string Quoted(const std::string& path) { return "\"" + path + "\""; }
+
+// Whether the open file `fd` may be replaced by a recording: an empty file or a recording.
+bool MayReplace(int fd, const std::string& path, std::string& error) {
+  struct stat info {};
+  if (fstat(fd, &info) != 0) {
+    error = "cannot look at " + Quoted(path) + ": " + std::strerror(errno);
+    return false;
+  }
+  if (!S_ISREG(info.st_mode)) {
+    error = Quoted(path) + " is not a regular file: a recording is not written there";
+    return false;
+  }
+  if (info.st_size == 0) return true;
+  uint8_t start[kFamilyBytes] = {};
+  if (pread(fd, start, sizeof start, 0) != static_cast<ssize_t>(sizeof start) ||
+      std::memcmp(start, kMagic1, kFamilyBytes) != 0) {
+    error = Quoted(path) + " exists and is not a recording: it is left as it is";
     return false;
   }
   return true;
 }
 
-void RunRecorder::Begin(int seed) {
-  if (file_ == nullptr) return;
-  uint8_t header[kHeaderBytes];
-  std::memcpy(header, kMagic, sizeof kMagic);
-  for (int i = 0; i < 4; ++i)
-    header[8 + i] = static_cast<uint8_t>(static_cast<uint32_t>(seed) >> (8 * i));
-  failed_ = std::fwrite(header, 1, sizeof header, file_) != sizeof header;
+std::string OpenError(const std::string& path, int cause) {
+  if (cause == ELOOP) return Quoted(path) + " is a link: a recording is not written through one";
+  return "cannot create the recording " + Quoted(path) + ": " + std::strerror(cause);
+}
+
+bool ParseVersion1(const uint8_t* bytes, size_t size, RunRecording& recording, std::string& error) {
+  if (size < kHeader1Bytes) {
+    error = "is not a recorded run";
+    return false;
+  }
+  if ((size - kHeader1Bytes) % 2 != 0) {
+    error = "is truncated or damaged";
+    return false;
+  }
+  size_t passes = (size - kHeader1Bytes) / 2;
+  if (passes > kMaxPasses) {
+    error = "is too long to be a recorded run";
+    return false;
+  }
+  recording.version = 1;
+  recording.seed = static_cast<int>(GetLittle(bytes + 8, 4));
+  recording.passes.resize(passes);
+  for (size_t i = 0; i < passes; ++i) {
+    recording.passes[i] = static_cast<uint16_t>(GetLittle(bytes + kHeader1Bytes + 2 * i, 2));
+  }
+  return true;
+}
+
+bool ParseVersion2(const uint8_t* bytes, size_t size, RunRecording& recording, std::string& error) {
+  size_t identityBytes = size >= kFixedHeader2Bytes ? bytes[kFixedHeader2Bytes - 1] : 0;
+  if (size < kFixedHeader2Bytes + identityBytes) {
+    error = "has a header that is cut short";
+    return false;
+  }
+  const uint8_t* identity = bytes + kFixedHeader2Bytes;
+  // Printed in messages: only plain printable characters, never a terminal's control codes.
+  if (!std::all_of(identity, identity + identityBytes,
+                   [](uint8_t c) { return c >= 0x20 && c < 0x7f; })) {
+    error = "has a damaged header";
+    return false;
+  }
+  recording.version = 2;
+  recording.seed = static_cast<int>(GetLittle(bytes + 8, 4));
+  recording.origin.assetsSize = GetLittle(bytes + 12, 8);
+  recording.origin.assetsHash = GetLittle(bytes + 20, 8);
+  recording.origin.build.assign(identity, identity + identityBytes);
+
+  const uint8_t* body = identity + identityBytes;
+  size_t bodyBytes = size - kFixedHeader2Bytes - identityBytes;
+  if (bodyBytes >= kTrailerBytes &&
+      std::memcmp(body + bodyBytes - kTrailerBytes, kTrailerMagic, sizeof kTrailerMagic) == 0) {
+    const uint8_t* trailer = body + bodyBytes - kTrailerBytes;
+    auto passes = static_cast<size_t>(GetLittle(trailer + 8, 4));  // four bytes
+    bodyBytes -= kTrailerBytes;
+    if (passes > kMaxPasses || BodyBytes(passes) != bodyBytes) {
+      error = "is damaged: its end marker does not agree with its length";
+      return false;
+    }
+    recording.hasTrailer = true;
+    recording.endDigest = GetLittle(trailer + 12, 8);
+  }
+  if (bodyBytes > BodyBytes(kMaxPasses)) {
+    error = "is too long to be a recorded run";
+    return false;
+  }
+  recording.passes.reserve(bodyBytes / 2);
+  recording.digests.reserve(bodyBytes / (2 * kDigestInterval + 8));
+  // Groups of passes, each whole one followed by its digest. Without a trailer the file may end
+  // anywhere: a group cut short still replays, a digest cut short is dropped.
+  size_t at = 0, groupStart = 0, inGroup = 0;
+  while (at + 2 <= bodyBytes) {
+    groupStart = at;
+    inGroup = std::min<size_t>(kDigestInterval, (bodyBytes - at) / 2);
+    for (size_t i = 0; i < inGroup; ++i, at += 2) {
+      recording.passes.push_back(static_cast<uint16_t>(GetLittle(body + at, 2)));
+    }
+    if (inGroup < kDigestInterval || at + 8 > bodyBytes) break;
+    recording.digests.push_back(GetLittle(body + at, 8));
+    at += 8;
+    inGroup = 0;
+  }
+  if (!recording.hasTrailer && inGroup < kDigestInterval) {
+    // A trailer cut short is no passes: it starts right after the last pass with its mark (a
+    // whole group is followed by its digest first).
+    for (size_t i = inGroup > 9 ? inGroup - 9 : 0; i < inGroup; ++i) {
+      size_t start = groupStart + 2 * i, tail = bodyBytes - start;
+      if (tail >= kTrailerBytes ||
+          std::memcmp(body + start, kTrailerMagic, std::min(tail, sizeof kTrailerMagic)) != 0) {
+        continue;
+      }
+      recording.passes.resize(recording.passes.size() - (inGroup - i));
+      break;
+    }
+  }
+  return true;
+}
+}  // namespace
+
+void HashAssetFile(const char* path, uint64_t& size, uint64_t& hash) {
+  size = 0;
+  hash = 0;
+  FILE* file = std::fopen(path, "rb");
+  if (file == nullptr) return;
+  // 64-bit FNV-1a over the whole file.
+  uint64_t sum = 0xcbf29ce484222325ull;
+  uint64_t total = 0;
+  uint8_t chunk[16384];
+  size_t got = 0;
+  while ((got = std::fread(chunk, 1, sizeof chunk, file)) > 0) {
+    for (size_t i = 0; i < got; ++i) sum = (sum ^ chunk[i]) * 0x100000001b3ull;
+    total += got;
+  }
+  bool failed = std::ferror(file) != 0;
+  std::fclose(file);
+  if (failed) return;
+  size = total;
+  hash = sum;
+}
+
+RunRecorder::~RunRecorder() { Close(); }
+
+bool RunRecorder::Open(const char* path, std::string& error) {
+  path_ = path;
+  int fd = open(path, O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+  if (fd >= 0) {
+    bool mayReplace = MayReplace(fd, path_, error);
+    close(fd);
+    return mayReplace;
+  }
+  if (errno != ENOENT) {
+    error = OpenError(path_, errno);
+    return false;
+  }
+  // Nothing there yet: the folder must take a new file.
+  size_t slash = path_.rfind('/');
+  std::string folder = slash == std::string::npos ? "." : path_.substr(0, slash + 1);
+  if (access(folder.c_str(), W_OK | X_OK) != 0) {
+    error = OpenError(path_, errno);
+    return false;
+  }
+  return true;
+}
+
+bool RunRecorder::Begin(int seed, const RunOrigin& origin, std::string& error) {
+  Close();
+  failed_ = false;
+  passes_ = 0;
+  // The checks of Open once more, on the file itself: something may have come in the meantime.
+  int fd = open(path_.c_str(), O_RDWR | O_CREAT | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC, 0666);
+  if (fd < 0) {
+    error = OpenError(path_, errno);
+    return false;
+  }
+  if (!MayReplace(fd, path_, error)) {
+    close(fd);
+    return false;
+  }
+  if (ftruncate(fd, 0) != 0 || (file_ = fdopen(fd, "wb")) == nullptr) {
+    error = OpenError(path_, errno);
+    close(fd);
+    return false;
+  }
+  uint8_t header[kFixedHeader2Bytes] = {};
+  std::memcpy(header, kMagic2, sizeof kMagic2);
+  PutLittle(header + 8, static_cast<uint32_t>(seed), 4);
+  PutLittle(header + 12, origin.assetsSize, 8);
+  PutLittle(header + 20, origin.assetsHash, 8);
+  size_t identityBytes = std::min<size_t>(origin.build.size(), 255);
+  header[kFixedHeader2Bytes - 1] = static_cast<uint8_t>(identityBytes);
+  Write(header, sizeof header);
+  Write(origin.build.data(), identityBytes);
+  Flush();
+  if (failed_) {
+    error = "cannot write the recording " + Quoted(path_) + ": " + std::strerror(cause_);
+    Close();
+    return false;
+  }
+  begun_ = true;
+  return true;
+}
+
+void RunRecorder::Write(const void* bytes, size_t size) {
+  if (file_ == nullptr || failed_ || size == 0) return;
+  if (std::fwrite(bytes, 1, size, file_) != size) Fail(errno);
+}
+
+void RunRecorder::Flush() {
+  if (file_ == nullptr || failed_) return;
+  if (std::fflush(file_) != 0) Fail(errno);
+}
+
+// The first failure of a run is told at once; the file keeps what was flushed before it, and
+// nothing more is written.
+void RunRecorder::Fail(int cause) {
+  failed_ = true;
+  cause_ = cause;
+  if (begun_) {
+    std::fprintf(stderr, "kelvaro: the recording %s cannot be written on: %s\n",
+                 Quoted(path_).c_str(), std::strerror(cause));
+  }
 }
 
 void RunRecorder::Append(uint16_t buttons) {
-  if (file_ == nullptr) return;
-  uint8_t bytes[2] = {static_cast<uint8_t>(buttons & 0xff), static_cast<uint8_t>(buttons >> 8)};
-  if (std::fwrite(bytes, 1, 2, file_) != 2) failed_ = true;
+  uint8_t bytes[2];
+  PutLittle(bytes, buttons, 2);
+  Write(bytes, sizeof bytes);
+  ++passes_;
+}
+
+void RunRecorder::StoreDigest(uint64_t digest) {
+  uint8_t bytes[8];
+  PutLittle(bytes, digest, 8);
+  Write(bytes, sizeof bytes);
+  Flush();
+}
+
+bool RunRecorder::Finish(uint64_t endDigest) {
+  uint8_t trailer[kTrailerBytes];
+  std::memcpy(trailer, kTrailerMagic, sizeof kTrailerMagic);
+  PutLittle(trailer + 8, passes_, 4);
+  PutLittle(trailer + 12, endDigest, 8);
+  Write(trailer, sizeof trailer);
+  return Close();
 }
 
 bool RunRecorder::Close() {
   if (file_ == nullptr) return !failed_;
-  if (std::fclose(file_) != 0) failed_ = true;
+  Flush();
+  if (std::fclose(file_) != 0 && !failed_) Fail(errno);
   file_ = nullptr;
+  begun_ = false;
   return !failed_;
+}
+
+bool ParseRunRecording(const uint8_t* bytes, size_t size, RunRecording& recording,
+                       std::string& error) {
+  recording = RunRecording{};
+  bool ok = false;
+  if (size >= sizeof kMagic1 && std::memcmp(bytes, kMagic1, sizeof kMagic1) == 0) {
+    ok = ParseVersion1(bytes, size, recording, error);
+  } else if (size >= sizeof kMagic2 && std::memcmp(bytes, kMagic2, sizeof kMagic2) == 0) {
+    ok = ParseVersion2(bytes, size, recording, error);
+  } else {
+    error = "is not a recorded run";
+  }
+  // A run's seed is one of the 256 values start-up can draw.
+  if (ok && (recording.seed < 0 || recording.seed > 255)) {
+    error = "has a damaged header";
+    ok = false;
+  }
+  if (!ok) recording = RunRecording{};
+  return ok;
 }
 
 bool LoadRunRecording(const char* path, RunRecording& recording, std::string& error) {
   recording = RunRecording{};
-  FILE* file = std::fopen(path, "rb");
-  if (file == nullptr) {
-    error = std::string("cannot open the recording \"") + path + "\": " + std::strerror(errno);
+  // Without O_NONBLOCK a FIFO would wait for a writer for ever.
+  int fd = open(path, O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+  if (fd < 0) {
+    error = "cannot open the recording " + Quoted(path) + ": " + std::strerror(errno);
     return false;
   }
-  std::fseek(file, 0, SEEK_END);
-  long size = std::ftell(file);
-  std::fseek(file, 0, SEEK_SET);
-  uint8_t header[kHeaderBytes] = {};
-  bool ok = size >= kHeaderBytes && std::fread(header, 1, sizeof header, file) == sizeof header &&
-            std::memcmp(header, kMagic, sizeof kMagic) == 0;
-  if (!ok) {
-    error = std::string("\"") + path + "\" is not a recorded run";
-  } else if ((size - kHeaderBytes) % 2 != 0 || (size - kHeaderBytes) / 2 > kMaxPasses) {
-    error = std::string("the recording \"") + path + "\" is truncated or damaged";
-    ok = false;
+  struct stat info {};
+  std::vector<uint8_t> bytes;
+  std::string problem;
+  if (fstat(fd, &info) != 0) {
+    problem = "cannot open the recording " + Quoted(path) + ": " + std::strerror(errno);
+  } else if (!S_ISREG(info.st_mode)) {
+    problem = Quoted(path) + " is not a regular file";
+  } else if (static_cast<uint64_t>(info.st_size) > kMaxFileBytes) {
+    problem = Quoted(path) + " is too long to be a recorded run";
   } else {
-    uint32_t seed = 0;
-    for (int i = 0; i < 4; ++i) seed |= static_cast<uint32_t>(header[8 + i]) << (8 * i);
-    recording.seed = static_cast<int>(seed);
-  }
-  // A run's seed is one of the 256 values start-up can draw.
-  if (ok && (recording.seed < 0 || recording.seed > 255)) {
-    error = std::string("the recording \"") + path + "\" has a damaged header";
-    ok = false;
-  }
-  if (ok) {
-    std::vector<uint8_t> bytes(static_cast<size_t>(size - kHeaderBytes));
-    if (!bytes.empty() && std::fread(bytes.data(), 1, bytes.size(), file) != bytes.size()) {
-      error = std::string("cannot read the recording \"") + path + "\"";
-      ok = false;
-    } else {
-      recording.passes.resize(bytes.size() / 2);
-      for (size_t i = 0; i < recording.passes.size(); ++i) {
-        recording.passes[i] = static_cast<uint16_t>(bytes[2 * i] | (bytes[2 * i + 1] << 8));
-      }
+    bytes.resize(static_cast<size_t>(info.st_size));
+    size_t got = 0;
+    while (got < bytes.size()) {
+      ssize_t n = read(fd, bytes.data() + got, bytes.size() - got);
+      if (n < 0 && errno == EINTR) continue;
+      if (n <= 0) break;
+      got += static_cast<size_t>(n);
     }
+    if (got != bytes.size()) problem = "cannot read the recording " + Quoted(path);
   }
-  std::fclose(file);
-  if (!ok) recording = RunRecording{};
-  return ok;
+  close(fd);
+  if (problem.empty() && !ParseRunRecording(bytes.data(), bytes.size(), recording, problem)) {
+    problem = Quoted(path) + " " + problem;
+  }
+  if (problem.empty()) return true;
+  error = problem;
+  return false;
 }
 
 uint16_t Pad0Buttons(const Input& input) {

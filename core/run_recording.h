@@ -1,8 +1,19 @@
 // Recorded runs: the random seed of the run and pad 0's buttons on every pass of the main loop,
-// which is all it takes to play the same game again.
+// which is all it takes to play the same game again, and the state digests of the run, which
+// let a replay check itself as it goes.
 //
-// File layout (little-endian): the 8 bytes "KELVREC1", the seed as a 32-bit int, then one
-// 16-bit button mask per pass (bit b = button b of pad 0 held).
+// File layout, version 2 (little-endian):
+//   header   the 8 bytes "KELVREC2"; the seed (u32); zelvor.dat's size (u64) and its 64-bit
+//            FNV-1a hash (u64); the build's identity: a length byte and as many printable ASCII
+//            bytes
+//   body     groups of 300 passes, one u16 button mask each (bit b = button b of pad 0 held),
+//            each group followed by the state digest (u64) after its last pass; the last group
+//            may be shorter and then has no digest
+//   trailer  the 8 bytes "KELVEND2", the number of passes (u32), the state digest at the end
+//            (u64)
+// The file is flushed at every stored digest: a run that is killed keeps all of it up to there,
+// and a replay of it says where it ends. Version 1 ("KELVREC1", the seed, the masks; no digests
+// and no trailer) is still read.
 #pragma once
 
 #include <cstdint>
@@ -10,25 +21,61 @@
 #include <string>
 #include <vector>
 
+constexpr int kDigestInterval = 300;  // passes between two stored digests
+
+// What a run was made with: the game's build and its asset archive.
+struct RunOrigin {
+  std::string build;
+  uint64_t assetsSize = 0;
+  uint64_t assetsHash = 0;
+};
+
+// zelvor.dat (or any file) as a RunOrigin's size and hash; 0 and 0 for a file that cannot be read.
+void HashAssetFile(const char* path, uint64_t& size, uint64_t& hash);
+
 class RunRecorder {
  public:
   ~RunRecorder();
-  // Creates the file; false with `error` set when it cannot.
+  // Checks that a recording may be written at `path`: nothing is there yet, or an earlier
+  // recording (or an empty file) that the new one replaces. Anything else (another file, a
+  // folder, a link, a device) is refused with `error` set, and left alone. Nothing is written
+  // yet: the file is made by Begin, once the game has started.
   bool Open(const char* path, std::string& error);
-  // Writes the header, once the run's seed is known.
-  void Begin(int seed);
+  // Makes the file and writes the header, once the run's seed is known; false with `error` set.
+  bool Begin(int seed, const RunOrigin& origin, std::string& error);
   void Append(uint16_t buttons);
-  // Flushes and closes; false if anything could not be written.
+  // Stores the state digest after the last appended pass (every 300 passes) and flushes.
+  void StoreDigest(uint64_t digest);
+  // Writes the trailer and closes the file; false if anything could not be written.
+  bool Finish(uint64_t endDigest);
+  // Closes without a trailer: what was written reads as a run cut short.
   bool Close();
+  const std::string& path() const { return path_; }
 
  private:
+  void Write(const void* bytes, size_t size);
+  void Flush();
+  void Fail(int cause);
+  std::string path_;
   FILE* file_ = nullptr;
+  bool begun_ = false;
   bool failed_ = false;
+  int cause_ = 0;
+  uint32_t passes_ = 0;
 };
 
 struct RunRecording {
+  int version = 0;
   int seed = 0;
   std::vector<uint16_t> passes;
+  // digests[k]: the state digest after pass 300 (k + 1).
+  std::vector<uint64_t> digests;
+  // Version 2: what the run was made with, and its trailer.
+  RunOrigin origin;
+  bool hasTrailer = false;
+  uint64_t endDigest = 0;
+  // Version 2 without its trailer: the run was cut short (a crash, a full disk).
+  bool CutShort() const { return version >= 2 && !hasTrailer; }
 };
 
 class Input;
@@ -38,5 +85,10 @@ class Input;
 uint16_t Pad0Buttons(const Input& input);
 void ApplyRecordedButtons(Input& input, uint16_t buttons);
 
-// Reads a whole recording; false with `error` set for a missing, foreign or truncated file.
+// Reads a recording from memory; false with `error` set for bytes that are not one, or are
+// damaged. A version 2 recording without its trailer reads as far as it goes.
+bool ParseRunRecording(const uint8_t* bytes, size_t size, RunRecording& recording,
+                       std::string& error);
+// Reads a whole recording from a regular file (a FIFO or a device is refused, never waited
+// on); false with `error` set, naming the file.
 bool LoadRunRecording(const char* path, RunRecording& recording, std::string& error);

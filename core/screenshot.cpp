@@ -1,7 +1,9 @@
 #include "core/screenshot.h"
 
+#include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include <string>
 
 #include "platform/platform.h"
 
@@ -10,6 +12,14 @@ constexpr char kPrefix[] = "zelvor";
 constexpr size_t kPrefixLength = sizeof kPrefix - 1;
 // Longer runs of digits than this cannot be numbers we wrote; they are left out of the scan.
 constexpr size_t kMaxDigits = 18;
+// The largest number a name can carry: kMaxDigits nines. Past it nothing is saved, rather than
+// write under a name that the scan would not see and so hand out again.
+constexpr long long kLargestNumber = 999'999'999'999'999'999;
+// Names taken between the scan and the save (another copy of the game, a file put there by
+// hand) are passed over, a few times at most.
+constexpr int kAttempts = 16;
+
+std::string gFolder = "snapshot";
 
 // The number a screenshot's name carries. A name of three characters between the prefix and
 // ".bmp" reads them by their character codes, as the first releases did; a longer name (from
@@ -36,12 +46,42 @@ void NoteNumber(const char* name, void* user) {
 }
 }  // namespace
 
+void SetScreenshotFolder(const char* folder) { gFolder = folder; }
+
+const char* ScreenshotFolder() { return gFolder.c_str(); }
+
 void TakeScreenshot() {
-  // Numbering goes on from the highest number in the folder, so nothing is ever overwritten.
-  // A missing folder finds nothing, and the save then fails without a word.
+  // A screenshot that cannot be saved costs one line on standard error; the game plays on.
+  int error = 0;
+  if (MakeFolder(gFolder.c_str(), &error) != 0) {
+    std::fprintf(stderr, "kelvaro: screenshot not saved: cannot make the folder \"%s\": %s\n",
+                 gFolder.c_str(), std::strerror(error));
+    return;
+  }
+  // Numbering goes on from the highest number in the folder, so nothing is ever overwritten;
+  // folders and links count, as they hold their names.
   long long highest = 0;
-  FindFiles("snapshot", "zelvor*.bmp", NoteNumber, &highest);
-  char path[64];
-  std::snprintf(path, sizeof path, "snapshot\\zelvor%03lld.bmp", highest + 1);
-  SaveScreenBitmap(0, 0, 640, 480, path);
+  FindFiles(gFolder.c_str(), "zelvor*.bmp", NoteNumber, &highest);
+  for (int attempt = 0; attempt < kAttempts; ++attempt) {
+    if (highest >= kLargestNumber) {
+      std::fprintf(stderr,
+                   "kelvaro: screenshot not saved: \"%s\" holds number %lld, the largest a "
+                   "screenshot's name can carry\n",
+                   gFolder.c_str(), highest);
+      return;
+    }
+    long long number = highest + 1;
+    char path[4096 + 32];
+    std::snprintf(path, sizeof path, "%s\\zelvor%03lld.bmp", gFolder.c_str(), number);
+    if (SaveScreenBitmap(0, 0, 640, 480, path, &error) == 0) return;
+    if (error != EEXIST) {
+      std::fprintf(stderr, "kelvaro: screenshot %s/zelvor%03lld.bmp not saved: %s\n",
+                   gFolder.c_str(), number, std::strerror(error));
+      return;
+    }
+    highest = number;
+  }
+  std::fprintf(stderr,
+               "kelvaro: screenshot not saved: the next %d names in \"%s\" are taken\n", kAttempts,
+               gFolder.c_str());
 }

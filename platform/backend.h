@@ -17,6 +17,9 @@ class PlatformBackend {
   virtual void Shutdown() = 0;
   virtual int ProcessMessage() = 0;
   virtual void SetWindowTitle(const char* shiftJisTitle) = 0;
+  // A picture file for the window's icon, read when the window opens (or at once if it is
+  // open); nullptr for none.
+  virtual void SetWindowIcon(const char* path) = 0;
   virtual void ChangeWindowMode(int windowed) = 0;
   virtual void SetScreenMode(int width, int height, int colourBits, int refreshRate) = 0;
 
@@ -47,6 +50,8 @@ class PlatformBackend {
   virtual void DrawPoint(int x, int y, uint32_t colour) = 0;
   virtual void SetBlend(int mode, int value) = 0;  // value already clamped
   virtual void SetSmoothScaling(int enabled) = 0;
+  // 0, or the errno value of the cause (-1 for one without a number). Files go through
+  // WriteNewFile (new_file.h), which never writes through a taken name.
   virtual int SaveScreenBitmap(int x1, int y1, int x2, int y2, const char* path) = 0;
 
   // Text

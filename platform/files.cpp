@@ -2,10 +2,12 @@
 // a path is first looked for inside an archive named after one of its folders.
 #include "platform/files.h"
 
+#include <strings.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <cstdio>
 #include <cstring>
 #include <string>
@@ -13,6 +15,8 @@
 #include "archive/archive_format.h"
 #include "archive/archive_reader.h"
 #include "platform/platform.h"
+#include "platform/platform_error.h"
+#include "platform/tga_header.h"
 
 namespace {
 constexpr int kMaxArchives = 512;
@@ -31,6 +35,8 @@ struct OpenFile {
   std::FILE* stream = nullptr;  // a plain file
   int archive = -1;             // or an entry of this archive
   archive::EntryInfo entry;
+  // Compressed and checksummed entries are read whole at open; reads copy from here.
+  bool inMemory = false;
   std::vector<uint8_t> decompressed;
   int64_t size = 0;
   int64_t position = 0;
@@ -49,6 +55,9 @@ LookupSettings gSettings;
 // The archive the last prefix search found, and the path prefix that named it.
 std::string gRememberedArchive;
 std::string gRememberedPrefix;
+
+// Where the last file opened came from, for messages about its contents.
+char gLastOpened[1024] = "";
 
 OpenFile* Lookup(int file) {
   if (file < 0 || file >= kMaxOpenFiles || !gFiles[file].inUse) return nullptr;
@@ -108,8 +117,16 @@ archive::WorkingKey CurrentKey() {
   return archive::DeriveWorkingKey(gSettings.haveKey ? gSettings.key : std::string());
 }
 
-// The open archive of that name, opened now if need be; -1 if it is no readable archive.
-int AcquireArchive(const std::string& fullName) {
+// Why a file cannot be read, in the words of the system; folders get words of their own.
+const char* Reason(int error) {
+  return error == EISDIR ? "a folder, not a file" : std::strerror(error);
+}
+
+// The open archive of that name, opened now if need be; -1 if it is no readable archive. A file
+// of that name that exists but is no readable archive sets `rejected`, and the platform's error
+// says why.
+int AcquireArchive(const std::string& fullName, bool& rejected) {
+  rejected = false;
   int free = -1;
   for (int i = 0; i < kMaxArchives; ++i) {
     if (gArchives[i].reader.IsOpen()) {
@@ -118,28 +135,55 @@ int AcquireArchive(const std::string& fullName) {
       free = i;
     }
   }
+  struct stat info {};
+  if (stat(fullName.c_str(), &info) != 0) {
+    // No file of that name: this folder is simply not an archive.
+    if (errno == ENOENT || errno == ENOTDIR) return -1;
+    rejected = true;
+    SetPlatformError("%s: %s", fullName.c_str(), Reason(errno));
+    return -1;
+  }
+  if (!S_ISREG(info.st_mode)) {
+    rejected = true;
+    SetPlatformError("%s: %s", fullName.c_str(), Reason(S_ISDIR(info.st_mode) ? EISDIR : EINVAL));
+    return -1;
+  }
   if (free == -1) {
     // Every place is taken: give up one that no open file uses.
     for (int i = 0; i < kMaxArchives && free == -1; ++i)
       if (gArchives[i].openFiles == 0) free = i;
-    if (free == -1) return -1;
+    if (free == -1) {
+      rejected = true;
+      SetPlatformError("%s: too many archives open", fullName.c_str());
+      return -1;
+    }
     gArchives[free].reader.Close();
   }
   std::FILE* stream = std::fopen(fullName.c_str(), "rb");
-  if (stream == nullptr) return -1;
+  if (stream == nullptr) {
+    rejected = true;
+    SetPlatformError("%s: %s", fullName.c_str(), Reason(errno));
+    return -1;
+  }
   OpenArchive& slot = gArchives[free];
-  if (!slot.reader.Open(stream, CurrentKey())) return -1;
+  if (!slot.reader.Open(stream, CurrentKey())) {
+    rejected = true;
+    SetPlatformError("%s: %s", fullName.c_str(), archive::Describe(slot.reader.error()));
+    return -1;
+  }
   slot.fullName = fullName;
   slot.openFiles = 0;
   return free;
 }
 
-bool OpenPlain(const std::string& hostPath, OpenFile& file) {
+// 0, or the error number of why the file cannot be opened.
+int OpenPlain(const std::string& hostPath, OpenFile& file) {
   // A folder opens like a file here, but it is no asset.
   struct stat info {};
-  if (stat(hostPath.c_str(), &info) != 0 || !S_ISREG(info.st_mode)) return false;
+  if (stat(hostPath.c_str(), &info) != 0) return errno;
+  if (!S_ISREG(info.st_mode)) return S_ISDIR(info.st_mode) ? EISDIR : EINVAL;
   std::FILE* stream = std::fopen(hostPath.c_str(), "rb");
-  if (stream == nullptr) return false;
+  if (stream == nullptr) return errno;
   std::fseek(stream, 0, SEEK_END);
   long size = std::ftell(stream);
   std::fseek(stream, 0, SEEK_SET);
@@ -147,15 +191,25 @@ bool OpenPlain(const std::string& hostPath, OpenFile& file) {
   file.stream = stream;
   file.archive = -1;
   file.size = size < 0 ? 0 : size;
-  return true;
+  std::snprintf(gLastOpened, sizeof gLastOpened, "%s", hostPath.c_str());
+  return 0;
 }
 
 bool OpenEntry(int archiveIndex, const std::string& innerPath, OpenFile& file) {
   OpenArchive& owner = gArchives[archiveIndex];
   archive::EntryInfo entry;
-  if (!owner.reader.FindFile(innerPath.c_str(), entry)) return false;
-  // A compressed entry is decompressed whole now; later reads copy from memory.
-  if (entry.compressed() && !owner.reader.ReadWhole(entry, file.decompressed)) return false;
+  // A compressed entry is decompressed whole now, and one with a checksum is checked whole
+  // now; later reads copy from memory.
+  if (!owner.reader.FindFile(innerPath.c_str(), entry) ||
+      ((entry.compressed() || entry.checked) &&
+       !owner.reader.ReadWhole(entry, file.decompressed))) {
+    SetPlatformError("%s, entry %s: %s", owner.fullName.c_str(), innerPath.c_str(),
+                     archive::Describe(owner.reader.error()));
+    return false;
+  }
+  std::snprintf(gLastOpened, sizeof gLastOpened, "%s, entry %s", owner.fullName.c_str(),
+                innerPath.c_str());
+  file.inMemory = entry.compressed() || entry.checked;
   file.inUse = true;
   file.archive = archiveIndex;
   file.entry = entry;
@@ -164,33 +218,55 @@ bool OpenEntry(int archiveIndex, const std::string& innerPath, OpenFile& file) {
   return true;
 }
 
+// Opens a plain file; on failure the platform's error says why, unless `rejected` says that
+// it already tells of an archive that stood in the way.
+bool OpenPlainOrSay(const std::string& hostPath, OpenFile& file, bool rejected,
+                    const std::string& nearestArchive) {
+  int error = OpenPlain(hostPath, file);
+  if (error == 0) return true;
+  if (rejected) return false;
+  if (error == ENOENT && !nearestArchive.empty()) {
+    SetPlatformError("neither the archive %s nor the file %s exists", nearestArchive.c_str(),
+                     hostPath.c_str());
+  } else {
+    SetPlatformError("%s: %s", hostPath.c_str(), Reason(error));
+  }
+  return false;
+}
+
 bool OpenWithLookup(const char* path, OpenFile& file) {
   std::vector<std::string> names = AbsoluteNames(path);
   std::string absolute = Join(names, 0, names.size(), '/', true);
-  if (names.empty()) return OpenPlain(absolute, file);
+  if (names.empty()) return OpenPlainOrSay(absolute, file, false, "");
+  bool rejected = false;
 
   if (!gRememberedPrefix.empty() && absolute.size() > gRememberedPrefix.size() &&
       absolute.compare(0, gRememberedPrefix.size(), gRememberedPrefix) == 0 &&
       absolute[gRememberedPrefix.size()] == '/') {
-    int index = AcquireArchive(gRememberedArchive);
-    if (index == -1) return OpenPlain(absolute, file);
+    int index = AcquireArchive(gRememberedArchive, rejected);
+    if (index == -1) return OpenPlainOrSay(absolute, file, rejected, gRememberedArchive);
     size_t prefixNames = 0;
     for (char c : gRememberedPrefix) prefixNames += c == '/' ? 1 : 0;
     return OpenEntry(index, Join(names, prefixNames, names.size(), '\\', false), file);
   }
 
-  // Shortest prefix first; the file's own name is never taken for an archive.
+  // Shortest prefix first; the file's own name is never taken for an archive. Should none
+  // open, the one named by the file's own folder is the one a message names.
+  std::string nearestArchive;
   for (size_t count = 1; count < names.size(); ++count) {
     std::string prefix = Join(names, 0, count, '/', true);
     std::string archiveName = prefix + "." + gSettings.extension;
-    int index = AcquireArchive(archiveName);
+    bool turnedDown = false;
+    int index = AcquireArchive(archiveName, turnedDown);
+    rejected = rejected || turnedDown;
+    nearestArchive = archiveName;
     if (index == -1) continue;
     gRememberedArchive = archiveName;
     gRememberedPrefix = prefix;
     // Found the archive: a missing entry fails the open, with no plain file in its place.
     return OpenEntry(index, Join(names, count, names.size(), '\\', false), file);
   }
-  return OpenPlain(absolute, file);
+  return OpenPlainOrSay(absolute, file, rejected, nearestArchive);
 }
 }  // namespace
 
@@ -218,7 +294,10 @@ int OpenAssetFile(const char* path) {
   if (path == nullptr) return -1;
   int slot = 0;
   while (slot < kMaxOpenFiles && gFiles[slot].inUse) ++slot;
-  if (slot == kMaxOpenFiles) return -1;
+  if (slot == kMaxOpenFiles) {
+    SetPlatformError("%s: too many files open", path);
+    return -1;
+  }
   OpenFile& file = gFiles[slot];
   bool opened = false;
   if (gSettings.enabled) {
@@ -226,7 +305,7 @@ int OpenAssetFile(const char* path) {
   } else {
     char hostPath[4096];
     ToHostPath(path, hostPath, sizeof hostPath);
-    opened = OpenPlain(hostPath, file);
+    opened = OpenPlainOrSay(hostPath, file, false, "");
   }
   if (!opened) {
     file = OpenFile{};
@@ -249,7 +328,7 @@ size_t ReadAssetFile(int file, void* destination, size_t byteCount) {
   }
   size_t count = static_cast<size_t>(
       std::min<int64_t>(static_cast<int64_t>(byteCount), f->size - f->position));
-  if (f->entry.compressed()) {
+  if (f->inMemory) {
     std::memcpy(destination, f->decompressed.data() + f->position, count);
   } else if (!gArchives[f->archive].reader.ReadStored(f->entry, static_cast<uint64_t>(f->position),
                                                       destination, count)) {
@@ -305,6 +384,32 @@ bool ReadWholeAssetFile(const char* path, std::vector<uint8_t>& bytes) {
   bytes.resize(static_cast<size_t>(AssetFileSize(file)));
   size_t got = bytes.empty() ? 0 : ReadAssetFile(file, bytes.data(), bytes.size());
   CloseAssetFile(file);
-  bytes.resize(got);
+  if (got != bytes.size()) {
+    SetPlatformError("%s: cannot be read whole", gLastOpened);
+    bytes.clear();
+    return false;
+  }
   return true;
+}
+
+bool ReadWholePicture(const char* path, std::vector<uint8_t>& bytes) {
+  if (!ReadWholeAssetFile(path, bytes)) return false;
+  TgaHeader header;
+  char reason[256];
+  if (!CheckTgaPicture(bytes.data(), bytes.size(), header, reason, sizeof reason)) {
+    SetPlatformError("%s: %s", gLastOpened, reason);
+    bytes.clear();
+    return false;
+  }
+  return true;
+}
+
+int CheckAssetFile(const char* path) {
+  if (path == nullptr) return -1;
+  ClearPlatformError();
+  size_t length = std::strlen(path);
+  bool picture = length >= 4 && strncasecmp(path + length - 4, ".tga", 4) == 0;
+  std::vector<uint8_t> bytes;
+  bool sound = picture ? ReadWholePicture(path, bytes) : ReadWholeAssetFile(path, bytes);
+  return sound ? 0 : -1;
 }

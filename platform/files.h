@@ -19,8 +19,12 @@ int64_t AssetFileSize(int file);
 bool AssetFileAtEnd(int file);
 void CloseAssetFile(int file);
 
-// Reads a whole asset into `bytes`; false (and `bytes` empty) if it cannot be opened.
+// Reads a whole asset into `bytes`; false (and `bytes` empty) if it cannot be opened or read,
+// with the file and the reason as the platform's error (LastPlatformError).
 bool ReadWholeAssetFile(const char* path, std::vector<uint8_t>& bytes);
+// The same for a TGA picture, whose header is then checked against sane sizes and against its
+// bytes (tga_header.h) before anything is made of it.
+bool ReadWholePicture(const char* path, std::vector<uint8_t>& bytes);
 
 // Turns the game's "\\" separators into the host's "/".
 void ToHostPath(const char* path, char* hostPath, size_t capacity);

@@ -1,8 +1,9 @@
-// The operating system's wildcard search over a folder's file names.
+// The operating system's folders: the wildcard search over a folder's names, making a folder.
 #include <filesystem>
 #include <string>
 
 #include "platform/files.h"
+#include "platform/new_file.h"
 #include "platform/platform.h"
 
 namespace {
@@ -27,8 +28,16 @@ void FindFiles(const char* folder, const char* pattern, void (*visit)(const char
   std::error_code error;
   std::filesystem::directory_iterator it(hostFolder[0] ? hostFolder : ".", error);
   for (; !error && it != std::filesystem::directory_iterator(); it.increment(error)) {
-    if (!it->is_regular_file(error)) continue;
     std::string name = it->path().filename().string();
     if (MatchesWildcard(pattern, name.c_str())) visit(name.c_str(), user);
   }
+}
+
+int MakeFolder(const char* folder, int* error) {
+  char hostFolder[1024];
+  ToHostPath(folder, hostFolder, sizeof hostFolder);
+  int cause = MakeFolderIfMissing(hostFolder);
+  if (cause == 0) return 0;
+  if (error != nullptr) *error = cause;
+  return -1;
 }

@@ -1,9 +1,11 @@
 // Keeps the game at 60 updates a second whatever the display does.
 //
-// Vsync paces only a display that both reports 60 Hz and is measured to present at 60 Hz:
-// a 144 Hz monitor would run the game 2.4 times too fast, and some drivers report vsync they
-// do not have. Everywhere else the pacer waits for exact 1/60 s deadlines counted from an
-// anchor, so rounding never accumulates into drift.
+// Vsync paces the game only where the display is measured to retrace at 60 Hz or a whole
+// multiple of it: on a 120 Hz display each update is shown twice. Elsewhere the pacer waits
+// for exact 1/60 s deadlines counted from an anchor, so rounding never accumulates into
+// drift; vsync stays on under the timer where the display retraces faster than 60 Hz (no
+// tearing, each update shown on the next retrace), and goes off where it would hold the
+// game back.
 #pragma once
 
 #include <algorithm>
@@ -46,35 +48,42 @@ class FramePacer {
   // Presents right after the window opens are irregular; they are not measured.
   static constexpr int kWarmUpPresents = 3;
   static constexpr int kCalibrationIntervals = 12;
-  // While vsync paces, intervals are re-checked in windows this long.
+  // While vsync or the timer paces, presents are re-checked in windows this long.
   static constexpr int kCheckIntervals = 60;
   // Further behind than this, the deadlines start again from now instead of rushing frames.
   static constexpr int kMaxFramesBehind = 4;
-  // Vsync counts as 60 Hz between these interval lengths (59.5 to 60.5 presents a second).
-  static constexpr int64_t kShortestVsyncNs = kSecondNs * 2 / 121;
-  static constexpr int64_t kLongestVsyncNs = kSecondNs * 2 / 119;
+  // One update's time counts as 60 Hz between these lengths (59.5 to 60.5 updates a second).
+  static constexpr int64_t kShortestUpdateNs = kSecondNs * 2 / 121;
+  static constexpr int64_t kLongestUpdateNs = kSecondNs * 2 / 119;
+  // The most retraces one update is shown for under vsync (a 240 Hz display).
+  static constexpr int kMaxShowsPerUpdate = 4;
 
   enum class Mode { Calibrating, Vsync, Timer };
 
   explicit FramePacer(PacerClock& clock) : clock_(clock) {}
 
-  // `displayHz` is the refresh the display reports (0 if unknown); `vsyncAvailable` whether
-  // the renderer was asked for vsync. Only a 60 Hz display is worth measuring.
-  void Start(int displayHz, bool vsyncAvailable) {
+  // `vsyncAvailable`: whether the renderer was asked for vsync. What the display reports
+  // about its refresh is not trusted: the presents are measured.
+  void Start(bool vsyncAvailable) {
     measured_ = 0;
     presents_ = 0;
+    late_ = 0;
+    showsPerUpdate_ = 1;
     lastPresentNs_ = clock_.NowNs();
-    if (vsyncAvailable && displayHz >= 59 && displayHz <= 61) {
+    if (vsyncAvailable) {
       mode_ = Mode::Calibrating;
+      vsync_ = true;
     } else {
-      StartTimer();
+      StartTimer(false);
     }
   }
 
   Mode mode() const { return mode_; }
   bool Calibrating() const { return mode_ == Mode::Calibrating; }
-  // Whether the renderer should keep vsync on; off once the timer paces.
-  bool WantsVsync() const { return mode_ != Mode::Timer; }
+  // Whether the renderer should keep vsync on.
+  bool WantsVsync() const { return vsync_; }
+  // How many presents show one update: each one waits for its own retrace.
+  int ShowsPerUpdate() const { return mode_ == Mode::Vsync ? showsPerUpdate_ : 1; }
 
   // Before the frame is shown: the timer's wait.
   void BeforePresent() {
@@ -87,7 +96,11 @@ class FramePacer {
       framesSinceAnchor_ = 0;
       return;
     }
-    if (now < deadline) clock_.WaitUntilNs(deadline);
+    if (now < deadline) {
+      clock_.WaitUntilNs(deadline);
+    } else {
+      ++late_;
+    }
   }
 
   // After the frame was shown: measures what vsync did.
@@ -95,24 +108,22 @@ class FramePacer {
     int64_t now = clock_.NowNs();
     int64_t interval = now - lastPresentNs_;
     lastPresentNs_ = now;
-    if (mode_ == Mode::Timer) return;
+    if (mode_ == Mode::Timer) {
+      CheckTimer();
+      return;
+    }
     if (presents_ < kWarmUpPresents) {
       ++presents_;
       return;
     }
     intervals_[static_cast<size_t>(measured_++)] = interval;
     if (mode_ == Mode::Calibrating && measured_ == kCalibrationIntervals) {
-      int64_t median = MedianInterval();
-      if (median >= kShortestVsyncNs && median <= kLongestVsyncNs) {
-        mode_ = Mode::Vsync;
-      } else {
-        StartTimer();
-      }
+      ChooseAfterCalibration(MedianInterval());
       measured_ = 0;
     } else if (mode_ == Mode::Vsync && measured_ == kCheckIntervals) {
       // Slow frames are the game's own lateness; only presents coming too fast mean the
-      // display no longer runs at 60 Hz (moved to another monitor, mode changed).
-      if (MedianInterval() < kShortestVsyncNs) StartTimer();
+      // display no longer retraces as measured (moved to another monitor, mode changed).
+      if (MedianInterval() * showsPerUpdate_ < kShortestUpdateNs) StartTimer(true);
       measured_ = 0;
     }
   }
@@ -121,10 +132,36 @@ class FramePacer {
   int64_t Deadline(int64_t frames) const {
     return anchorNs_ + frames * kSecondNs / kUpdatesPerSecond;
   }
-  void StartTimer() {
+  void StartTimer(bool keepVsync) {
     mode_ = Mode::Timer;
+    vsync_ = keepVsync;
     anchorNs_ = clock_.NowNs();
     framesSinceAnchor_ = 0;
+    measured_ = 0;
+    late_ = 0;
+  }
+  // `retrace`: the median time between presents with vsync on.
+  void ChooseAfterCalibration(int64_t retrace) {
+    for (int shows = 1; shows <= kMaxShowsPerUpdate; ++shows) {
+      int64_t update = retrace * shows;
+      if (update >= kShortestUpdateNs && update <= kLongestUpdateNs) {
+        mode_ = Mode::Vsync;
+        showsPerUpdate_ = shows;
+        return;
+      }
+    }
+    // Faster than 60 Hz but no whole multiple (75, 144 Hz), or vsync that does not wait at
+    // all: the timer paces and vsync can only help. Slower: vsync would slow the game.
+    StartTimer(retrace < kShortestUpdateNs);
+  }
+  // Under the timer with vsync on: frames that keep missing their deadline mean the retrace
+  // holds them back (a display slower than it looked); tearing is better than a slow game.
+  void CheckTimer() {
+    if (!vsync_) return;
+    if (++measured_ < kCheckIntervals) return;
+    if (late_ * 2 > kCheckIntervals) vsync_ = false;
+    measured_ = 0;
+    late_ = 0;
   }
   int64_t MedianInterval() {
     auto begin = intervals_.begin();
@@ -135,11 +172,14 @@ class FramePacer {
 
   PacerClock& clock_;
   Mode mode_ = Mode::Timer;
+  bool vsync_ = false;
+  int showsPerUpdate_ = 1;
   int64_t anchorNs_ = 0;
   int64_t framesSinceAnchor_ = 0;
   int64_t lastPresentNs_ = 0;
   int presents_ = 0;
   int measured_ = 0;
+  int late_ = 0;
   std::array<int64_t, std::max(kCalibrationIntervals, kCheckIntervals)> intervals_{};
 };
 
@@ -190,13 +230,13 @@ class AnimationFramePacer {
     intervals_[static_cast<size_t>(measured_++)] = interval;
     if (mode_ == Mode::Calibrating && measured_ == FramePacer::kCalibrationIntervals) {
       int64_t median = MedianInterval();
-      mode_ = median >= FramePacer::kShortestVsyncNs && median <= FramePacer::kLongestVsyncNs
+      mode_ = median >= FramePacer::kShortestUpdateNs && median <= FramePacer::kLongestUpdateNs
                   ? Mode::Vsync
                   : Mode::Timer;
       measured_ = 0;
     } else if (mode_ == Mode::Vsync && measured_ == FramePacer::kCheckIntervals) {
       // As on the desktop: only frames coming too fast mean the display is no longer 60 Hz.
-      if (MedianInterval() < FramePacer::kShortestVsyncNs) {
+      if (MedianInterval() < FramePacer::kShortestUpdateNs) {
         mode_ = Mode::Timer;
         Restart(nowNs);
       }

@@ -1,18 +1,37 @@
 // The free functions of platform.h, forwarded to the backend chosen at start.
 #include <algorithm>
+#include <cerrno>
+#include <cstdarg>
 #include <cstdio>
 
 #include "platform/backend.h"
+#include "platform/platform_error.h"
 
 namespace {
 PlatformBackend* gBackend = nullptr;
 int gSoundLoadMode = kSoundLoadDecode;
+char gLastError[1024] = "";
 }  // namespace
+
+void SetPlatformError(const char* format, ...) {
+  va_list arguments;
+  va_start(arguments, format);
+  std::vsnprintf(gLastError, sizeof gLastError, format, arguments);
+  va_end(arguments);
+}
+void ClearPlatformError() { gLastError[0] = '\0'; }
+const char* LastPlatformError() { return gLastError; }
 
 void UseBackend(PlatformBackend* backend) { gBackend = backend; }
 PlatformBackend* ActiveBackend() { return gBackend; }
 
-int PlatformStartup() { return gBackend ? gBackend->Startup() : -1; }
+int PlatformStartup() {
+  if (gBackend == nullptr) {
+    SetPlatformError("no platform was chosen");
+    return -1;
+  }
+  return gBackend->Startup();
+}
 void PlatformShutdown() {
   if (gBackend) gBackend->Shutdown();
 }
@@ -20,8 +39,10 @@ int ProcessMessage() { return gBackend->ProcessMessage(); }
 // The game writes no log, and neither does its platform: nothing to switch.
 void EnablePlatformLog(int) {}
 void SetWindowTitle(const char* title) { gBackend->SetWindowTitle(title); }
-// The icon is built into the SDL backend; there is no resource table to pick from.
-void SetWindowIconResource(int) {}
+// The program's one resource is its icon, a picture beside it that the asset generator draws.
+void SetWindowIconResource(int resourceId) {
+  gBackend->SetWindowIcon(resourceId == kProgramIconResource ? "kelvaro.png" : nullptr);
+}
 void ChangeWindowMode(int windowed) { gBackend->ChangeWindowMode(windowed); }
 void SetScreenMode(int width, int height, int colourBits, int refreshRate) {
   gBackend->SetScreenMode(width, height, colourBits, refreshRate);
@@ -85,8 +106,11 @@ uint32_t PackColor(int r, int g, int b) {
 }
 void SetBlend(int mode, int value) { gBackend->SetBlend(mode, std::clamp(value, 0, 255)); }
 void SetSmoothScaling(int enabled) { gBackend->SetSmoothScaling(enabled); }
-int SaveScreenBitmap(int x1, int y1, int x2, int y2, const char* path) {
-  return gBackend->SaveScreenBitmap(x1, y1, x2, y2, path);
+int SaveScreenBitmap(int x1, int y1, int x2, int y2, const char* path, int* error) {
+  int cause = gBackend->SaveScreenBitmap(x1, y1, x2, y2, path);
+  if (cause == 0) return 0;
+  if (error != nullptr) *error = cause > 0 ? cause : EIO;
+  return -1;
 }
 
 FontHandle CreateFontToHandle(const char* face, int size, int thickness, int fontType, int, int,

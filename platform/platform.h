@@ -20,9 +20,13 @@ void PlatformShutdown();
 int ProcessMessage();  // pumps window messages; -1 once the window has been closed
 void EnablePlatformLog(int enabled);
 void SetWindowTitle(const char* shiftJisTitle);
-void SetWindowIconResource(int resourceId);
-void ChangeWindowMode(int windowed);  // 1 windowed, 0 full screen
+constexpr int kProgramIconResource = 101;
+void SetWindowIconResource(int resourceId);  // the program's icon; any other number: none
+void ChangeWindowMode(int windowed);         // 1 windowed, 0 full screen
 void SetScreenMode(int width, int height, int colourBits, int refreshRate);
+// Why the last failed start-up or asset check failed: one line for the player, naming what
+// was tried or the file and the reason. Empty if nothing has failed.
+const char* LastPlatformError();
 
 // --- Frames ------------------------------------------------------------------------------
 constexpr int kDrawTargetBack = -2;
@@ -52,6 +56,10 @@ int ReadPadState(
 void EnableArchiveLookup(int enabled);
 void SetArchiveExtension(const char* extension);
 void SetArchiveKey(const char* key);
+// Reads the asset at `path` whole, as a load would, and checks it: the archive's own checks
+// and, for a picture (".tga"), its header against its size and its bytes. 0, or -1 with the
+// reason in LastPlatformError().
+int CheckAssetFile(const char* path);
 
 // --- Images ------------------------------------------------------------------------------------
 ImageHandle LoadImageFile(const char* path, int unused = 0);
@@ -82,8 +90,11 @@ constexpr int kBlendAlpha = 1;
 constexpr int kBlendAdd = 2;
 void SetBlend(int mode, int value);  // value clamped to 0..255
 void SetSmoothScaling(int enabled);
-// Saves the rectangle of the frame just presented as a BMP; 0, or -1 on failure.
-int SaveScreenBitmap(int x1, int y1, int x2, int y2, const char* path);
+// Saves the rectangle of the frame just presented as a BMP at `path`, a name not taken yet: the
+// file appears whole or not at all, and nothing that has the name already (a file, a folder, a
+// link) is written through or replaced. 0, or -1 with `*error` (when asked for) set to the
+// errno value of the cause: EEXIST when the name is taken.
+int SaveScreenBitmap(int x1, int y1, int x2, int y2, const char* path, int* error = nullptr);
 
 // --- Text --------------------------------------------------------------------------------------
 constexpr int kFontTypeAntialiasedEdge = 3;
@@ -110,7 +121,11 @@ void SetSoundLoadMode(int mode);
 // --- Operating system ----------------------------------------------------------------------------
 // A yes/no question; true only for Yes. Answers No where no box can be shown.
 bool AskYesNo(const char* caption, const char* shiftJisText);
-// Calls `visit` with each file name (not the folder) in `folder` matching `pattern`, where
-// '?' matches one character and '*' any run. Nothing is reported for a missing folder.
+// Calls `visit` with each name (without the folder) in `folder` matching `pattern`, where '?'
+// matches one character and '*' any run; files, folders and links alike, since each takes its
+// name. Nothing is reported for a missing folder.
 void FindFiles(const char* folder, const char* pattern, void (*visit)(const char* name, void* user),
                void* user);
+// Makes `folder` unless it exists (a link to a folder counts). 0, or -1 with `*error` (when
+// asked for) set to the errno value of the cause: ENOTDIR when something else has the name.
+int MakeFolder(const char* folder, int* error = nullptr);

@@ -1,9 +1,10 @@
 #include "platform/recording_backend.h"
 
 #include <cstring>
-#include <fstream>
 
 #include "platform/files.h"
+#include "platform/new_file.h"
+#include "platform/platform_error.h"
 
 namespace {
 // Width and height from an 18-byte TGA header; false if the file is not one.
@@ -58,6 +59,7 @@ void RecordingBackend::ClearLog() {
   draws.clear();
   sounds.clear();
   calls.clear();
+  imageLoads.clear();
 }
 
 const RecordingBackend::ImageInfo* RecordingBackend::Image(ImageHandle image) const {
@@ -85,6 +87,7 @@ int RecordingBackend::Startup() {
   ++startups;
   if (recording) calls.emplace_back("PlatformStartup");
   drawTarget = kDrawTargetFront;
+  if (startupResult == -1) SetPlatformError("%s", startupError.c_str());
   return startupResult;
 }
 void RecordingBackend::Shutdown() {
@@ -97,6 +100,10 @@ int RecordingBackend::ProcessMessage() {
 void RecordingBackend::SetWindowTitle(const char* title) {
   windowTitle = title;
   if (recording) calls.emplace_back("SetWindowTitle");
+}
+void RecordingBackend::SetWindowIcon(const char* path) {
+  windowIcon = path != nullptr ? path : "";
+  if (recording) calls.emplace_back("SetWindowIcon");
 }
 void RecordingBackend::ChangeWindowMode(int mode) {
   windowed = mode;
@@ -118,6 +125,7 @@ int RecordingBackend::IsKeyDown(int scanCode) {
 int RecordingBackend::ReadPadState(int pad) { return pad >= 1 && pad <= 4 ? padBits[pad - 1] : 0; }
 
 ImageHandle RecordingBackend::LoadImageFile(const char* path) {
+  if (recording) imageLoads.emplace_back(path);
   const KnownFile* file = Learn(path, true);
   int width = file->width, height = file->height;
   if (!file->exists) {
@@ -248,10 +256,8 @@ int RecordingBackend::SaveScreenBitmap(int, int, int, int, const char* path) {
   savedBitmaps.emplace_back(path);
   char hostPath[1024];
   ToHostPath(path, hostPath, sizeof hostPath);
-  std::ofstream out(hostPath, std::ios::binary);
-  if (!out) return -1;
-  out << "BM";  // a stand-in file, so that numbering tests see what was written
-  return 0;
+  // A stand-in file, so that numbering tests see what was written, written as the real one is.
+  return WriteNewFile(hostPath, "BM", 2);
 }
 
 FontHandle RecordingBackend::CreateFont(const char*, int, int, int) { return fonts_++; }

@@ -45,8 +45,9 @@ class RecordingBackend : public PlatformBackend {
   RecordingBackend();
 
   // --- What tests set ---
-  bool recording = true;  // off: nothing is logged (headless replay)
-  int startupResult = 0;  // what PlatformStartup answers
+  bool recording = true;                                 // off: nothing is logged (headless replay)
+  int startupResult = 0;                                 // what PlatformStartup answers
+  std::string startupError = "no display in this test";  // its reason when that is -1
   bool answerYes = false;
   int tickMs = 0;                     // the clock
   int ticksPerPresent = 0;            // added to the clock by every PresentFrame
@@ -65,10 +66,12 @@ class RecordingBackend : public PlatformBackend {
   // --- What tests read ---
   std::vector<DrawCall> draws;
   std::vector<SoundEvent> sounds;
-  std::vector<std::string> calls;  // start-up and window calls, by name, in order
+  std::vector<std::string> calls;       // start-up and window calls, by name, in order
+  std::vector<std::string> imageLoads;  // the path of every image load, in order
   int presents = 0;
   int startups = 0, shutdowns = 0;
   std::string windowTitle;
+  std::string windowIcon;  // the icon's file; empty for none
   int windowed = 1;
 
   // The path an image was loaded from and, for cuts, its rectangle in the file.
@@ -97,6 +100,7 @@ class RecordingBackend : public PlatformBackend {
   void Shutdown() override;
   int ProcessMessage() override;
   void SetWindowTitle(const char* title) override;
+  void SetWindowIcon(const char* path) override;
   void ChangeWindowMode(int windowed) override;
   void SetScreenMode(int width, int height, int colourBits, int refreshRate) override;
   void PresentFrame() override;

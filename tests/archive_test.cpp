@@ -5,6 +5,7 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <iterator>
 #include <optional>
 #include <string>
@@ -457,6 +458,10 @@ struct Layout {
   size_t Directory(int index) const {
     return table + directories + static_cast<size_t>(index) * 16;
   }
+  // Where a file entry's data starts in the archive.
+  size_t Data(int index) const {
+    return archive::Read32(bytes.data() + 8) + archive::Read32(bytes.data() + Entry(index) + 32);
+  }
 };
 
 Layout SmallArchive() {
@@ -479,55 +484,74 @@ void Put(Layout& layout, size_t at, uint32_t value) {
   archive::Write32(layout.bytes.data() + at, value);
 }
 
-TEST_F(ArchiveTest, BrokenArchivesFailCleanly) {
+TEST_F(ArchiveTest, BrokenArchivesFailCleanlyAndSayWhy) {
   using Damage = void (*)(Layout&);
   struct Case {
     const char* name;
     Damage damage;
-    const char* path;  // inside the archive
+    const char* path;    // inside the archive
+    const char* reason;  // a part of the platform's error, after the archive's name
   };
   const Case cases[] = {
-      {"truncated header", [](Layout& l) { l.bytes.resize(20); }, "s.bin"},
-      {"truncated table", [](Layout& l) { l.bytes.resize(l.bytes.size() - 10); }, "s.bin"},
-      {"wrong magic", [](Layout& l) { l.bytes[0] = 'Q'; }, "s.bin"},
-      {"version 4", [](Layout& l) { l.bytes[2] = 4; }, "s.bin"},
+      {"truncated header", [](Layout& l) { l.bytes.resize(20); }, "s.bin", ": too short"},
+      {"truncated table", [](Layout& l) { l.bytes.resize(l.bytes.size() - 10); }, "s.bin",
+       ": truncated"},
+      {"wrong magic", [](Layout& l) { l.bytes[0] = 'Q'; }, "s.bin", ": not an asset archive"},
+      {"version 4", [](Layout& l) { l.bytes[2] = 4; }, "s.bin", ": an archive of a newer format"},
       {"table offset past the end",
-       [](Layout& l) { Put(l, 12, static_cast<uint32_t>(l.bytes.size())); }, "s.bin"},
-      {"table size past the end", [](Layout& l) { Put(l, 4, 0x7FFFFFFF); }, "s.bin"},
-      {"data area past the end", [](Layout& l) { Put(l, 8, 0xFFFFFF00); }, "s.bin"},
+       [](Layout& l) { Put(l, 12, static_cast<uint32_t>(l.bytes.size())); }, "s.bin",
+       ": truncated"},
+      {"table size past the end", [](Layout& l) { Put(l, 4, 0x7FFFFFFF); }, "s.bin", ": truncated"},
+      {"data area past the end", [](Layout& l) { Put(l, 8, 0xFFFFFF00); }, "s.bin", ": truncated"},
       {"no room for the root record",
-       [](Layout& l) { Put(l, 20, archive::Read32(l.bytes.data() + 4) - 8); }, "s.bin"},
+       [](Layout& l) { Put(l, 20, archive::Read32(l.bytes.data() + 4) - 8); }, "s.bin",
+       ": damaged"},
       {"name record past its table",
-       [](Layout& l) { Put(l, l.Entry(1), static_cast<uint32_t>(l.files - 6)); }, "s.bin"},
+       [](Layout& l) { Put(l, l.Entry(1), static_cast<uint32_t>(l.files - 6)); }, "s.bin",
+       ", entry s.bin: not in the archive"},
       {"name length past its table",
        [](Layout& l) {
          archive::Write16(l.bytes.data() + l.table + archive::Read32(l.bytes.data() + l.Entry(1)),
                           0xFFFF);
        },
-       "s.bin"},
-      {"count overruns the table", [](Layout& l) { Put(l, l.Directory(1) + 8, 1000); }, "a\\f.bin"},
+       "s.bin", ", entry s.bin: not in the archive"},
+      {"count overruns the table", [](Layout& l) { Put(l, l.Directory(1) + 8, 1000); }, "a\\f.bin",
+       ", entry a\\f.bin: damaged"},
       {"first entry past the table", [](Layout& l) { Put(l, l.Directory(1) + 12, 0xFFFFFFF0); },
-       "a\\f.bin"},
+       "a\\f.bin", ", entry a\\f.bin: damaged"},
       {"folder record past the table", [](Layout& l) { Put(l, l.Entry(0) + 32, 0x7FFFFFF0); },
-       "a\\f.bin"},
-      {"folder loops to the root", [](Layout& l) { Put(l, l.Entry(0) + 32, 0); }, "a\\f.bin"},
-      {"stored data past the end", [](Layout& l) { Put(l, l.Entry(1) + 36, 0x7FFFFFFF); }, "s.bin"},
+       "a\\f.bin", ", entry a\\f.bin: damaged"},
+      {"folder loops to the root", [](Layout& l) { Put(l, l.Entry(0) + 32, 0); }, "a\\f.bin",
+       ", entry a\\f.bin: not in the archive"},
+      {"stored data past the end", [](Layout& l) { Put(l, l.Entry(1) + 36, 0x7FFFFFFF); }, "s.bin",
+       ", entry s.bin: truncated"},
       {"compressed data past the end", [](Layout& l) { Put(l, l.Entry(2) + 40, 0x7FFFFFFF); },
-       "a\\f.bin"},
+       "a\\f.bin", ", entry a\\f.bin: truncated"},
       {"compressed block shorter than its header", [](Layout& l) { Put(l, l.Entry(2) + 40, 5); },
-       "a\\f.bin"},
+       "a\\f.bin", ", entry a\\f.bin: damaged"},
       {"declared size beyond any expansion", [](Layout& l) { Put(l, l.Entry(2) + 36, 0xFFFFFFF0); },
-       "a\\f.bin"},
+       "a\\f.bin", ", entry a\\f.bin: damaged"},
       {"entry larger than its block makes", [](Layout& l) { Put(l, l.Entry(2) + 36, 2001); },
-       "a\\f.bin"},
+       "a\\f.bin", ", entry a\\f.bin: damaged"},
       {"entry smaller than its block makes", [](Layout& l) { Put(l, l.Entry(2) + 36, 1999); },
-       "a\\f.bin"},
+       "a\\f.bin", ", entry a\\f.bin: damaged"},
+      // The packer stores a checksum of every file's data: damage the sizes cannot show is found.
+      {"a flipped bit in stored data", [](Layout& l) { l.bytes[l.Data(1) + 100] ^= 0x04; }, "s.bin",
+       ", entry s.bin: damaged: its data does not match its checksum"},
+      {"a flipped bit in compressed data",
+       [](Layout& l) {
+         l.bytes[l.Data(2) + archive::Read32(l.bytes.data() + l.Entry(2) + 40) - 2] ^= 0x40;
+       },
+       "a\\f.bin", ", entry a\\f.bin: damaged"},
+      {"a checksum that does not match", [](Layout& l) { l.bytes[l.Entry(1) + 12] ^= 0x01; },
+       "s.bin", ", entry s.bin: damaged: its data does not match its checksum"},
   };
   // The undamaged archive reads.
   Layout intact = SmallArchive();
   WriteFile(folder_ / "intact.dat", intact.bytes);
   Bytes read;
   ASSERT_TRUE(ReadAsset("intact\\s.bin", read));
+  EXPECT_EQ(read, Noise(300, 2));
   ASSERT_TRUE(ReadAsset("intact\\a\\f.bin", read));
   EXPECT_EQ(read, TextLike(2000));
 
@@ -538,6 +562,9 @@ TEST_F(ArchiveTest, BrokenArchivesFailCleanly) {
     std::string name = "broken" + std::to_string(index++);
     WriteFile(folder_ / (name + ".dat"), layout.bytes);
     EXPECT_FALSE(ReadAsset(name + "\\" + c.path, read)) << c.name;
+    std::string expected = (folder_ / name).string() + ".dat" + c.reason;
+    EXPECT_NE(std::string(LastPlatformError()).find(expected), std::string::npos)
+        << c.name << ": " << LastPlatformError();
 
     // The tool's reading side never fails unsafely either.
     archive::ArchiveReader reader;
@@ -546,6 +573,35 @@ TEST_F(ArchiveTest, BrokenArchivesFailCleanly) {
         if (!entry.folder) reader.ReadWhole(entry, read);
       });
     }
+  }
+}
+
+// What stands where the archive should be is named with the reason, whatever it is.
+TEST_F(ArchiveTest, AnArchiveThatCannotBeOpenedIsNamedWithTheReason) {
+  struct Case {
+    const char* name;
+    void (*make)(const fs::path& folder);
+    std::string (*said)(const std::string& folder);
+  };
+  const Case cases[] = {
+      {"missing", [](const fs::path&) {},
+       [](const std::string& f) {
+         return "neither the archive " + f + "/zelvor.dat nor the file " + f +
+                "/zelvor/s.bin exists";
+       }},
+      {"empty", [](const fs::path& f) { WriteFile(f / "zelvor.dat", {}); },
+       [](const std::string& f) { return f + "/zelvor.dat: empty"; }},
+      {"a folder", [](const fs::path& f) { fs::create_directories(f / "zelvor.dat"); },
+       [](const std::string& f) { return f + "/zelvor.dat: a folder, not a file"; }},
+      {"one byte", [](const fs::path& f) { WriteFile(f / "zelvor.dat", {'D'}); },
+       [](const std::string& f) { return f + "/zelvor.dat: too short to be an archive"; }},
+  };
+  for (const Case& c : cases) {
+    // Each case in a folder of its own: an archive once opened stays open by its name.
+    TempWorkFolder own;
+    c.make(own.path);
+    EXPECT_EQ(CheckAssetFile("zelvor\\s.bin"), -1) << c.name;
+    EXPECT_EQ(LastPlatformError(), c.said(own.path.string())) << c.name;
   }
 }
 

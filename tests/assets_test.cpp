@@ -6,12 +6,14 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <cstdio>
 #include <string>
 #include <vector>
 
 #include "core/main_loop.h"
 #include "platform/files.h"
 #include "platform/platform.h"
+#include "tests/spectrum.h"
 
 namespace {
 struct Picture {
@@ -184,11 +186,47 @@ TEST(AssetsTest, BulletKindsSitInTheirOwnVisibleCells) {
 TEST(AssetsTest, AdditiveBulletsAreLightOnBlack) {
   const Picture bullets = LoadPicture("bullet.tga");
   ASSERT_GE(bullets.width, 512);
-  // The corners of an additive glow add nothing; its middle is bright.
-  for (Rect r : {Rect{160, 376, 64, 64}, Rect{448, 448, 64, 64}, Rect{120, 176, 32, 32}}) {
+  // The corners of an additive sprite add nothing. The large bubbles are bright on the rim
+  // of their hit circle (radius 16) and dim inside it; the small glows are bright in the middle.
+  const struct {
+    Rect r;
+    int brightFromCentre;
+  } cells[] = {{{160, 376, 64, 64}, 15}, {{448, 448, 64, 64}, 15}, {{120, 176, 32, 32}, 0}};
+  for (const auto& cell : cells) {
+    const Rect r = cell.r;
+    SCOPED_TRACE(std::to_string(r.x) + "," + std::to_string(r.y));
     EXPECT_LE(bullets.Light(r.x, r.y), 8);
     EXPECT_LE(bullets.Light(r.x + r.w - 1, r.y + r.h - 1), 8);
-    EXPECT_GE(bullets.Light(r.x + r.w / 2, r.y + r.h / 2), 200);
+    EXPECT_GE(bullets.Light(r.x + r.w / 2 + cell.brightFromCentre, r.y + r.h / 2), 200);
+    if (cell.brightFromCentre > 0) {
+      EXPECT_LE(bullets.Light(r.x + r.w / 2, r.y + r.h / 2), 64);
+    }
+  }
+}
+
+// Sprites drawn additively pile up where many bullets start at one spot: up to 48 appear
+// flashes at once, rings of 24 bubbles. Each such cell leaves one colour channel empty, so a
+// pile saturates into its colour and never turns white. Silver (colour 9) is white by nature.
+TEST(AssetsTest, PilesOfAdditiveSpritesNeverTurnWhite) {
+  const Picture bullets = LoadPicture("bullet.tga");
+  ASSERT_GE(bullets.width, 512);
+  std::vector<std::string> names;
+  const std::vector<Cell> cells = BulletCells(names);
+  constexpr int kLargestPile = 48;
+  for (int kind : {10, 70, 130}) {  // the flash cells and the two additive groups
+    for (int colour = 0; colour < 9; ++colour) {
+      const Cell& cell = cells[static_cast<size_t>(kind + colour)];
+      SCOPED_TRACE(cell.what);
+      int weakest = 0;  // the most light the cell adds to its weakest channel
+      for (int y = cell.rect.y; y < cell.rect.y + cell.rect.h; ++y) {
+        for (int x = cell.rect.x; x < cell.rect.x + cell.rect.w; ++x) {
+          const int channel = std::min(
+              {bullets.Channel(x, y, 0), bullets.Channel(x, y, 1), bullets.Channel(x, y, 2)});
+          weakest = std::max(weakest, channel * bullets.Alpha(x, y) / 255);
+        }
+      }
+      EXPECT_LT(weakest * kLargestPile, 32) << "a pile adds " << weakest * kLargestPile;
+    }
   }
 }
 
@@ -229,6 +267,102 @@ TEST(AssetsTest, CharacterSheetsHaveEveryDrawnCell) {
              {{"small item", {0, 0, 32, 32}, Look::Drawn},
               {"large item", {32, 0, 32, 32}, Look::Drawn},
               {"cleared-bullet item", {64, 0, 32, 32}, Look::Drawn}});
+}
+
+namespace {
+struct Colour {
+  double r = 0, g = 0, b = 0;  // 0..1, as shown
+};
+
+Colour PixelColour(const Picture& p, int x, int y) {
+  return {p.Channel(x, y, 2) / 255.0, p.Channel(x, y, 1) / 255.0, p.Channel(x, y, 0) / 255.0};
+}
+
+// A picture's pixel laid over `under` by its own alpha.
+Colour Over(const Picture& p, int x, int y, Colour under) {
+  const double a = p.Alpha(x, y) / 255.0;
+  const Colour c = PixelColour(p, x, y);
+  return {c.r * a + under.r * (1 - a), c.g * a + under.g * (1 - a), c.b * a + under.b * (1 - a)};
+}
+
+// Relative luminance of an sRGB colour, and the contrast ratio of two (1 to 21).
+double Luminance(Colour c) {
+  auto linear = [](double v) {
+    return v <= 0.04045 ? v / 12.92 : std::pow((v + 0.055) / 1.055, 2.4);
+  };
+  return 0.2126 * linear(c.r) + 0.7152 * linear(c.g) + 0.0722 * linear(c.b);
+}
+double Contrast(double luminanceA, double luminanceB) {
+  return (std::max(luminanceA, luminanceB) + 0.05) / (std::min(luminanceA, luminanceB) + 0.05);
+}
+
+Colour MeanColour(const Picture& p, Rect r) {
+  Colour sum;
+  for (int y = r.y; y < r.y + r.h; ++y) {
+    for (int x = r.x; x < r.x + r.w; ++x) {
+      const Colour c = PixelColour(p, x, y);
+      sum.r += c.r, sum.g += c.g, sum.b += c.b;
+    }
+  }
+  const double n = r.w * r.h;
+  return {sum.r / n, sum.g / n, sum.b / n};
+}
+
+// The focus marker's middle (the hit circle) and its rim, by distance from its centre, as they
+// show over a colour.
+struct MarkerParts {
+  double coreLuminance = 0, rimLuminance = 0;
+};
+MarkerParts MarkerLuminances(const Picture& player, Colour under) {
+  double core = 0, rim = 0;
+  int coreCount = 0, rimCount = 0;
+  for (int y = 0; y < 8; ++y) {
+    for (int x = 0; x < 8; ++x) {
+      const double d = std::hypot(x + 0.5 - 4, y + 0.5 - 4);
+      const double l = Luminance(Over(player, 480 + x, y, under));
+      if (d < 1.5) core += l, ++coreCount;
+      if (d >= 2.5 && d <= 3.5) rim += l, ++rimCount;
+    }
+  }
+  return {core / coreCount, rim / rimCount};
+}
+}  // namespace
+
+// The focus marker is drawn over the middle of the player's sprite, and over the sea where
+// the sprite is thin: its core and its rim must stand apart from each other wherever it is,
+// and its rim from the sprite around it.
+TEST(AssetsTest, FocusMarkerStandsOutOnThePlayerAndTheSea) {
+  const Picture player = LoadPicture("player.tga");
+  const Picture sea = LoadPicture("back1.tga");
+  ASSERT_GE(player.width, 488);
+  ASSERT_GE(sea.width, 384);
+  const Colour seaColour = MeanColour(sea, {0, 0, 384, 448});
+  const MarkerParts onSea = MarkerLuminances(player, seaColour);
+  const double coreToRim = Contrast(onSea.coreLuminance, onSea.rimLuminance);
+  std::printf("focus marker: core to rim %.1f : 1, core to sea %.1f : 1\n", coreToRim,
+              Contrast(onSea.coreLuminance, Luminance(seaColour)));
+  EXPECT_GE(coreToRim, 7.0);
+  EXPECT_GE(Contrast(onSea.coreLuminance, Luminance(seaColour)), 7.0);
+
+  // On each animation cell: the sprite (over the sea) right round the marker, which covers
+  // cell pixels 12..19 x 20..27 (its centre on the cell's centre, 16, 24).
+  double worst = 100;
+  for (int cell = 0; cell < 9; ++cell) {
+    const int left = (cell % 3) * 32, top = (cell / 3) * 48;
+    double contrast = 0;
+    int count = 0;
+    for (int y = 19; y <= 28; ++y) {
+      for (int x = 11; x <= 20; ++x) {
+        if (x > 11 && x < 20 && y > 19 && y < 28) continue;  // under the marker
+        const double around = Luminance(Over(player, left + x, top + y, seaColour));
+        contrast += Contrast(onSea.rimLuminance, around);
+        ++count;
+      }
+    }
+    worst = std::min(worst, contrast / count);
+  }
+  std::printf("focus marker: rim to the sprite round it %.1f : 1 (least of the cells)\n", worst);
+  EXPECT_GE(worst, 4.5);
 }
 
 TEST(AssetsTest, InterfaceSheetsHaveEveryDrawnCell) {
@@ -370,6 +504,34 @@ TEST(AssetsTest, EveryEffectDecodesIsAudibleAndFitsItsUse) {
     const Sound sound = LoadSound(std::string("zelvor\\") + effect.name + ".wav");
     CheckAudible(sound);
     EXPECT_LE(sound.Seconds(), effect.maxSeconds);
+  }
+}
+
+// The synthesiser's waves are band-limited: a square or triangle sampled as drawn folds its
+// upper harmonics back into the band as mirror images, which also fill its very top. Every
+// effect keeps the band above 20 kHz empty.
+TEST(AssetsTest, EffectsFoldNothingBackFromAboveNyquist) {
+  constexpr size_t kFrame = 2048;
+  for (const char* name :
+       {"shot",      "shot2",  "ok",   "cancel", "cursor", "bonus",     "power",
+        "power_max", "extend", "item", "miss",   "dead",   "dead_boss", "timeout",
+        "cutin",     "pause",  "hit",  "hit2",   "graze",  "meitei"}) {
+    SCOPED_TRACE(name);
+    const Sound sound = LoadSound(std::string("zelvor\\") + name + ".wav");
+    ASSERT_EQ(sound.channels, 1);
+    double total = 0, top = 0;
+    for (size_t start = 0; start < sound.samples.size(); start += kFrame / 2) {
+      std::vector<double> frame(kFrame, 0.0);
+      for (size_t i = 0; i < kFrame && start + i < sound.samples.size(); ++i)
+        frame[i] = sound.samples[start + i] / 32768.0;
+      const std::vector<double> power = PowerSpectrum(frame, kFrame);
+      for (size_t bin = 1; bin < power.size(); ++bin) {
+        total += power[bin];
+        if (static_cast<double>(bin) * sound.sampleRate / kFrame >= 20000) top += power[bin];
+      }
+    }
+    std::printf("%-10s above 20 kHz: %6.1f dB\n", name, Decibels(top / total));
+    EXPECT_LT(Decibels(top / total), -70);
   }
 }
 

@@ -13,11 +13,15 @@
 using CoreTest = GameFixture;
 
 TEST_F(CoreTest, StartUpRunsItsStepsInOrder) {
-  std::vector<std::string> expected = {"SetWindowTitle", "ChangeWindowMode(1)",
-                                       "AskYesNo",       "ChangeWindowMode(1)",
-                                       "SetScreenMode",  "PlatformStartup"};
+  std::vector<std::string> expected = {
+      "SetWindowTitle",      "SetWindowIcon", "ChangeWindowMode(1)", "AskYesNo",
+      "ChangeWindowMode(1)", "SetScreenMode", "PlatformStartup"};
   EXPECT_EQ(platform.calls, expected);
   EXPECT_EQ(platform.windowTitle, "Kelvaro\x81\x40\x81\x60 Omrisel.\x81\x40Ver 1.00");
+  // The icon is the picture beside the program; no other resource number names one.
+  EXPECT_EQ(platform.windowIcon, "kelvaro.png");
+  SetWindowIconResource(102);
+  EXPECT_EQ(platform.windowIcon, "");
   EXPECT_EQ(game.scene, SceneTitle);
   EXPECT_EQ(game.initialLives, 2);
   EXPECT_GE(game.randomSeed, 0);
@@ -28,13 +32,18 @@ TEST_F(CoreTest, StartUpRunsItsStepsInOrder) {
   EXPECT_EQ(platform.smooth, 1);
 }
 
-TEST(StartUpFailure, ReturnsMinusOneWithoutLoadingAnything) {
+TEST(StartUpFailure, ReturnsMinusOneWithoutLoadingAnythingAndSaysWhy) {
   RecordingBackend platform;
   platform.startupResult = -1;
+  platform.startupError = "no window can be opened: tried x11 (x11 not available)";
   UseBackend(&platform);
   gGame = GameContext{};
   MainLoopState loop;
+  testing::internal::CaptureStderr();
   EXPECT_EQ(RunGame(gGame, loop), -1);
+  EXPECT_EQ(testing::internal::GetCapturedStderr(),
+            "kelvaro: the game cannot start: no window can be opened: tried x11 (x11 not "
+            "available)\n");
   EXPECT_EQ(gGame.input, nullptr);
   EXPECT_EQ(platform.liveImages(), 0);
   EXPECT_TRUE(platform.draws.empty());

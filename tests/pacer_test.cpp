@@ -20,82 +20,146 @@ class FakeClock : public PacerClock {
 
 // A display and the renderer in front of it. A present with vsync on blocks until the next
 // retrace at `actualHz`; with vsync off, or a vsync that is not real (actualHz 0), it returns
-// at once.
+// at once. One frame is one update of the game, shown as often as the pacer asks.
 struct SimulatedDisplay {
   FakeClock clock;
   FramePacer pacer{clock};
   double actualHz = 0;
   int64_t workNs = 2 * kMs;  // the game's update and draw
+  std::vector<int64_t> updateTimes;
   std::vector<int64_t> presentTimes;
+  int tornPresents = 0;  // shown with vsync off on a display that retraces
 
   void Frame() {
     clock.now += workNs;
-    pacer.BeforePresent();
-    if (pacer.WantsVsync() && actualHz > 0) {
-      double period = static_cast<double>(kSecond) / actualHz;
-      double retraces = std::floor(static_cast<double>(clock.now) / period) + 1;
-      clock.now = static_cast<int64_t>(std::ceil(retraces * period));
+    updateTimes.push_back(clock.now);
+    for (int show = pacer.ShowsPerUpdate(); show > 0; --show) {
+      pacer.BeforePresent();
+      if (pacer.WantsVsync() && actualHz > 0) {
+        double period = static_cast<double>(kSecond) / actualHz;
+        double retraces = std::floor(static_cast<double>(clock.now) / period) + 1;
+        clock.now = static_cast<int64_t>(std::ceil(retraces * period));
+      } else if (actualHz > 0) {
+        ++tornPresents;
+      }
+      pacer.AfterPresent();
+      presentTimes.push_back(clock.now);
     }
-    pacer.AfterPresent();
-    presentTimes.push_back(clock.now);
   }
   void RunUntil(int64_t end) {
     while (clock.now < end) Frame();
   }
-  int PresentsBetween(int64_t from, int64_t to) const {
+  static int CountBetween(const std::vector<int64_t>& times, int64_t from, int64_t to) {
     int count = 0;
-    for (int64_t t : presentTimes) count += (t >= from && t < to) ? 1 : 0;
+    for (int64_t t : times) count += (t >= from && t < to) ? 1 : 0;
     return count;
+  }
+  int UpdatesBetween(int64_t from, int64_t to) const { return CountBetween(updateTimes, from, to); }
+  int PresentsBetween(int64_t from, int64_t to) const {
+    return CountBetween(presentTimes, from, to);
   }
 };
 
 struct DisplayCase {
   const char* name;
-  int reportedHz;
   bool vsyncOffered;
   double actualHz;
   FramePacer::Mode expectedMode;
+  int showsPerUpdate;
+  bool vsyncKept;
 };
 
 void PrintTo(const DisplayCase& display, std::ostream* out) { *out << display.name; }
 
 class PacerDisplayTest : public ::testing::TestWithParam<DisplayCase> {};
 
-TEST_P(PacerDisplayTest, SixtyPresentsEverySecondForAMinute) {
+TEST_P(PacerDisplayTest, SixtyUpdatesEverySecondForAMinute) {
   const DisplayCase& display = GetParam();
   SimulatedDisplay sim;
   sim.actualHz = display.actualHz;
-  sim.pacer.Start(display.reportedHz, display.vsyncOffered);
+  sim.pacer.Start(display.vsyncOffered);
   sim.RunUntil(61 * kSecond);
 
   EXPECT_EQ(sim.pacer.mode(), display.expectedMode);
+  EXPECT_EQ(sim.pacer.ShowsPerUpdate(), display.showsPerUpdate);
+  EXPECT_EQ(sim.pacer.WantsVsync(), display.vsyncKept);
   // The first second holds the calibration; every later one is paced.
   for (int second = 1; second < 60; ++second) {
-    int presents = sim.PresentsBetween(second * kSecond, (second + 1) * kSecond);
-    EXPECT_NEAR(presents, 60, 1) << "second " << second;
+    int updates = sim.UpdatesBetween(second * kSecond, (second + 1) * kSecond);
+    EXPECT_NEAR(updates, 60, 1) << "second " << second;
   }
-  double perSecond = sim.PresentsBetween(0, 60 * kSecond) / 60.0;
+  double perSecond = sim.UpdatesBetween(0, 60 * kSecond) / 60.0;
   EXPECT_NEAR(perSecond, 60.0, 0.5);
+  // Where vsync stays on, nothing ever tears.
+  if (display.vsyncKept) {
+    EXPECT_EQ(sim.tornPresents, 0);
+  }
 }
 
 INSTANTIATE_TEST_SUITE_P(
     Displays, PacerDisplayTest,
-    ::testing::Values(DisplayCase{"Vsync60", 60, true, 60.0, FramePacer::Mode::Vsync},
-                      DisplayCase{"Vsync5994", 60, true, 59.94, FramePacer::Mode::Vsync},
-                      DisplayCase{"Reports60Runs63", 60, true, 63.0, FramePacer::Mode::Timer},
-                      DisplayCase{"Reports60NoRealVsync", 60, true, 0.0, FramePacer::Mode::Timer},
-                      DisplayCase{"Display75", 75, true, 75.0, FramePacer::Mode::Timer},
-                      DisplayCase{"Display120", 120, true, 120.0, FramePacer::Mode::Timer},
-                      DisplayCase{"Display144", 144, true, 144.0, FramePacer::Mode::Timer},
-                      DisplayCase{"NoVsyncAtAll", 0, false, 0.0, FramePacer::Mode::Timer}),
+    ::testing::Values(DisplayCase{"Vsync60", true, 60.0, FramePacer::Mode::Vsync, 1, true},
+                      DisplayCase{"Vsync5994", true, 59.94, FramePacer::Mode::Vsync, 1, true},
+                      DisplayCase{"Runs63", true, 63.0, FramePacer::Mode::Timer, 1, true},
+                      DisplayCase{"NoRealVsync", true, 0.0, FramePacer::Mode::Timer, 1, true},
+                      DisplayCase{"Display75", true, 75.0, FramePacer::Mode::Timer, 1, true},
+                      DisplayCase{"Display120", true, 120.0, FramePacer::Mode::Vsync, 2, true},
+                      DisplayCase{"Display144", true, 144.0, FramePacer::Mode::Timer, 1, true},
+                      DisplayCase{"Display240", true, 240.0, FramePacer::Mode::Vsync, 4, true},
+                      DisplayCase{"Display50", true, 50.0, FramePacer::Mode::Timer, 1, false},
+                      DisplayCase{"NoVsyncAtAll", false, 0.0, FramePacer::Mode::Timer, 1, false}),
     [](const ::testing::TestParamInfo<DisplayCase>& testInfo) { return testInfo.param.name; });
+
+// Each update is shown for the same number of retraces where the display allows it, and
+// otherwise for the first retrace after its moment: never skipped, never shown early.
+struct EvennessCase {
+  const char* name;
+  double actualHz;
+  int fewestRetraces, mostRetraces;
+};
+void PrintTo(const EvennessCase& display, std::ostream* out) { *out << display.name; }
+
+class PacerEvennessTest : public ::testing::TestWithParam<EvennessCase> {};
+
+TEST_P(PacerEvennessTest, EveryUpdateStaysOnScreenForWholeRetraces) {
+  const EvennessCase& display = GetParam();
+  SimulatedDisplay sim;
+  sim.actualHz = display.actualHz;
+  sim.pacer.Start(true);
+  sim.RunUntil(2 * kSecond);
+  size_t first = sim.updateTimes.size();
+  sim.RunUntil(12 * kSecond);
+  double period = static_cast<double>(kSecond) / display.actualHz;
+  // An update is on screen from its first present to the next update's first present.
+  std::vector<int64_t> firstShown;
+  size_t present = 0;
+  for (size_t update = 0; update < sim.updateTimes.size(); ++update) {
+    while (present < sim.presentTimes.size() && sim.presentTimes[present] < sim.updateTimes[update])
+      ++present;
+    if (present < sim.presentTimes.size()) firstShown.push_back(sim.presentTimes[present]);
+  }
+  for (size_t i = first + 1; i + 1 < firstShown.size(); ++i) {
+    double retraces = static_cast<double>(firstShown[i + 1] - firstShown[i]) / period;
+    ASSERT_GE(retraces, display.fewestRetraces - 0.01) << "update " << i;
+    ASSERT_LE(retraces, display.mostRetraces + 0.01) << "update " << i;
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Displays, PacerEvennessTest,
+                         ::testing::Values(EvennessCase{"Display60", 60.0, 1, 1},
+                                           EvennessCase{"Display75", 75.0, 1, 2},
+                                           EvennessCase{"Display120", 120.0, 2, 2},
+                                           EvennessCase{"Display144", 144.0, 2, 3}),
+                         [](const ::testing::TestParamInfo<EvennessCase>& testInfo) {
+                           return testInfo.param.name;
+                         });
 
 // A display that starts at a real 60 Hz and then retraces at 144 Hz (the window moved to
 // another monitor) must not speed the game up.
 TEST(PacerTest, LeavesVsyncWhenTheDisplayTurnsFaster) {
   SimulatedDisplay sim;
   sim.actualHz = 60.0;
-  sim.pacer.Start(60, true);
+  sim.pacer.Start(true);
   sim.RunUntil(10 * kSecond);
   ASSERT_EQ(sim.pacer.mode(), FramePacer::Mode::Vsync);
 
@@ -103,7 +167,25 @@ TEST(PacerTest, LeavesVsyncWhenTheDisplayTurnsFaster) {
   sim.RunUntil(20 * kSecond);
   EXPECT_EQ(sim.pacer.mode(), FramePacer::Mode::Timer);
   for (int second = 12; second < 20; ++second) {
-    EXPECT_NEAR(sim.PresentsBetween(second * kSecond, (second + 1) * kSecond), 60, 1)
+    EXPECT_NEAR(sim.UpdatesBetween(second * kSecond, (second + 1) * kSecond), 60, 1)
+        << "second " << second;
+  }
+}
+
+// Vsync kept under the timer must go when the retrace starts holding the game back (the
+// window moved from a 144 Hz monitor to a 50 Hz one).
+TEST(PacerTest, DropsVsyncThatSlowsTheGame) {
+  SimulatedDisplay sim;
+  sim.actualHz = 144.0;
+  sim.pacer.Start(true);
+  sim.RunUntil(5 * kSecond);
+  ASSERT_TRUE(sim.pacer.WantsVsync());
+
+  sim.actualHz = 50.0;
+  sim.RunUntil(15 * kSecond);
+  EXPECT_FALSE(sim.pacer.WantsVsync());
+  for (int second = 10; second < 15; ++second) {
+    EXPECT_NEAR(sim.UpdatesBetween(second * kSecond, (second + 1) * kSecond), 60, 1)
         << "second " << second;
   }
 }
@@ -112,7 +194,7 @@ TEST(PacerTest, LeavesVsyncWhenTheDisplayTurnsFaster) {
 // instead of rushing through the frames it missed.
 TEST(PacerTest, StallDoesNotCauseABurstOfFrames) {
   SimulatedDisplay sim;
-  sim.pacer.Start(0, false);
+  sim.pacer.Start(false);
   sim.RunUntil(2 * kSecond);
   sim.clock.now += kSecond;
   int64_t resumed = sim.clock.now;
@@ -125,7 +207,7 @@ TEST(PacerTest, StallDoesNotCauseABurstOfFrames) {
 // A frame that is late by less than the resync limit is made up, so the average holds.
 TEST(PacerTest, OneLateFrameIsMadeUp) {
   SimulatedDisplay sim;
-  sim.pacer.Start(0, false);
+  sim.pacer.Start(false);
   sim.RunUntil(kSecond);
   sim.clock.now += 40 * kMs;
   sim.RunUntil(3 * kSecond);

@@ -69,6 +69,8 @@ std::vector<uint64_t> Play(const Script& script, const RunRecording* replay, Run
     Observe(gGame, before, lives, spell, events);
     if (loop.updates % 300 == 0) digests.push_back(DigestGameState(gGame));
   }
+  EndRun(gGame, loop);
+  EXPECT_EQ(loop.outcome, RunOutcome::Ended);
   digests.push_back(DigestGameState(gGame));
   ShutDown(gGame);
   UseBackend(nullptr);
@@ -196,7 +198,6 @@ TEST_P(RecordedRuns, ReplayMatchesItsDigests) {
     ASSERT_TRUE(recorder.Open(recordingPath.c_str(), error)) << error;
     RunEvents events;
     std::vector<uint64_t> digests = Play(scenario.script, nullptr, &recorder, events);
-    ASSERT_TRUE(recorder.Close());
     scenario.expect(events);
     WriteDigests(digestPath, digests);
   }

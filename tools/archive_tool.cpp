@@ -1,4 +1,5 @@
 // kelvaro_archive: packs a folder into an asset archive, lists one, or extracts one.
+#include <cerrno>
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
@@ -104,12 +105,13 @@ int Pack(const Arguments& args) {
 bool OpenArchive(const std::string& path, const Arguments& args, archive::ArchiveReader& reader) {
   std::FILE* stream = std::fopen(path.c_str(), "rb");
   if (stream == nullptr) {
-    std::fprintf(stderr, "kelvaro_archive: cannot open %s\n", path.c_str());
+    std::fprintf(stderr, "kelvaro_archive: cannot open %s: %s\n", path.c_str(),
+                 std::strerror(errno));
     return false;
   }
   if (!reader.Open(stream, KeyFor(args))) {
-    std::fprintf(stderr, "kelvaro_archive: %s is not an archive (or the key is wrong)\n",
-                 path.c_str());
+    std::fprintf(stderr, "kelvaro_archive: %s: %s\n", path.c_str(),
+                 archive::Describe(reader.error()));
     return false;
   }
   return true;
@@ -125,7 +127,10 @@ bool Collect(archive::ArchiveReader& reader, const std::string& archivePath,
   bool ok = reader.Walk([&](const std::vector<std::string>& path, const archive::EntryInfo& entry) {
     entries.push_back({path, entry});
   });
-  if (!ok) std::fprintf(stderr, "kelvaro_archive: %s is broken\n", archivePath.c_str());
+  if (!ok) {
+    std::fprintf(stderr, "kelvaro_archive: %s: %s\n", archivePath.c_str(),
+                 archive::Describe(reader.error()));
+  }
   return ok;
 }
 
@@ -189,7 +194,8 @@ int Extract(const Arguments& args) {
       continue;
     }
     if (!reader.ReadWhole(item.entry, bytes)) {
-      std::fprintf(stderr, "kelvaro_archive: entry %s is broken\n", Display(item.path).c_str());
+      std::fprintf(stderr, "kelvaro_archive: entry %s: %s\n", Display(item.path).c_str(),
+                   archive::Describe(reader.error()));
       return kExitFailure;
     }
     std::FILE* out = std::fopen(path.c_str(), "wb");

@@ -1,6 +1,6 @@
 # kelvaro_assetgen draws every picture, synthesises every sound effect and renders both music
 # tracks; the build runs it whenever its sources change, packs the pictures and effects into
-# zelvor.dat with kelvaro_archive and puts the music beside the program.
+# zelvor.dat with kelvaro_archive and puts the music and the program's icon beside the program.
 find_package(PkgConfig REQUIRED)
 pkg_check_modules(KELVARO_ASSETGEN_LIBS REQUIRED IMPORTED_TARGET pangocairo cairo fluidsynth)
 
@@ -41,6 +41,28 @@ add_custom_command(OUTPUT ${KELVARO_ASSET_DIR}/bgm.wav ${KELVARO_ASSET_DIR}/titl
   COMMAND kelvaro_assetgen music ${KELVARO_ASSET_DIR}
   DEPENDS kelvaro_assetgen
   COMMENT "Rendering the music")
+# The window's icon, the 256-pixel master (`kelvaro_assetgen icon FOLDER SIZE` draws others).
+add_custom_command(OUTPUT ${KELVARO_ASSET_DIR}/kelvaro.png
+  COMMAND kelvaro_assetgen icon ${KELVARO_ASSET_DIR} 256
+  DEPENDS kelvaro_assetgen
+  COMMENT "Drawing the icon")
+
+# The desktop icon in the hicolor sizes (ICON_DIR/NxN/kelvaro.png) and as SVG
+# (ICON_DIR/scalable/kelvaro.svg); installed, not packed.
+set(icon_files)
+foreach(size ${KELVARO_ICON_SIZES})
+  set(folder ${KELVARO_ICON_DIR}/${size}x${size})
+  add_custom_command(OUTPUT ${folder}/kelvaro.png
+    COMMAND kelvaro_assetgen icon ${folder} ${size}
+    DEPENDS kelvaro_assetgen
+    COMMENT "Drawing the ${size} x ${size} icon")
+  list(APPEND icon_files ${folder}/kelvaro.png)
+endforeach()
+add_custom_command(OUTPUT ${KELVARO_ICON_DIR}/scalable/kelvaro.svg
+  COMMAND kelvaro_assetgen scalable-icon ${KELVARO_ICON_DIR}/scalable
+  DEPENDS kelvaro_assetgen
+  COMMENT "Drawing the scalable icon")
+list(APPEND icon_files ${KELVARO_ICON_DIR}/scalable/kelvaro.svg)
 
 # The pictures and effects go into the archive; the music streams from plain files.
 add_custom_command(OUTPUT ${KELVARO_RUN_DIR}/zelvor.dat
@@ -52,7 +74,12 @@ add_custom_command(OUTPUT ${KELVARO_RUN_DIR}/bgm.wav ${KELVARO_RUN_DIR}/title.wa
   COMMAND ${CMAKE_COMMAND} -E copy ${KELVARO_ASSET_DIR}/bgm.wav ${KELVARO_ASSET_DIR}/title.wav
           ${KELVARO_RUN_DIR}
   DEPENDS ${KELVARO_ASSET_DIR}/bgm.wav ${KELVARO_ASSET_DIR}/title.wav)
+add_custom_command(OUTPUT ${KELVARO_RUN_DIR}/kelvaro.png
+  COMMAND ${CMAKE_COMMAND} -E copy ${KELVARO_ASSET_DIR}/kelvaro.png ${KELVARO_RUN_DIR}
+  DEPENDS ${KELVARO_ASSET_DIR}/kelvaro.png)
 
 add_custom_target(kelvaro_assets ALL
-  DEPENDS ${KELVARO_RUN_DIR}/zelvor.dat ${KELVARO_RUN_DIR}/bgm.wav ${KELVARO_RUN_DIR}/title.wav)
+  DEPENDS ${KELVARO_RUN_DIR}/zelvor.dat ${KELVARO_RUN_DIR}/bgm.wav ${KELVARO_RUN_DIR}/title.wav
+          ${KELVARO_RUN_DIR}/kelvaro.png
+          ${icon_files})
 add_dependencies(kelvaro kelvaro_assets)

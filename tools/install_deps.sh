@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
-# Installs the Debian packages the game, its asset generator and its tests need.
-#   tools/install_deps.sh         the desktop game and its tests
+# Installs the Debian packages the game, its asset generator, its tests and its Debian package
+# (built with CPack, checked with lintian, desktop-file-validate, appstreamcli and man) need.
+#   tools/install_deps.sh         the desktop game, its tests and its package
 #   tools/install_deps.sh --web   and the browser build: Emscripten, Chromium for its tests,
 #                                 fonttools and oggenc for its page
 set -euo pipefail
@@ -10,10 +11,11 @@ packages=(
   libcairo2-dev libpango1.0-dev libfluidsynth-dev fluid-soundfont-gm
   fonts-dejavu-core fonts-ipaexfont-mincho xfonts-base
   libgtest-dev libbenchmark-dev zlib1g-dev clang libclang-rt-14-dev
-  xvfb xauth xdotool x11-utils imagemagick python3
+  xvfb xauth xdotool x11-utils imagemagick python3 openbox libgl1-mesa-dri libx11-dev
+  dpkg-dev file lintian desktop-file-utils appstream man-db
 )
 if [ "${1:-}" = "--web" ]; then
-  packages+=(emscripten dpkg-dev patch chromium python3-fonttools vorbis-tools)
+  packages+=(emscripten patch chromium python3-fonttools vorbis-tools)
   # Node's own packaging may already provide npm; Debian's npm conflicts with it.
   command -v npm >/dev/null || packages+=(npm)
 fi

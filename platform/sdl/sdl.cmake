@@ -7,12 +7,16 @@ find_package(SDL2_ttf REQUIRED)
 find_package(Fontconfig REQUIRED)
 find_package(Iconv REQUIRED)
 add_library(kelvaro_platform_sdl STATIC
+  platform/sdl/sdl_startup.cpp
   platform/sdl/sdl_window.cpp
   platform/sdl/sdl_images.cpp
   platform/sdl/sdl_text.cpp
   platform/sdl/sdl_fonts.cpp
   platform/sdl/sdl_sound.cpp
   platform/sdl/sdl_input.cpp
+  platform/sdl/sdl_pads.cpp
+  platform/sdl/sdl_presenter.cpp
+  platform/sdl/sdl_info.cpp
 )
 target_link_libraries(kelvaro_platform_sdl
   PUBLIC kelvaro_platform SDL2::SDL2 SDL2_mixer::SDL2_mixer SDL2_ttf::SDL2_ttf

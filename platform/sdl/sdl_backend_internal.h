@@ -1,5 +1,6 @@
-// The SDL backend's state, shared by its source files: one per concern (window and frames,
-// images and drawing, text, sound, input). Only the backend and its own tests include this.
+// The SDL backend's state, shared by its source files: one per concern (what comes before the
+// window, window and frames, images and drawing, text, sound, input). Only the backend and its
+// own tests include this.
 #pragma once
 
 #include <SDL.h>
@@ -14,7 +15,11 @@
 #include <vector>
 
 #include "platform/backend.h"
+#include "platform/display_preferences.h"
 #include "platform/frame_pacer.h"
+#include "platform/master_stage.h"
+#include "platform/sdl/sdl_pads.h"
+#include "platform/sdl/sdl_presenter.h"
 
 // Turns Shift-JIS bytes into UTF-8 with Windows' CP932 table (plain SHIFT_JIS rejects or
 // decodes differently some of the game's characters); where the C library has only the plain
@@ -50,16 +55,16 @@ class SdlBackend : public PlatformBackend {
   static constexpr int kMaxImages = 4096;
   static constexpr int kMaxFonts = 16;
   static constexpr int kMaxSounds = 256;
-  static constexpr int kMaxPads = 4;
   static constexpr int kMaxCachedTexts = 256;
 
-  SdlBackend();
+  explicit SdlBackend(const DisplayPreferences& preferences = {});
   ~SdlBackend() override;
 
   int Startup() override;
   void Shutdown() override;
   int ProcessMessage() override;
   void SetWindowTitle(const char* shiftJisTitle) override;
+  void SetWindowIcon(const char* path) override;
   void ChangeWindowMode(int windowed) override;
   void SetScreenMode(int width, int height, int colourBits, int refreshRate) override;
   void PresentFrame() override;
@@ -97,23 +102,37 @@ class SdlBackend : public PlatformBackend {
 
   // The SDL key for one of the game's scan codes; SDL_SCANCODE_UNKNOWN if none.
   static SDL_Scancode ScanCodeToSdl(int scanCode);
-  // What the start-up chose, for the benchmark's report.
-  const char* RendererName() const;
+  // What the start-up chose, for the benchmark's report and the tests.
+  const char* RendererName() const { return presenter_.RendererName(); }
+  SdlPresenter& Presenter() { return presenter_; }
+  const FramePacer& Pacer() const { return pacer_; }
   bool AudioOpen() const { return audioOpen_; }
-  // The frame-time benchmark measures the work of a frame, so it switches the pacing off.
-  void SetPacing(bool paced) { paced_ = paced; }
+  // The frame-time benchmark measures the work of a frame, so it switches the pacing (and
+  // the wait for the retrace) off.
+  void SetPacing(bool paced);
+  // The mix benchmark compares the mix with and without its master stage; set before start-up.
+  void SetMasterStage(bool on) { masterStageOn_ = on; }
 
  protected:
   // Protected rather than private: the browser's backend (platform/web/) is this backend with
-  // its own window, frames and input.
+  // the page in place of the window and its presenter.
+
+  // --- Before the window (sdl_startup.cpp) ---
+  // Starts SDL's video with a driver that shows a window; false (the reason as the platform's
+  // error) if none can.
+  bool OpenVideo();
 
   // --- Window and frames (sdl_window.cpp) ---
-  virtual void ShowCanvas();  // the canvas, letterboxed, to the window
-  // Start-up of the two ways to hold the canvas; each returns false if it cannot be made.
-  bool OpenSoftwareCanvas();
-  bool OpenRendererCanvas(Uint32 vsync);
+  // The canvas, letterboxed, to the window; `fresh` false shows the last frame again.
+  virtual void ShowCanvas(bool fresh = true);
+  // The canvas in memory, in the pixel layout `format`, and SDL's software renderer that
+  // draws into it.
+  bool OpenCanvas(Uint32 format);
   void AfterDraw();  // shows a front-buffer draw at once
+  void ApplyWindowIcon();
   void CloseEverything();
+  // Alt+Enter and F11 switch between window and full screen.
+  static bool IsFullScreenKey(const SDL_KeyboardEvent& key);
 
   // --- Images and drawing (sdl_images.cpp) ---
   // A texture with the draw state last set on it, so that a run of draws of one sheet sets
@@ -143,12 +162,8 @@ class SdlBackend : public PlatformBackend {
   void ReleaseTexture(int texture);
   void ApplyDrawColour(uint32_t colour);
   void ReleaseAllImages();
-  // Rotated sprites of one texture in a row go to the renderer as one triangle list: one
-  // draw call instead of thousands. Anything else that draws, shows or reads the canvas, or
-  // changes a texture's state, sends the pending sprites first.
-  void FlushSprites();
-  // With the canvas in memory, a rotated sprite is written straight into its pixels: SDL's
-  // software triangles cost tens of microseconds each.
+  // A rotated sprite is written straight into the canvas's pixels: SDL's software triangles
+  // cost tens of microseconds each.
   void DrawRotatedIntoCanvas(const Image& image, int x, int y, double scale, double angle,
                              int transparent, int mirrored);
 
@@ -202,25 +217,20 @@ class SdlBackend : public PlatformBackend {
   void OpenAudio();
   void CloseAudio();
 
-  // --- Input (sdl_input.cpp) ---
-  void OpenPad(int deviceIndex);
-  void ClosePad(SDL_JoystickID id);
-  void CloseAllPads();
-
-  SDL_Window* window_ = nullptr;
+  DisplayPreferences preferences_;
+  SdlPresenter presenter_;
+  // Every frame is drawn by SDL's software renderer into this 640 x 480 surface in memory:
+  // the same pixels on every machine, whichever way the presenter shows them.
   SDL_Renderer* renderer_ = nullptr;
-  SDL_Texture* canvas_ = nullptr;
-  // With no GPU the canvas is a surface in memory drawn by SDL's software renderer and copied
-  // to the window's own surface: no GL driver to load (a third of a second and 90 MB with
-  // Mesa's llvmpipe). A named render driver other than "software" gets the texture canvas.
   SDL_Surface* canvasPixels_ = nullptr;
   bool started_ = false;
+  bool videoFailed_ = false;  // no driver could show a window: not tried again
   bool closed_ = false;
   bool windowed_ = true;
   bool frontTarget_ = false;
-  bool vsyncOn_ = false;
   bool paced_ = true;
   std::string title_;
+  std::string iconPath_;  // empty: no icon
   SteadyPacerClock clock_;
   FramePacer pacer_{clock_};
   int64_t startNs_ = 0;  // GetTickMs counts from here
@@ -231,9 +241,6 @@ class SdlBackend : public PlatformBackend {
   bool smooth_ = false;
   std::vector<Texture> textures_;
   std::vector<Image> images_;
-  SDL_Texture* spriteTexture_ = nullptr;
-  std::vector<SDL_Vertex> spriteVertices_;
-  std::vector<int> spriteIndices_;
 
   std::vector<Font> fonts_;
   std::vector<CachedText> textCache_;
@@ -241,9 +248,18 @@ class SdlBackend : public PlatformBackend {
   std::vector<TextRun> runs_;
 
   bool audioOpen_ = false;
+  bool masterStageOn_ = true;
+  MasterStage masterStage_;  // touched by the audio thread while the mixer is open
   std::vector<Sound> sounds_;
   std::vector<SoundHandle> channelOwner_;
   SoundHandle playingMusic_ = -1;
 
-  std::array<SDL_Joystick*, kMaxPads> pads_{};
+  SdlPads pads_;
+  // Keys that went down since the messages were last pumped: a tap shorter than a frame is
+  // pressed and released before the game looks, and still counts as held for one pass.
+  std::array<bool, SDL_NUM_SCANCODES> keysTapped_{};
+
+  // A whole screen as a 24-bit BMP: rows of 640 x 3 bytes, and room for the largest header.
+  static constexpr size_t kMaxBitmapBytes = 640 * 480 * 3 + 1024;
+  std::vector<uint8_t> bitmapBytes_;
 };

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "platform/files.h"
+#include "platform/platform_error.h"
 #include "platform/sdl/sdl_backend_internal.h"
 
 namespace {
@@ -19,17 +20,6 @@ TextureEdges TextureCoordinates(const SDL_Rect& rect, int sheetWidth, int sheetH
   float width = static_cast<float>(sheetWidth), height = static_cast<float>(sheetHeight);
   return {static_cast<float>(rect.x) / width, static_cast<float>(rect.x + rect.w) / width,
           static_cast<float>(rect.y) / height, static_cast<float>(rect.y + rect.h) / height};
-}
-
-bool HasTransparentPixels(const SDL_Surface* surface) {
-  for (int y = 0; y < surface->h; ++y) {
-    const auto* row = reinterpret_cast<const Uint32*>(static_cast<const Uint8*>(surface->pixels) +
-                                                      y * surface->pitch);
-    for (int x = 0; x < surface->w; ++x) {
-      if ((row[x] >> 24) != 0xff) return true;
-    }
-  }
-  return false;
 }
 
 SDL_Texture* MakeTexture(SDL_Renderer* renderer, SDL_Surface* argb) {
@@ -50,17 +40,6 @@ SDL_Rect Clip(const SDL_Rect& wanted, const SDL_Rect& bounds) {
 }
 }  // namespace
 
-void SdlBackend::FlushSprites() {
-  if (!spriteIndices_.empty()) {
-    SDL_RenderGeometry(renderer_, spriteTexture_, spriteVertices_.data(),
-                       static_cast<int>(spriteVertices_.size()), spriteIndices_.data(),
-                       static_cast<int>(spriteIndices_.size()));
-  }
-  spriteVertices_.clear();
-  spriteIndices_.clear();
-  spriteTexture_ = nullptr;
-}
-
 SdlBackend::Image* SdlBackend::FindImage(ImageHandle image) {
   if (image < 0 || image >= kMaxImages || !images_[static_cast<size_t>(image)].live) return nullptr;
   return &images_[static_cast<size_t>(image)];
@@ -71,12 +50,17 @@ ImageHandle SdlBackend::LoadImageFile(const char* path) {
   auto freeImage =
       std::find_if(images_.begin(), images_.end(), [](const Image& i) { return !i.live; });
   if (freeImage == images_.end()) return -1;
+  // The picture's declared size is checked against limits and against its bytes before the
+  // decoder reserves anything for it.
   std::vector<uint8_t> bytes;
-  if (!ReadWholeAssetFile(path, bytes) || bytes.empty()) return -1;
+  if (!ReadWholePicture(path, bytes)) return -1;
   // From memory SDL_image cannot tell a TGA by its contents: the type must be named.
   SDL_Surface* decoded =
       IMG_LoadTyped_RW(SDL_RWFromConstMem(bytes.data(), static_cast<int>(bytes.size())), 1, "TGA");
-  if (decoded == nullptr) return -1;
+  if (decoded == nullptr) {
+    SetPlatformError("%s: the picture cannot be decoded: %s", path, IMG_GetError());
+    return -1;
+  }
   // The decoder already gives 32-bit ARGB; converting anyway costs a copy of every sheet.
   SDL_Surface* argb = decoded;
   if (decoded->format->format != SDL_PIXELFORMAT_ARGB8888) {
@@ -99,13 +83,8 @@ ImageHandle SdlBackend::LoadImageFile(const char* path) {
   entry.width = argb->w;
   entry.height = argb->h;
   entry.references = 1;
-  // Opaque draws of a sheet with transparent pixels need its pixels again later, and so does
-  // every rotated draw into a canvas in memory.
-  if (canvasPixels_ != nullptr || HasTransparentPixels(argb)) {
-    entry.pixels = argb;
-  } else {
-    SDL_FreeSurface(argb);
-  }
+  // Rotated draws read the sheet's pixels, and so does the first opaque blended draw.
+  entry.pixels = argb;
   *freeImage = Image{true, static_cast<int>(freeTexture - textures_.begin()),
                      SDL_Rect{0, 0, entry.width, entry.height}};
   return static_cast<ImageHandle>(freeImage - images_.begin());
@@ -127,7 +106,6 @@ ImageHandle SdlBackend::CutSubImage(int x, int y, int width, int height, ImageHa
 void SdlBackend::ReleaseTexture(int texture) {
   Texture& entry = textures_[static_cast<size_t>(texture)];
   if (--entry.references > 0) return;
-  FlushSprites();
   if (entry.texture != nullptr) SDL_DestroyTexture(entry.texture);
   if (entry.opaqueTwin != nullptr) SDL_DestroyTexture(entry.opaqueTwin);
   if (entry.pixels != nullptr) SDL_FreeSurface(entry.pixels);
@@ -142,7 +120,6 @@ void SdlBackend::ReleaseImage(ImageHandle image) {
 }
 
 void SdlBackend::ReleaseAllImages() {
-  FlushSprites();
   for (Image& image : images_) {
     if (image.live) ReleaseTexture(image.texture);
     image = Image{};
@@ -195,9 +172,6 @@ SDL_Texture* SdlBackend::PrepareTexture(const Image& image, int transparent) {
   }
 
   int scaleMode = smooth_ ? SDL_ScaleModeLinear : SDL_ScaleModeNearest;
-  if (state->blend != blend || state->alpha != alpha || state->scaleMode != scaleMode) {
-    FlushSprites();
-  }
   if (state->blend != blend) {
     SDL_SetTextureBlendMode(texture, blend);
     state->blend = blend;
@@ -216,7 +190,6 @@ SDL_Texture* SdlBackend::PrepareTexture(const Image& image, int transparent) {
 void SdlBackend::DrawImage(int x, int y, ImageHandle image, int transparent) {
   Image* entry = FindImage(image);
   if (entry == nullptr) return;
-  FlushSprites();
   SDL_Texture* texture = PrepareTexture(*entry, transparent);
   SDL_Rect place{x, y, entry->rect.w, entry->rect.h};
   SDL_RenderCopy(renderer_, texture, &entry->rect, &place);
@@ -227,7 +200,6 @@ void SdlBackend::DrawImageRect(int x, int y, int srcX, int srcY, int width, int 
                                ImageHandle image, int transparent, int mirrored) {
   Image* entry = FindImage(image);
   if (entry == nullptr) return;
-  FlushSprites();
   SDL_Rect wanted{entry->rect.x + srcX, entry->rect.y + srcY, width, height};
   SDL_Rect part = Clip(wanted, entry->rect);
   if (part.w <= 0 || part.h <= 0) return;
@@ -244,35 +216,7 @@ void SdlBackend::DrawImageRotated(int x, int y, double scale, double angle, Imag
                                   int transparent, int mirrored) {
   Image* entry = FindImage(image);
   if (entry == nullptr) return;
-  if (canvasPixels_ != nullptr) {
-    DrawRotatedIntoCanvas(*entry, x, y, scale, angle, transparent, mirrored);
-    AfterDraw();
-    return;
-  }
-  SDL_Texture* texture = PrepareTexture(*entry, transparent);
-  if (texture != spriteTexture_) {
-    FlushSprites();
-    spriteTexture_ = texture;
-  }
-  const Texture& sheet = textures_[static_cast<size_t>(entry->texture)];
-  auto [left, right, top, bottom] = TextureCoordinates(entry->rect, sheet.width, sheet.height);
-  if (mirrored != 0) std::swap(left, right);
-  // Half extents turned by the angle; positive angles turn clockwise on screen (y down).
-  double halfWidth = entry->rect.w * scale / 2, halfHeight = entry->rect.h * scale / 2;
-  double cosine = std::cos(angle), sine = std::sin(angle);
-  auto corner = [&](double dx, double dy, float u, float v) {
-    return SDL_Vertex{
-        SDL_FPoint{static_cast<float>(x + dx * cosine - dy * sine),
-                   static_cast<float>(y + dx * sine + dy * cosine)},
-        SDL_Color{255, 255, 255, static_cast<Uint8>(blendMode_ == kBlendNone ? 255 : blendValue_)},
-        SDL_FPoint{u, v}};
-  };
-  int first = static_cast<int>(spriteVertices_.size());
-  spriteVertices_.push_back(corner(-halfWidth, -halfHeight, left, top));
-  spriteVertices_.push_back(corner(halfWidth, -halfHeight, right, top));
-  spriteVertices_.push_back(corner(halfWidth, halfHeight, right, bottom));
-  spriteVertices_.push_back(corner(-halfWidth, halfHeight, left, bottom));
-  for (int index : {0, 1, 2, 0, 2, 3}) spriteIndices_.push_back(first + index);
+  DrawRotatedIntoCanvas(*entry, x, y, scale, angle, transparent, mirrored);
   AfterDraw();
 }
 
@@ -446,7 +390,6 @@ void SdlBackend::DrawImageQuad(int x1, int y1, int x2, int y2, int x3, int y3, i
 }
 
 void SdlBackend::ApplyDrawColour(uint32_t colour) {
-  FlushSprites();
   SDL_BlendMode blend = SDL_BLENDMODE_NONE;
   int alpha = 255;
   if (blendMode_ == kBlendAlpha) {

@@ -1,13 +1,11 @@
 // Keyboard and joypads. The game names keys by the PC keyboard's set-1 scan codes (extended
-// keys at 0x80 + code: 200 up, 208 down); joypads come and go while the game runs.
+// keys at 0x80 + code: 200 up, 208 down); the joypads are read by SdlPads (sdl_pads.cpp).
 #include <algorithm>
 #include <array>
 
 #include "platform/sdl/sdl_backend_internal.h"
 
 namespace {
-constexpr Sint16 kStickThreshold = 16384;  // half way: a resting stick never counts
-
 // Set-1 scan code -> SDL scancode; SDL_SCANCODE_UNKNOWN where no key has the code.
 constexpr std::array<SDL_Scancode, 256> MakeKeyTable() {
   std::array<SDL_Scancode, 256> table{};
@@ -108,62 +106,7 @@ SDL_Scancode SdlBackend::ScanCodeToSdl(int scanCode) {
 int SdlBackend::IsKeyDown(int scanCode) {
   SDL_Scancode key = ScanCodeToSdl(scanCode);
   if (!started_ || key == SDL_SCANCODE_UNKNOWN) return 0;
-  return SDL_GetKeyboardState(nullptr)[key] != 0 ? 1 : 0;
+  return SDL_GetKeyboardState(nullptr)[key] != 0 || keysTapped_[key] ? 1 : 0;
 }
 
-int SdlBackend::ReadPadState(int pad) {
-  if (pad < 1 || pad > kMaxPads) return 0;
-  SDL_Joystick* joystick = pads_[static_cast<size_t>(pad - 1)];
-  if (joystick == nullptr) return 0;
-  int bits = 0;
-  Sint16 x = SDL_JoystickGetAxis(joystick, 0);
-  Sint16 y = SDL_JoystickGetAxis(joystick, 1);
-  if (y >= kStickThreshold) bits |= 1;
-  if (x <= -kStickThreshold) bits |= 2;
-  if (x >= kStickThreshold) bits |= 4;
-  if (y <= -kStickThreshold) bits |= 8;
-  if (SDL_JoystickNumHats(joystick) > 0) {
-    Uint8 hat = SDL_JoystickGetHat(joystick, 0);
-    if ((hat & SDL_HAT_DOWN) != 0) bits |= 1;
-    if ((hat & SDL_HAT_LEFT) != 0) bits |= 2;
-    if ((hat & SDL_HAT_RIGHT) != 0) bits |= 4;
-    if ((hat & SDL_HAT_UP) != 0) bits |= 8;
-  }
-  // Buttons from bit 4 up, as far as an int holds them.
-  constexpr int kMaxButtons = 27;
-  int buttons = std::min(SDL_JoystickNumButtons(joystick), kMaxButtons);
-  for (int k = 0; k < buttons; ++k) {
-    if (SDL_JoystickGetButton(joystick, k) != 0) bits |= 16 << k;
-  }
-  return bits;
-}
-
-// A pad that arrives takes the lowest free number; the others keep theirs.
-void SdlBackend::OpenPad(int deviceIndex) {
-  SDL_JoystickID id = SDL_JoystickGetDeviceInstanceID(deviceIndex);
-  for (SDL_Joystick* pad : pads_) {
-    if (pad != nullptr && SDL_JoystickInstanceID(pad) == id) return;
-  }
-  for (SDL_Joystick*& pad : pads_) {
-    if (pad == nullptr) {
-      pad = SDL_JoystickOpen(deviceIndex);
-      return;
-    }
-  }
-}
-
-void SdlBackend::ClosePad(SDL_JoystickID id) {
-  for (SDL_Joystick*& pad : pads_) {
-    if (pad != nullptr && SDL_JoystickInstanceID(pad) == id) {
-      SDL_JoystickClose(pad);
-      pad = nullptr;
-    }
-  }
-}
-
-void SdlBackend::CloseAllPads() {
-  for (SDL_Joystick*& pad : pads_) {
-    if (pad != nullptr) SDL_JoystickClose(pad);
-    pad = nullptr;
-  }
-}
+int SdlBackend::ReadPadState(int pad) { return pads_.ReadState(pad); }

@@ -2,6 +2,10 @@
 // channels so that overlapping starts do not cut each other off, and music streamed from
 // its file (SDL_mixer plays one music at a time, as the game does). With no audio device the
 // game runs silently with the same handles.
+//
+// The mixer works in floating point, so music and effects add up without clipping however
+// many play at once; the master stage then brings the sum under full scale before it goes to
+// the device.
 #include <algorithm>
 
 #include "platform/files.h"
@@ -11,6 +15,13 @@ namespace {
 constexpr int kMaxBuffersPerSound = 16;
 
 int MixerVolume(int volume) { return std::clamp(volume, 0, 255) * MIX_MAX_VOLUME / 255; }
+
+// The mixer's post-mix hook, on the audio thread: the whole mix, in place.
+void SDLCALL RunMasterStage(void* stage, Uint8* stream, int bytes) {
+  auto* master = static_cast<MasterStage*>(stage);
+  const int frames = bytes / static_cast<int>(sizeof(float)) / master->channels();
+  master->Process(reinterpret_cast<float*>(stream), frames);
+}
 
 bool FileExists(const char* hostPath) {
   SDL_RWops* file = SDL_RWFromFile(hostPath, "rb");
@@ -23,9 +34,16 @@ bool FileExists(const char* hostPath) {
 void SdlBackend::OpenAudio() {
   audioOpen_ = false;
   if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) return;
-  if (Mix_OpenAudio(44100, MIX_DEFAULT_FORMAT, 2, 1024) != 0) {
+  if (Mix_OpenAudio(44100, AUDIO_F32SYS, 2, 1024) != 0) {
     SDL_QuitSubSystem(SDL_INIT_AUDIO);
     return;
+  }
+  int rate = 0, channels = 0;
+  Uint16 format = 0;
+  if (masterStageOn_ && Mix_QuerySpec(&rate, &format, &channels) != 0 && format == AUDIO_F32SYS &&
+      channels >= 1 && channels <= MasterStage::kMaxChannels) {
+    masterStage_.Reset(channels, rate);
+    Mix_SetPostMix(RunMasterStage, &masterStage_);
   }
   // Channels are handed out per sound as sounds load.
   Mix_AllocateChannels(0);
@@ -38,6 +56,7 @@ void SdlBackend::CloseAudio() {
   channelOwner_.clear();
   playingMusic_ = -1;
   if (!audioOpen_) return;
+  Mix_SetPostMix(nullptr, nullptr);
   Mix_CloseAudio();
   SDL_QuitSubSystem(SDL_INIT_AUDIO);
   audioOpen_ = false;

@@ -306,7 +306,6 @@ void SdlBackend::DrawText(int x, int y, const char* text, uint32_t colour, FontH
   if (entry == nullptr || text == nullptr || text[0] == '\0') return;
   CachedText* cached = RenderText(*entry, font, text, colour, edgeColour);
   if (cached == nullptr) return;
-  FlushSprites();
   SDL_BlendMode blend = blendMode_ == kBlendAdd ? SDL_BLENDMODE_ADD : SDL_BLENDMODE_BLEND;
   SDL_SetTextureBlendMode(cached->texture, blend);
   SDL_SetTextureAlphaMod(cached->texture,

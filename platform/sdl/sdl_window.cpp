@@ -1,61 +1,51 @@
-// The window, the canvas every draw goes into, frames and their pacing, the message box.
+// The window, the canvas every draw goes into, frames and their pacing.
+#include <SDL_image.h>
+
 #include <algorithm>
+#include <cerrno>
 #include <cstring>
+#include <vector>
 
 #include "platform/files.h"
+#include "platform/new_file.h"
+#include "platform/platform_error.h"
 #include "platform/sdl/sdl_backend.h"
 #include "platform/sdl/sdl_backend_internal.h"
 
-namespace {
-// The largest 4:3 rectangle centred in the window: the picture keeps its shape.
-SDL_Rect Letterbox(int width, int height) {
-  SDL_Rect rect{0, 0, width, height};
-  if (width * 3 > height * 4) {
-    rect.w = height * 4 / 3;
-    rect.x = (width - rect.w) / 2;
-  } else {
-    rect.h = width * 3 / 4;
-    rect.y = (height - rect.h) / 2;
-  }
-  return rect;
+std::unique_ptr<PlatformBackend> MakeSdlBackend(const DisplayPreferences& preferences) {
+  return std::make_unique<SdlBackend>(preferences);
 }
-}  // namespace
 
-std::unique_ptr<PlatformBackend> MakeSdlBackend() { return std::make_unique<SdlBackend>(); }
-
-SdlBackend::SdlBackend() : images_(kMaxImages), fonts_(kMaxFonts), sounds_(kMaxSounds) {
+SdlBackend::SdlBackend(const DisplayPreferences& preferences)
+    : preferences_(preferences),
+      images_(kMaxImages),
+      fonts_(kMaxFonts),
+      sounds_(kMaxSounds),
+      bitmapBytes_(kMaxBitmapBytes) {
   startNs_ = clock_.NowNs();
   textures_.reserve(kMaxImages);
   textCache_.reserve(kMaxCachedTexts);
-  spriteVertices_.reserve(4 * kMaxImages);
-  spriteIndices_.reserve(6 * kMaxImages);
 }
 
 SdlBackend::~SdlBackend() { CloseEverything(); }
 
 int SdlBackend::Startup() {
   if (started_) return 0;
-  if (SDL_Init(SDL_INIT_VIDEO | SDL_INIT_JOYSTICK | SDL_INIT_EVENTS) != 0) return -1;
-  Uint32 windowFlags =
-      SDL_WINDOW_RESIZABLE | (windowed_ ? 0u : Uint32{SDL_WINDOW_FULLSCREEN_DESKTOP});
-  window_ = SDL_CreateWindow(title_.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
-                             kCanvasWidth, kCanvasHeight, windowFlags);
-  if (window_ == nullptr) {
-    SDL_Quit();
+  if (!OpenVideo()) return -1;
+  if (SDL_Init(SDL_INIT_VIDEO | SDL_INIT_GAMECONTROLLER | SDL_INIT_EVENTS) != 0) {
+    SetPlatformError("SDL cannot start: %s", SDL_GetError());
+    CloseEverything();
     return -1;
   }
-
-  SDL_DisplayMode mode;
-  int displayHz = 0;
-  if (SDL_GetCurrentDisplayMode(std::max(0, SDL_GetWindowDisplayIndex(window_)), &mode) == 0) {
-    displayHz = mode.refresh_rate;
+  if (!presenter_.Open(preferences_, title_.c_str(), !windowed_, true)) {
+    SetPlatformError("the window cannot be opened (video driver %s): %s",
+                     SDL_GetCurrentVideoDriver(), SDL_GetError());
+    CloseEverything();
+    return -1;
   }
-  // Vsync is worth asking for only where the display claims 60 Hz; the pacer checks the claim.
-  Uint32 vsync = displayHz >= 59 && displayHz <= 61 ? Uint32{SDL_RENDERER_PRESENTVSYNC} : 0u;
-  const char* chosenDriver = SDL_GetHint(SDL_HINT_RENDER_DRIVER);
-  bool wantsRendererCanvas = chosenDriver != nullptr && chosenDriver[0] != '\0' &&
-                             SDL_strcasecmp(chosenDriver, "software") != 0;
-  if (wantsRendererCanvas ? !OpenRendererCanvas(vsync) : !OpenSoftwareCanvas()) {
+  ApplyWindowIcon();
+  if (!OpenCanvas(presenter_.CanvasFormat())) {
+    SetPlatformError("nothing can be drawn in the window: %s", SDL_GetError());
     CloseEverything();
     return -1;
   }
@@ -65,39 +55,24 @@ int SdlBackend::Startup() {
   closed_ = false;
 
   // A few black frames measure what the display's vsync really does before the game runs.
-  SDL_RendererInfo info;
-  vsyncOn_ = canvasPixels_ == nullptr && SDL_GetRendererInfo(renderer_, &info) == 0 &&
-             (info.flags & SDL_RENDERER_PRESENTVSYNC) != 0;
-  pacer_.Start(displayHz, vsyncOn_);
+  pacer_.Start(presenter_.VsyncOn());
   while (pacer_.Calibrating()) {
     SDL_PumpEvents();
     pacer_.BeforePresent();
     ShowCanvas();
     pacer_.AfterPresent();
   }
-  if (vsyncOn_ && !pacer_.WantsVsync()) {
-    SDL_RenderSetVSync(renderer_, 0);
-    vsyncOn_ = false;
-  }
+  presenter_.SetVsync(pacer_.WantsVsync());
 
   TTF_Init();
   OpenAudio();
-  for (int i = 0; i < SDL_NumJoysticks(); ++i) OpenPad(i);
+  pads_.Open();
   // The loading screen is drawn before the game picks the back buffer, and must show at once.
   frontTarget_ = true;
   return 0;
 }
 
-bool SdlBackend::OpenSoftwareCanvas() {
-  // The window's surface must be plain memory shown by the windowing system, not a texture
-  // of a GL renderer made behind our back.
-  SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
-  SDL_Surface* screen = SDL_GetWindowSurface(window_);
-  if (screen == nullptr) return false;
-  // The screen's own 32-bit layout makes the copy to it a plain copy, or a linear stretch.
-  Uint32 format = screen->format->BytesPerPixel == 4 && screen->format->Amask == 0
-                      ? screen->format->format
-                      : Uint32{SDL_PIXELFORMAT_RGB888};
+bool SdlBackend::OpenCanvas(Uint32 format) {
   canvasPixels_ = SDL_CreateRGBSurfaceWithFormat(0, kCanvasWidth, kCanvasHeight, 32, format);
   if (canvasPixels_ == nullptr) return false;
   SDL_SetSurfaceBlendMode(canvasPixels_, SDL_BLENDMODE_NONE);
@@ -106,39 +81,18 @@ bool SdlBackend::OpenSoftwareCanvas() {
   return renderer_ != nullptr;
 }
 
-bool SdlBackend::OpenRendererCanvas(Uint32 vsync) {
-  // Naming a driver switches SDL's draw batching off unless asked for; thousands of sprites
-  // a frame need it.
-  SDL_SetHint(SDL_HINT_RENDER_BATCHING, "1");
-  renderer_ = SDL_CreateRenderer(window_, -1, SDL_RENDERER_TARGETTEXTURE | vsync);
-  SDL_RendererInfo info;
-  if (renderer_ == nullptr || SDL_GetRendererInfo(renderer_, &info) != 0 ||
-      (info.flags & SDL_RENDERER_TARGETTEXTURE) == 0) {
-    return false;
-  }
-  canvas_ = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_TARGET,
-                              kCanvasWidth, kCanvasHeight);
-  if (canvas_ == nullptr || SDL_SetRenderTarget(renderer_, canvas_) != 0) return false;
-  SDL_SetTextureBlendMode(canvas_, SDL_BLENDMODE_NONE);
-  SDL_SetTextureScaleMode(canvas_, SDL_ScaleModeLinear);
-  return true;
-}
-
 void SdlBackend::Shutdown() { CloseEverything(); }
 
 void SdlBackend::CloseEverything() {
   ReleaseAllImages();
   ReleaseAllFonts();
   CloseAudio();
-  CloseAllPads();
-  if (canvas_ != nullptr) SDL_DestroyTexture(canvas_);
+  pads_.Close();
   if (renderer_ != nullptr) SDL_DestroyRenderer(renderer_);
   if (canvasPixels_ != nullptr) SDL_FreeSurface(canvasPixels_);
-  if (window_ != nullptr) SDL_DestroyWindow(window_);
-  canvas_ = nullptr;
   canvasPixels_ = nullptr;
   renderer_ = nullptr;
-  window_ = nullptr;
+  presenter_.Close();
   if (TTF_WasInit() != 0) TTF_Quit();
   if (SDL_WasInit(0) != 0) SDL_Quit();
   started_ = false;
@@ -146,6 +100,7 @@ void SdlBackend::CloseEverything() {
 
 int SdlBackend::ProcessMessage() {
   if (!started_) return -1;
+  keysTapped_.fill(false);
   SDL_Event event;
   while (SDL_PollEvent(&event) != 0) {
     switch (event.type) {
@@ -155,64 +110,68 @@ int SdlBackend::ProcessMessage() {
       case SDL_WINDOWEVENT:
         if (event.window.event == SDL_WINDOWEVENT_CLOSE) closed_ = true;
         break;
-      case SDL_JOYDEVICEADDED:
-        OpenPad(event.jdevice.which);
+      case SDL_KEYDOWN:
+        // A held key's repeats are no taps: they would hold it one pass past its release.
+        if (event.key.repeat == 0 && event.key.keysym.scancode < SDL_NUM_SCANCODES) {
+          keysTapped_[event.key.keysym.scancode] = true;
+        }
+        // Between two game frames: the game loses no update and notices nothing.
+        if (IsFullScreenKey(event.key)) ChangeWindowMode(windowed_ ? 0 : 1);
         break;
+      case SDL_JOYDEVICEADDED:
       case SDL_JOYDEVICEREMOVED:
-        ClosePad(event.jdevice.which);
+        pads_.HandleEvent(event);
         break;
       default:
         break;
     }
   }
+  presenter_.AfterEvents();
   return closed_ ? -1 : 0;
+}
+
+bool SdlBackend::IsFullScreenKey(const SDL_KeyboardEvent& key) {
+  if (key.repeat != 0) return false;
+  SDL_Scancode code = key.keysym.scancode;
+  bool alt = (key.keysym.mod & KMOD_ALT) != 0;
+  return code == SDL_SCANCODE_F11 ||
+         (alt && (code == SDL_SCANCODE_RETURN || code == SDL_SCANCODE_KP_ENTER));
 }
 
 void SdlBackend::SetWindowTitle(const char* shiftJisTitle) {
   title_ = shiftJis_.ToUtf8(shiftJisTitle);
-  if (window_ != nullptr) SDL_SetWindowTitle(window_, title_.c_str());
+  presenter_.SetTitle(title_.c_str());
+}
+
+void SdlBackend::SetWindowIcon(const char* path) {
+  iconPath_ = path != nullptr ? path : "";
+  if (presenter_.window() != nullptr) ApplyWindowIcon();
+}
+
+// A picture that cannot be read leaves the window without an icon, as before.
+void SdlBackend::ApplyWindowIcon() {
+  if (iconPath_.empty()) return;
+  std::vector<uint8_t> bytes;
+  if (!ReadWholeAssetFile(iconPath_.c_str(), bytes) || bytes.empty()) return;
+  SDL_Surface* icon =
+      IMG_Load_RW(SDL_RWFromConstMem(bytes.data(), static_cast<int>(bytes.size())), 1);
+  if (icon == nullptr) return;
+  SDL_SetWindowIcon(presenter_.window(), icon);
+  SDL_FreeSurface(icon);
 }
 
 void SdlBackend::ChangeWindowMode(int windowed) {
   windowed_ = windowed != 0;
-  if (window_ != nullptr) {
-    SDL_SetWindowFullscreen(window_, windowed_ ? 0u : Uint32{SDL_WINDOW_FULLSCREEN_DESKTOP});
-  }
+  if (started_) presenter_.SetFullScreen(!windowed_);
 }
 
 // The canvas is always 640 x 480 and the pacer always aims at 60 Hz; colour depth is the
 // renderer's.
 void SdlBackend::SetScreenMode(int, int, int, int) {}
 
-void SdlBackend::ShowCanvas() {
-  FlushSprites();
-  if (canvasPixels_ != nullptr) {
-    SDL_RenderFlush(renderer_);
-    SDL_Surface* screen = SDL_GetWindowSurface(window_);
-    if (screen == nullptr) return;
-    SDL_Rect picture = Letterbox(screen->w, screen->h);
-    if (picture.w == kCanvasWidth && picture.h == kCanvasHeight) {
-      if (screen->w != picture.w || screen->h != picture.h) SDL_FillRect(screen, nullptr, 0);
-      SDL_BlitSurface(canvasPixels_, nullptr, screen, &picture);
-    } else {
-      SDL_FillRect(screen, nullptr, 0);
-      if (screen->format->format != canvasPixels_->format->format ||
-          SDL_SoftStretchLinear(canvasPixels_, nullptr, screen, &picture) != 0) {
-        SDL_BlitScaled(canvasPixels_, nullptr, screen, &picture);
-      }
-    }
-    SDL_UpdateWindowSurface(window_);
-    return;
-  }
-  SDL_SetRenderTarget(renderer_, nullptr);
-  SDL_SetRenderDrawColor(renderer_, 0, 0, 0, 255);
-  SDL_RenderClear(renderer_);
-  int width = kCanvasWidth, height = kCanvasHeight;
-  SDL_GetRendererOutputSize(renderer_, &width, &height);
-  SDL_Rect picture = Letterbox(width, height);
-  SDL_RenderCopy(renderer_, canvas_, nullptr, &picture);
-  SDL_RenderPresent(renderer_);
-  SDL_SetRenderTarget(renderer_, canvas_);
+void SdlBackend::ShowCanvas(bool fresh) {
+  SDL_RenderFlush(renderer_);
+  presenter_.Show(canvasPixels_, fresh);
 }
 
 void SdlBackend::AfterDraw() {
@@ -221,61 +180,54 @@ void SdlBackend::AfterDraw() {
 
 void SdlBackend::PresentFrame() {
   if (!started_) return;
-  if (paced_) pacer_.BeforePresent();
-  ShowCanvas();
-  if (paced_) pacer_.AfterPresent();
-  if (vsyncOn_ && !pacer_.WantsVsync()) {
-    SDL_RenderSetVSync(renderer_, 0);
-    vsyncOn_ = false;
+  if (!paced_) {
+    ShowCanvas();
+    return;
   }
+  // On a display retracing at a multiple of 60 Hz each update is shown that many times.
+  for (int show = 0; show < pacer_.ShowsPerUpdate(); ++show) {
+    pacer_.BeforePresent();
+    ShowCanvas(show == 0);
+    pacer_.AfterPresent();
+  }
+  presenter_.SetVsync(pacer_.WantsVsync());
+}
+
+void SdlBackend::SetPacing(bool paced) {
+  paced_ = paced;
+  presenter_.SetVsync(paced && pacer_.WantsVsync());
 }
 
 void SdlBackend::SetDrawTarget(int target) { frontTarget_ = target == kDrawTargetFront; }
 
 int SdlBackend::GetTickMs() { return static_cast<int>((clock_.NowNs() - startNs_) / 1'000'000); }
 
-const char* SdlBackend::RendererName() const {
-  SDL_RendererInfo info;
-  if (renderer_ == nullptr || SDL_GetRendererInfo(renderer_, &info) != 0) return "none";
-  return info.name;
-}
-
 int SdlBackend::SaveScreenBitmap(int x1, int y1, int x2, int y2, const char* path) {
-  if (!started_ || path == nullptr) return -1;
+  if (!started_ || path == nullptr) return EINVAL;
   int left = std::clamp(std::min(x1, x2), 0, kCanvasWidth);
   int top = std::clamp(std::min(y1, y2), 0, kCanvasHeight);
   int right = std::clamp(std::max(x1, x2), 0, kCanvasWidth);
   int bottom = std::clamp(std::max(y1, y2), 0, kCanvasHeight);
-  if (right <= left || bottom <= top) return -1;
+  if (right <= left || bottom <= top) return EINVAL;
   SDL_Surface* shot =
       SDL_CreateRGBSurfaceWithFormat(0, right - left, bottom - top, 24, SDL_PIXELFORMAT_BGR24);
-  if (shot == nullptr) return -1;
-  FlushSprites();
-  // The canvas still holds the frame just presented: nothing clears it.
+  if (shot == nullptr) return ENOMEM;
+  SDL_RenderFlush(renderer_);
+  // The canvas still holds the frame just presented: nothing clears it. The picture is made
+  // in memory first, so that the file is written in one go and only once it is whole.
   SDL_Rect area{left, top, right - left, bottom - top};
-  int result =
-      SDL_RenderReadPixels(renderer_, &area, SDL_PIXELFORMAT_BGR24, shot->pixels, shot->pitch);
-  if (result == 0) {
-    char hostPath[1024];
-    ToHostPath(path, hostPath, sizeof hostPath);
-    result = SDL_SaveBMP(shot, hostPath);
+  int result = EIO;
+  if (SDL_RenderReadPixels(renderer_, &area, SDL_PIXELFORMAT_BGR24, shot->pixels, shot->pitch) ==
+      0) {
+    SDL_RWops* memory = SDL_RWFromMem(bitmapBytes_.data(), static_cast<int>(bitmapBytes_.size()));
+    if (memory != nullptr && SDL_SaveBMP_RW(shot, memory, 0) == 0) {
+      Sint64 size = SDL_RWtell(memory);
+      char hostPath[1024];
+      ToHostPath(path, hostPath, sizeof hostPath);
+      if (size > 0) result = WriteNewFile(hostPath, bitmapBytes_.data(), static_cast<size_t>(size));
+    }
+    if (memory != nullptr) SDL_RWclose(memory);
   }
   SDL_FreeSurface(shot);
-  return result == 0 ? 0 : -1;
-}
-
-bool SdlBackend::AskYesNo(const char* caption, const char* shiftJisText) {
-  std::string title = shiftJis_.ToUtf8(caption);
-  std::string text = shiftJis_.ToUtf8(shiftJisText);
-  constexpr int kYes = 1, kNo = 0;
-  const SDL_MessageBoxButtonData buttons[] = {
-      {SDL_MESSAGEBOX_BUTTON_RETURNKEY_DEFAULT, kYes, "Yes"},
-      {SDL_MESSAGEBOX_BUTTON_ESCAPEKEY_DEFAULT, kNo, "No"},
-  };
-  const SDL_MessageBoxData box{
-      SDL_MESSAGEBOX_WARNING, nullptr, title.c_str(), text.c_str(), 2, buttons, nullptr};
-  int answer = kNo;
-  // No box (no display at all) and a box closed without an answer both mean No.
-  if (SDL_ShowMessageBox(&box, &answer) != 0) return false;
-  return answer == kYes;
+  return result;
 }

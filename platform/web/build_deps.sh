@@ -1,13 +1,15 @@
 #!/usr/bin/env bash
 # Builds the libraries the browser build links, for WebAssembly, from Debian's own source
-# packages of the libraries the desktop build uses: SDL2, FreeType, HarfBuzz, SDL2_ttf,
-# SDL2_image (TGA only) and SDL2_mixer (WAV and Ogg Vorbis only). Emscripten's own downloaded "ports" are not
-# used. Everything lands in one prefix; a library already built at the same version with the
+# packages of the libraries the desktop build uses: zlib (the archive's checksums), SDL2,
+# FreeType, HarfBuzz, SDL2_ttf, SDL2_image (TGA only) and SDL2_mixer (WAV and Ogg Vorbis
+# only). Emscripten's own downloaded "ports" are not used. Everything lands in one prefix; a library already built at the same version with the
 # same patches is skipped. The one patch (platform/web/patches/) makes SDL's alpha blending
 # compute what the desktop's x86 SDL computes, so both draw the same pixels.
 #
 #   platform/web/build_deps.sh [DEPS_DIR]    (default: build/web-deps)
 set -euo pipefail
+# A failed download inside $(fetch ...) stops the build too.
+shopt -s inherit_errexit
 cd "$(dirname "$0")/../.."
 deps=$(realpath -m "${1:-build/web-deps}")
 prefix="$deps/prefix"
@@ -55,7 +57,8 @@ fi
 fetch() {
   local name=$1 version folder patches=() wanted
   version=$(apt-cache "${apt_options[@]}" showsrc "$name" | awk '/^Version:/ {print $2; exit}')
-  folder="$deps/src/$name-$version"
+  # Without the epoch ("1:"): a colon in a folder name breaks search paths.
+  folder="$deps/src/$name-${version#*:}"
   shopt -s nullglob
   patches=("$PWD/platform/web/patches/$name"/*.patch)
   shopt -u nullglob
@@ -64,8 +67,9 @@ fetch() {
     rm -rf "$folder"
   fi
   if [ ! -d "$folder" ]; then
-    (cd "$deps/src" && apt-get "${apt_options[@]}" source --download-only -qq "$name" >&2 &&
-      dpkg-source --no-check -x "$(ls -t "${name}"_*.dsc | head -1)" "$folder" >&2)
+    # The version looked up above, not whatever is newest: the folder is named after it.
+    (cd "$deps/src" && apt-get "${apt_options[@]}" source --download-only -qq "$name=$version" >&2 &&
+      dpkg-source --no-check -x "${name}_${version#*:}.dsc" "$folder" >&2)
     for patch in "${patches[@]}"; do
       patch -d "$folder" -p1 --quiet <"$patch" >&2
     done
@@ -85,6 +89,8 @@ build() {
     return
   fi
   echo "$name: building from $source" >&2
+  # From a clean folder: options given before would stay in the old cache.
+  rm -rf "$deps/build/$name"
   nice -n 10 emcmake cmake -S "$source" -B "$deps/build/$name" -DCMAKE_BUILD_TYPE=Release \
     -DCMAKE_INSTALL_PREFIX="$prefix" -DCMAKE_PREFIX_PATH="$prefix" \
     -DCMAKE_FIND_ROOT_PATH="$prefix" -DBUILD_SHARED_LIBS=OFF "$@" >"$deps/build-$name.log" 2>&1 ||
@@ -96,10 +102,24 @@ build() {
   echo "$built" >"$stamp"
 }
 
+# zlib builds with its own configure script (Debian's source lacks what its CMake file wants).
+zlib=$(fetch zlib)
+zlib_stamp="$prefix/.built-zlib"
+if [ "$(cat "$zlib_stamp" 2>/dev/null)" != "$zlib" ]; then
+  echo "zlib: building from $zlib" >&2
+  rm -rf "$deps/build/zlib"
+  mkdir -p "$deps/build"
+  cp -r "$zlib" "$deps/build/zlib"
+  (cd "$deps/build/zlib" && emconfigure ./configure --static --prefix="$prefix" &&
+    nice -n 10 emmake make -j"$jobs" libz.a && emmake make install) >"$deps/build-zlib.log" 2>&1 ||
+    { tail -40 "$deps/build-zlib.log"; exit 1; }
+  echo "$zlib" >"$zlib_stamp"
+fi
 sdl=$(fetch libsdl2)
 build sdl2 "$sdl" -DSDL_SHARED=OFF -DSDL_STATIC=ON -DSDL_TEST=OFF
 freetype=$(fetch freetype)
-build freetype "$freetype" -DFT_DISABLE_ZLIB=ON -DFT_DISABLE_BZIP2=ON -DFT_DISABLE_PNG=ON \
+# FreeType's gzip support uses the zlib above: its own copy would clash with it at the link.
+build freetype "$freetype" -DFT_REQUIRE_ZLIB=ON -DFT_DISABLE_BZIP2=ON -DFT_DISABLE_PNG=ON \
   -DFT_DISABLE_HARFBUZZ=ON -DFT_DISABLE_BROTLI=ON
 # Text is laid out by HarfBuzz, as by the desktop's SDL2_ttf.
 harfbuzz=$(fetch harfbuzz)

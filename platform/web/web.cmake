@@ -8,13 +8,17 @@ find_package(SDL2_mixer REQUIRED CONFIG)
 find_package(Threads REQUIRED)
 find_package(SDL2_ttf REQUIRED CONFIG)
 
-# The desktop backend's files, less its fontconfig lookup, and the page's own pieces.
+# The desktop backend's files, less its fontconfig lookup and its report, and the page's own
+# pieces. The presenter and the pads come along unused: the web backend replaces them.
 add_library(kelvaro_platform_web STATIC
+  platform/sdl/sdl_startup.cpp
   platform/sdl/sdl_window.cpp
+  platform/sdl/sdl_presenter.cpp
   platform/sdl/sdl_images.cpp
   platform/sdl/sdl_text.cpp
   platform/sdl/sdl_sound.cpp
   platform/sdl/sdl_input.cpp
+  platform/sdl/sdl_pads.cpp
   platform/web/web_backend.cpp
   platform/web/web_fonts.cpp
 )

@@ -9,6 +9,7 @@
 #include <string>
 
 #include "platform/files.h"
+#include "platform/platform_error.h"
 
 // The page's side of the backend (platform/web/page/kelvaro.js).
 EM_JS(void, PageShowCanvas, (const void* pixels, int width, int height, int pitch),
@@ -61,7 +62,7 @@ int PadBits(const EmscriptenGamepadEvent& pad) {
 }
 
 // Each pass samples the pads once; the game asks for every pad once per button.
-std::array<int, SdlBackend::kMaxPads> gPadBits{};
+std::array<int, SdlPads::kMaxPads> gPadBits{};
 bool gGamepadsAvailable = true;
 
 void SamplePads() {
@@ -86,22 +87,19 @@ void SamplePads() {
 
 int WebBackend::Startup() {
   if (started_) return 0;
-  // The window is the page's canvas; SDL reads the keyboard for it. Pads are the Gamepad API's.
-  if (SDL_Init(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0) return -1;
-  window_ = SDL_CreateWindow(title_.c_str(), SDL_WINDOWPOS_UNDEFINED, SDL_WINDOWPOS_UNDEFINED,
-                             kCanvasWidth, kCanvasHeight, 0);
-  // The canvas in memory has the desktop's own layout, so every draw writes the same pixels.
-  canvasPixels_ = window_ == nullptr
-                      ? nullptr
-                      : SDL_CreateRGBSurfaceWithFormat(0, kCanvasWidth, kCanvasHeight, 32,
-                                                       SDL_PIXELFORMAT_RGB888);
-  if (canvasPixels_ != nullptr) {
-    SDL_SetSurfaceBlendMode(canvasPixels_, SDL_BLENDMODE_NONE);
-    SDL_SetHint(SDL_HINT_RENDER_BATCHING, "1");
-    renderer_ = SDL_CreateSoftwareRenderer(canvasPixels_);
+  // The page's canvas is SDL's window, there only to give SDL the keyboard; the canvas in
+  // memory is the desktop's own, drawn by the same code, and the page shows it (ShowCanvas).
+  // Pads are the Gamepad API's.
+  if (SDL_Init(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0) {
+    SetPlatformError("SDL cannot start in the page: %s", SDL_GetError());
+    return -1;
   }
-  if (renderer_ == nullptr) {
-    CloseEverything();
+  pageWindow_ = SDL_CreateWindow(title_.c_str(), SDL_WINDOWPOS_UNDEFINED, SDL_WINDOWPOS_UNDEFINED,
+                                 kCanvasWidth, kCanvasHeight, 0);
+  // The desktop's software path keeps the canvas in this layout too: the same pixels.
+  if (pageWindow_ == nullptr || !OpenCanvas(SDL_PIXELFORMAT_RGB888)) {
+    SetPlatformError("the page's canvas cannot be made: %s", SDL_GetError());
+    Shutdown();
     return -1;
   }
   SDL_SetRenderDrawColor(renderer_, 0, 0, 0, 255);
@@ -117,16 +115,18 @@ int WebBackend::Startup() {
   return 0;
 }
 
-void WebBackend::Shutdown() { CloseEverything(); }
+void WebBackend::Shutdown() {
+  if (pageWindow_ != nullptr) SDL_DestroyWindow(pageWindow_);
+  pageWindow_ = nullptr;
+  CloseEverything();
+}
 
 int WebBackend::ProcessMessage() {
-  if (!started_) return -1;
-  // Closing the tab ends everything at once; nothing here asks to leave.
-  SDL_Event event;
-  while (SDL_PollEvent(&event) != 0) {
-  }
+  // The desktop's pump: keys tapped between two passes count as held for one. Closing the tab
+  // ends everything at once, so nothing here asks to leave.
+  int result = SdlBackend::ProcessMessage();
   SamplePads();
-  return 0;
+  return result;
 }
 
 void WebBackend::SetWindowTitle(const char* shiftJisTitle) {
@@ -140,8 +140,7 @@ void WebBackend::ChangeWindowMode(int windowed) { windowed_ = windowed != 0; }
 
 bool WebBackend::AskYesNo(const char*, const char*) { return fullScreenAnswer_; }
 
-void WebBackend::ShowCanvas() {
-  FlushSprites();
+void WebBackend::ShowCanvas(bool) {
   SDL_RenderFlush(renderer_);
   PageShowCanvas(canvasPixels_->pixels, canvasPixels_->w, canvasPixels_->h, canvasPixels_->pitch);
 }
@@ -160,7 +159,7 @@ int WebBackend::IsKeyDown(int scanCode) {
 }
 
 int WebBackend::ReadPadState(int pad) {
-  if (pad < 1 || pad > kMaxPads) return 0;
+  if (pad < 1 || pad > SdlPads::kMaxPads) return 0;
   return gPadBits[static_cast<size_t>(pad - 1)];
 }
 

@@ -32,8 +32,10 @@ class WebBackend : public SdlBackend {
   void ShowCanvasNow() { ShowCanvas(); }
 
  private:
-  void ShowCanvas() override;  // the canvas to the page, which scales it
+  // The canvas to the page, which scales it; the page's animation frames do the pacing.
+  void ShowCanvas(bool fresh = true) override;
 
+  SDL_Window* pageWindow_ = nullptr;
   bool fullScreenAnswer_ = false;
   bool pausePending_ = false;
   double startMs_ = 0;

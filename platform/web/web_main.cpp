@@ -22,6 +22,7 @@
 
 #include "boss/boss.h"
 #include "bullets/bullet.h"
+#include "core/game_assets.h"
 #include "core/game_context.h"
 #include "core/main_loop.h"
 #include "core/run_recording.h"
@@ -130,10 +131,11 @@ void PrintFrameTimes(const std::vector<FrameTime>& frames) {
               Percentile(all, 0.99));
 }
 
+// The replay's last digest printed and checked as on the desktop; a replay that parts from its
+// recording says where on the console.
 void EndReplay() {
   emscripten_cancel_main_loop();
-  std::printf("end ");
-  PrintStateDigest(gGame, gRun.loop);
+  EndRun(gGame, gRun.loop);
   if (gRun.options.frameTimes) PrintFrameTimes(gRun.frameTimes);
   std::fflush(stdout);
   ShutDown(gGame);
@@ -213,11 +215,20 @@ int main(int argc, char** argv) {
   static WebBackend backend(gRun.options.fullScreen);
   gRun.backend = &backend;
   UseBackend(&backend);
-  if (!StartUp(gGame)) {
-    std::fprintf(stderr, "kelvaro: the browser could not start the game's canvas or sound\n");
-    return -1;
+  if (FindUnreadableAsset() != nullptr) {
+    std::fprintf(stderr, "kelvaro: a file the game needs cannot be read: %s\n",
+                 LastPlatformError());
+    return kRunBrokenAssets;
   }
-  BeginRun(gGame, gRun.loop);
+  if (!StartUp(gGame)) {
+    std::fprintf(stderr, "kelvaro: the game cannot start in this browser: %s\n",
+                 LastPlatformError());
+    return kRunNoPlatform;
+  }
+  if (!BeginRun(gGame, gRun.loop)) {
+    ShutDown(gGame);
+    return 1;
+  }
   // The runtime stays alive after main returns; the browser calls us once per animation frame.
   emscripten_set_main_loop(OnAnimationFrame, 0, false);
   return 0;

@@ -4,18 +4,21 @@
 # with P of the fight, the pause menu and the title it returns to, and closes the window. The
 # run is recorded, and its headless replay must print the same state digests.
 #
-# usage: play_e2e.sh PROGRAM ASSET_FOLDER
+# usage: play_e2e.sh PROGRAM ASSET_FOLDER [SCREENSHOT_FOLDER]
+# The screenshots are looked for in SCREENSHOT_FOLDER, by default the "snapshot" folder beside
+# the program (where a run folder keeps them).
 set -u
 program="$1"
 assets="$2"
 here="$(cd "$(dirname "$0")" && pwd)"
 run_folder="$(dirname "$program")"
+shots="${3:-$run_folder/snapshot}"
 title='Kelvaro　～ Omrisel.　Ver 1.00'
 work="$(mktemp -d)"
 trap 'rm -rf "$work"' EXIT
 export SDL_AUDIODRIVER=dummy
 [ -n "${DISPLAY:-}" ] || { echo "FAIL: no X display; run under xvfb-run"; exit 1; }
-[ -d "$run_folder/snapshot" ] || { echo "FAIL: no snapshot folder next to the program"; exit 1; }
+[ $# -ge 3 ] || [ -d "$shots" ] || { echo "FAIL: no snapshot folder next to the program"; exit 1; }
 
 source "$here/window_session.sh"
 fail() {
@@ -27,9 +30,13 @@ fail() {
   wait "$pid" 2>/dev/null
   exit 1
 }
-# A key held long enough for the game to see it on at least a few frames.
-press() { xdotool keydown "$1"; sleep 0.25; xdotool keyup "$1"; sleep 0.25; }
-newest_shot() { ls "$run_folder"/snapshot/zelvor*.bmp 2>/dev/null | sort -V | tail -n 1; }
+# A key held long enough for the game to see it on a few frames even in a slow build (0.25 s,
+# 15 frames at full speed), and short of the menus' auto-repeat (20 frames): a held Down that
+# repeats moves the cursor one line too far. One xdotool does the press and the release: on a
+# busy machine starting a second one took up to half a second, and the key stayed down that
+# long.
+press() { xdotool keydown "$1" sleep 0.25 keyup "$1"; sleep 0.25; }
+newest_shot() { ls "$shots"/zelvor*.bmp 2>/dev/null | sort -V | tail -n 1; }
 # Presses P and echoes the screenshot it wrote; fails if no new file appeared.
 screenshot() {
   local before after

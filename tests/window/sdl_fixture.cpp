@@ -1,6 +1,9 @@
 #include "tests/window/sdl_fixture.h"
 
 #include <SDL.h>
+#include <SDL_syswm.h>
+#include <X11/Xlib.h>
+#include <X11/Xutil.h>
 #include <unistd.h>
 
 #include <cmath>
@@ -10,6 +13,7 @@
 
 #include "platform/platform.h"
 #include "platform/sdl/sdl_backend.h"
+#include "platform/sdl/sdl_backend_internal.h"
 
 // Mesa's software GL driver is unloaded when SDL quits; what it leaves cannot be named or told
 // apart from a real leak, so these tests do not look for leaks.
@@ -83,7 +87,7 @@ void WriteFile(const std::filesystem::path& path, const std::vector<uint8_t>& by
             static_cast<std::streamsize>(bytes.size()));
 }
 
-std::vector<uint8_t> MakeWav(int milliseconds) {
+std::vector<uint8_t> MakeWav(int milliseconds, int peak) {
   constexpr int kRate = 22050;
   int samples = kRate * milliseconds / 1000;
   std::vector<uint8_t> bytes = {'R', 'I', 'F', 'F'};
@@ -99,15 +103,54 @@ std::vector<uint8_t> MakeWav(int milliseconds) {
   for (char c : std::string("data")) bytes.push_back(static_cast<uint8_t>(c));
   Put32(bytes, static_cast<uint32_t>(samples * 2));
   for (int i = 0; i < samples; ++i)
-    Put16(bytes, static_cast<int>(1000 * std::sin(i * 0.1)) & 0xffff);
+    Put16(bytes, static_cast<int>(peak * std::sin(i * 0.1)) & 0xffff);
   return bytes;
 }
+
+Rgb WindowPicture::At(int x, int y) const {
+  uint32_t p = pixels.at(static_cast<size_t>(y * width + x));
+  return Rgb{static_cast<int>((p >> 16) & 0xff), static_cast<int>((p >> 8) & 0xff),
+             static_cast<int>(p & 0xff)};
+}
+
+WindowPicture GrabWindow(SDL_Window* window) {
+  WindowPicture picture;
+  SDL_SysWMinfo info;
+  SDL_VERSION(&info.version);
+  if (window == nullptr || SDL_GetWindowWMInfo(window, &info) != SDL_TRUE ||
+      info.subsystem != SDL_SYSWM_X11) {
+    return picture;
+  }
+  Display* display = info.info.x11.display;
+  XSync(display, False);
+  XWindowAttributes attributes;
+  if (XGetWindowAttributes(display, info.info.x11.window, &attributes) == 0) return picture;
+  XImage* image =
+      XGetImage(display, info.info.x11.window, 0, 0, static_cast<unsigned>(attributes.width),
+                static_cast<unsigned>(attributes.height), AllPlanes, ZPixmap);
+  if (image == nullptr) return picture;
+  picture.width = attributes.width;
+  picture.height = attributes.height;
+  picture.pixels.resize(static_cast<size_t>(picture.width) * static_cast<size_t>(picture.height));
+  for (int y = 0; y < picture.height; ++y) {
+    for (int x = 0; x < picture.width; ++x) {
+      unsigned long p = XGetPixel(image, x, y);
+      picture.pixels[static_cast<size_t>(y * picture.width + x)] =
+          static_cast<uint32_t>(p & 0xffffff);
+    }
+  }
+  XDestroyImage(image);
+  return picture;
+}
+
+SdlBackend& SdlFixture::Sdl() const { return static_cast<SdlBackend&>(*backend_); }
 
 void SdlFixture::SetUp() {
   char folder[] = "/tmp/kelvaro_sdl_XXXXXX";
   ASSERT_NE(mkdtemp(folder), nullptr);
   folder_ = folder;
-  backend_ = MakeSdlBackend();
+  backend_ = MakeSdlBackend(Preferences());
+  BeforeStartup();
   UseBackend(backend_.get());
   ChangeWindowMode(1);
   SetScreenMode(640, 480, 32, 60);
@@ -129,6 +172,8 @@ std::string SdlFixture::GamePath(const std::string& name) const {
 
 void SdlFixture::Capture() {
   captured_.clear();
+  // A save never replaces a file: the previous capture goes first.
+  std::filesystem::remove(HostPath("canvas.bmp"));
   ASSERT_EQ(SaveScreenBitmap(0, 0, 640, 480, GamePath("canvas.bmp").c_str()), 0);
   SDL_Surface* loaded = SDL_LoadBMP(HostPath("canvas.bmp").c_str());
   ASSERT_NE(loaded, nullptr) << SDL_GetError();

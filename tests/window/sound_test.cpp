@@ -1,10 +1,19 @@
-// Sound through the real mixer (SDL's dummy audio driver plays into nothing at real speed),
-// and the silent platform the game gets when there is no audio device at all.
+// Sound through the real mixer (SDL's dummy audio driver plays into nothing at real speed, its
+// disk driver into a file), and the silent platform the game gets when there is no audio
+// device at all.
 #include <SDL_mixer.h>
 
+#include <algorithm>
 #include <chrono>
+#include <cmath>
+#include <cstdio>
 #include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <thread>
+#include <vector>
 
 #include "platform/platform.h"
 #include "platform/sdl/sdl_backend_internal.h"
@@ -116,6 +125,94 @@ TEST_F(SilentSoundTest, RunsWithoutADevice) {
   EXPECT_EQ(IsSoundPlaying(second), 1);
   StopSound(second);
   EXPECT_EQ(IsSoundPlaying(second), 0);
+}
+
+// The whole mix as a device gets it: SDL's disk audio driver writes every mixed frame to a
+// file (32-bit float, the mixer's own format) at a real device's pace.
+struct MixCase {
+  const char* what;
+  bool masterStage;
+  int effectPeak;  // each of eight copies of one effect, started together
+  int effectCopies;
+  bool music;          // a loud tone streamed as music under them
+  bool expectClipped;  // samples at or past full scale
+  float lowestPeak, highestPeak;
+};
+
+class MixOutputTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    char folder[] = "/tmp/kelvaro_mix_XXXXXX";
+    ASSERT_NE(mkdtemp(folder), nullptr);
+    folder_ = folder;
+    WriteFile(folder_ / "music.wav", MakeWav(1000, 31000));
+  }
+  void TearDown() override {
+    setenv("SDL_AUDIODRIVER", "dummy", 1);
+    unsetenv("SDL_DISKAUDIOFILE");
+    std::error_code ignored;
+    std::filesystem::remove_all(folder_, ignored);
+  }
+
+  // Plays the case for about half a second and returns the samples the device was given.
+  std::vector<float> Play(const MixCase& c) {
+    const std::filesystem::path output = folder_ / "mix.raw";
+    WriteFile(folder_ / "effect.wav", MakeWav(600, c.effectPeak));
+    setenv("SDL_AUDIODRIVER", "disk", 1);
+    setenv("SDL_DISKAUDIOFILE", output.c_str(), 1);
+    SdlBackend backend;
+    backend.SetMasterStage(c.masterStage);
+    UseBackend(&backend);
+    ChangeWindowMode(1);
+    EXPECT_EQ(PlatformStartup(), 0);
+    EXPECT_TRUE(backend.AudioOpen());
+    SetSoundLoadMode(kSoundLoadStream);
+    SoundHandle music = LoadSound((folder_ / "music.wav").c_str(), 3);
+    SetSoundLoadMode(kSoundLoadDecode);
+    SoundHandle effect = LoadSound((folder_ / "effect.wav").c_str(), c.effectCopies);
+    EXPECT_NE(music, -1);
+    EXPECT_NE(effect, -1);
+    if (c.music) StartSound(music, kPlayLoop, 1);
+    for (int i = 0; i < c.effectCopies; ++i) StartSound(effect, kPlayOnce, 1);
+    std::this_thread::sleep_for(std::chrono::milliseconds(500));
+    PlatformShutdown();
+    UseBackend(nullptr);
+
+    std::ifstream file(output, std::ios::binary);
+    std::vector<char> bytes((std::istreambuf_iterator<char>(file)),
+                            std::istreambuf_iterator<char>());
+    std::vector<float> samples(bytes.size() / sizeof(float));
+    std::memcpy(samples.data(), bytes.data(), samples.size() * sizeof(float));
+    return samples;
+  }
+
+  std::filesystem::path folder_;
+};
+
+TEST_F(MixOutputTest, LoudestMixStaysLoudAndNeverClips) {
+  constexpr float kQuietPeak = 8000.0f / 32768.0f * MasterStage::kHeadroomGain;
+  const MixCase cases[] = {
+      // Music and eight copies of a loud effect in step: nine times full scale.
+      {"overloaded", true, 31000, 8, true, false, 0.85f, MasterStage::kCeiling},
+      {"overloaded, no master stage", false, 31000, 8, true, true, 1.0f, 100.0f},
+      // One quiet effect (a quarter of full scale) is only turned down by the headroom.
+      {"quiet", true, 8000, 1, false, false, 0.95f * kQuietPeak, 1.05f * kQuietPeak},
+  };
+  for (const MixCase& c : cases) {
+    SCOPED_TRACE(c.what);
+    const std::vector<float> samples = Play(c);
+    ASSERT_GT(samples.size(), 44100u / 2) << "a quarter of a second of stereo at least";
+    int clipped = 0;
+    float peak = 0;
+    for (float sample : samples) {
+      clipped += std::abs(sample) >= 1.0f ? 1 : 0;
+      peak = std::max(peak, std::abs(sample));
+    }
+    EXPECT_EQ(clipped > 0, c.expectClipped) << clipped << " samples at or past full scale";
+    std::printf("%s: %d clipped, peak %.3f, %zu samples\n", c.what, clipped, peak, samples.size());
+    EXPECT_GE(peak, c.lowestPeak);
+    EXPECT_LE(peak, c.highestPeak);
+  }
 }
 
 struct KeyCase {

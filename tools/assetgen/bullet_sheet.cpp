@@ -1,6 +1,13 @@
 // bullet.tga: 172 bullet kinds. Kind k < 170 is shape group k / 10 in colour k % 10; each
 // sprite points up (the game turns it to its heading). Kinds 70-79 and 130-139 are drawn
 // with additive blending, so they are light on black.
+//
+// Everything that is drawn additively piles up where many bullets start at one spot: the
+// additive kinds, and the small round bullets (kinds 10-19), which are also every kind's
+// appear flash. Those cells leave one colour channel empty, so that any pile of them
+// saturates into their own colour and never into a white blot; silver alone is white by
+// nature.
+#include <algorithm>
 #include <cmath>
 
 #include "tools/assetgen/canvas.h"
@@ -23,19 +30,65 @@ constexpr Rgb kBulletColours[10] = {
     {0.90, 0.92, 1.00},  // silver
 };
 
-using PathFn = void (*)(cairo_t*, double w, double h);
+// The channel each colour leaves empty where it must pile up without turning white (red,
+// green, blue = 0, 1, 2): the one whose loss changes the colour least. Silver has none.
+constexpr int kEmptyChannel[10] = {2, 1, 1, 0, 0, 2, 2, 2, 2, -1};
+
+double& Channel(Rgb& c, int i) { return i == 0 ? c.r : i == 1 ? c.g : c.b; }
+
+// The colour without the emptied channel's share of white, at full strength.
+Rgb Saturated(int colour) {
+  Rgb c = kBulletColours[colour];
+  const int empty = kEmptyChannel[colour];
+  if (empty < 0) return c;
+  const double white = Channel(c, empty);
+  double strongest = 0;
+  for (int i = 0; i < 3; ++i) {
+    Channel(c, i) = std::max(0.0, Channel(c, i) - white);
+    strongest = std::max(strongest, Channel(c, i));
+  }
+  for (int i = 0; i < 3; ++i) Channel(c, i) /= strongest;
+  return c;
+}
+
+// Lighter without touching the emptied channel: the hot middle of a saturated bullet.
+Rgb Hotter(int colour, Rgb c, double t) {
+  const int empty = kEmptyChannel[colour];
+  if (empty < 0) return Lighter(c, t);
+  for (int i = 0; i < 3; ++i) {
+    if (i != empty) Channel(c, i) += (1 - Channel(c, i)) * t;
+  }
+  return c;
+}
+
+struct Palette {
+  Rgb outline, body, core;
+};
 
 // Outline, coloured body, pale core: readable on the dark field in every colour.
-void DrawLayered(cairo_t* cr, double w, double h, Rgb colour, PathFn path, double outline,
-                 double coreScale) {
-  const Rgb dark = Darker(colour, 0.75);
+Palette PlainPalette(int colour) {
+  const Rgb c = kBulletColours[colour];
+  return {Darker(c, 0.75), c, Lighter(c, 0.8)};
+}
+
+// The same layers with the emptied channel left empty: the core is lit in the colour's own
+// hue instead of towards white.
+Palette PilingPalette(int colour) {
+  const Rgb c = Saturated(colour);
+  return {Darker(c, 0.75), Darker(c, 0.18), Hotter(colour, c, 0.7)};
+}
+
+using PathFn = void (*)(cairo_t*, double w, double h);
+
+void DrawLayered(cairo_t* cr, double w, double h, const Palette& colours, PathFn path,
+                 double outline, double coreScale) {
   cairo_new_path(cr);
   path(cr, w, h);
-  SetColour(cr, dark, 0.95);
+  SetColour(cr, colours.outline, 0.95);
   cairo_set_line_width(cr, outline);
   cairo_set_line_join(cr, CAIRO_LINE_JOIN_ROUND);
   cairo_stroke_preserve(cr);
-  SetColour(cr, colour);
+  SetColour(cr, colours.body);
   cairo_fill(cr);
 
   cairo_save(cr);
@@ -45,7 +98,7 @@ void DrawLayered(cairo_t* cr, double w, double h, Rgb colour, PathFn path, doubl
   cairo_new_path(cr);
   path(cr, w, h);
   cairo_restore(cr);
-  SetColour(cr, Lighter(colour, 0.8));
+  SetColour(cr, colours.core);
   cairo_fill(cr);
 }
 
@@ -142,48 +195,79 @@ void Amulet(cairo_t* cr, double w, double h) {
   cairo_rectangle(cr, w * 0.14, h * 0.06, w * 0.72, h * 0.88);
 }
 
-// A soft glow, light on black, for the kinds drawn with additive blending.
-void Glow(cairo_t* cr, double w, double h, Rgb colour, double radiusFraction) {
+// Kinds 70-79: a large bubble, light on black. Its rim marks the hit circle (radius 16) and
+// its middle stays dim, so a chain or a heap of bubbles still shows what is behind it.
+void Bubble(cairo_t* cr, double w, double h, int colour) {
   SetColour(cr, {0, 0, 0});
   cairo_paint(cr);
-  const double r = w * radiusFraction;
-  cairo_pattern_t* glow = cairo_pattern_create_radial(w / 2, h / 2, 0, w / 2, h / 2, r);
-  AddStop(glow, 0.0, {1, 1, 1});
-  AddStop(glow, 0.22, Lighter(colour, 0.6));
-  AddStop(glow, 0.55, Darker(colour, 0.35));
+  const Rgb c = Saturated(colour);
+  const Rgb rim = Hotter(colour, c, 0.3);
+  cairo_pattern_t* shell = cairo_pattern_create_radial(w / 2, h / 2, 0, w / 2, h / 2, 22);
+  AddStop(shell, 0.0, Darker(c, 0.88));
+  AddStop(shell, 0.45, Darker(c, 0.85));
+  AddStop(shell, 0.62, Darker(c, 0.55));
+  AddStop(shell, 0.70, rim);
+  AddStop(shell, 0.74, rim);
+  AddStop(shell, 0.82, Darker(c, 0.6));
+  AddStop(shell, 1.0, {0, 0, 0});
+  cairo_set_source(cr, shell);
+  cairo_paint(cr);
+  cairo_pattern_destroy(shell);
+  // A glint, as on a soap bubble.
+  cairo_pattern_t* glint =
+      cairo_pattern_create_radial(w / 2 - 6, h / 2 - 6, 0, w / 2 - 6, h / 2 - 6, 4);
+  AddStop(glint, 0.0, Hotter(colour, c, 0.8), 0.7);
+  AddStop(glint, 1.0, c, 0.0);
+  cairo_set_source(cr, glint);
+  cairo_paint(cr);
+  cairo_pattern_destroy(glint);
+}
+
+// Kinds 130-139: a small glow, light on black, bright only near its hit circle (radius 4).
+void Glow(cairo_t* cr, double w, double h, int colour) {
+  SetColour(cr, {0, 0, 0});
+  cairo_paint(cr);
+  const Rgb c = Saturated(colour);
+  cairo_pattern_t* glow = cairo_pattern_create_radial(w / 2, h / 2, 0, w / 2, h / 2, w * 0.42);
+  AddStop(glow, 0.0, Hotter(colour, c, 0.7));
+  AddStop(glow, 0.30, c);
+  AddStop(glow, 0.55, Darker(c, 0.7));
   AddStop(glow, 1.0, {0, 0, 0});
   cairo_set_source(cr, glow);
   cairo_paint(cr);
   cairo_pattern_destroy(glow);
 }
 
+enum class Look { Plain, Piling, Bubble, Glow };
+
 struct ShapeGroup {
   int firstKind;
   int width, height;
   int x0, xStep;
   int yColours0to4, yColours5to9;  // equal for groups of one row of ten
-  PathFn path;                     // nullptr: an additive glow
+  Look look;
+  PathFn path;  // the outline of the plain and piling looks
   double outline, coreScale;
 };
 
 constexpr ShapeGroup kGroups[] = {
-    {0, 8, 8, 0, 16, 0, 0, Orb, 1.2, 0.45},
-    {10, 16, 16, 0, 24, 16, 40, Orb, 1.6, 0.55},
-    {20, 32, 32, 120, 40, 16, 56, Orb, 2.2, 0.62},
-    {30, 8, 16, 328, 16, 0, 0, Grain, 1.2, 0.45},
-    {40, 8, 16, 328, 16, 24, 24, Kunai, 1.0, 0.40},
-    {50, 8, 16, 328, 16, 48, 48, Needle, 1.0, 0.45},
-    {60, 16, 16, 0, 24, 64, 88, Arrowhead, 1.4, 0.45},
-    {70, 64, 64, 160, 72, 376, 448, nullptr, 0, 0.5},
-    {80, 32, 32, 120, 40, 96, 136, Shard, 2.0, 0.50},
-    {90, 8, 16, 328, 16, 72, 72, Droplet, 1.0, 0.45},
-    {100, 16, 32, 0, 24, 112, 152, Knife, 1.4, 0.50},
-    {110, 16, 32, 0, 24, 192, 232, Grain, 1.6, 0.52},
-    {120, 16, 16, 0, 24, 272, 296, Teardrop, 1.4, 0.50},
-    {130, 32, 32, 120, 40, 176, 216, nullptr, 0, 0.5},
-    {140, 16, 16, 0, 24, 320, 344, Sparkle, 1.2, 0.45},
-    {150, 32, 32, 120, 40, 256, 296, Star5, 2.0, 0.50},
-    {160, 8, 16, 328, 16, 96, 96, Amulet, 1.0, 0.45},
+    {0, 8, 8, 0, 16, 0, 0, Look::Plain, Orb, 1.2, 0.45},
+    {10, 16, 16, 0, 24, 16, 40, Look::Piling, Orb, 1.6, 0.55},
+    {20, 32, 32, 120, 40, 16, 56, Look::Plain, Orb, 2.2, 0.62},
+    {30, 8, 16, 328, 16, 0, 0, Look::Plain, Grain, 1.2, 0.45},
+    {40, 8, 16, 328, 16, 24, 24, Look::Plain, Kunai, 1.0, 0.40},
+    {50, 8, 16, 328, 16, 48, 48, Look::Plain, Needle, 1.0, 0.45},
+    {60, 16, 16, 0, 24, 64, 88, Look::Plain, Arrowhead, 1.4, 0.45},
+    {70, 64, 64, 160, 72, 376, 448, Look::Bubble, nullptr, 0, 0},
+    {80, 32, 32, 120, 40, 96, 136, Look::Plain, Shard, 2.0, 0.50},
+    {90, 8, 16, 328, 16, 72, 72, Look::Plain, Droplet, 1.0, 0.45},
+    {100, 16, 32, 0, 24, 112, 152, Look::Plain, Knife, 1.4, 0.50},
+    {110, 16, 32, 0, 24, 192, 232, Look::Plain, Grain, 1.6, 0.52},
+    {120, 16, 16, 0, 24, 272, 296, Look::Plain, Teardrop, 1.4, 0.50},
+    {130, 32, 32, 120, 40, 176, 216, Look::Glow, nullptr, 0, 0},
+    {140, 16, 16, 0, 24, 320, 344, Look::Plain, Sparkle, 1.2, 0.45},
+    {150, 32, 32, 120, 40, 256, 296, Look::Plain, Star5, 2.0, 0.50},
+    {160, 8, 16, 328, 16, 96, 96, Look::Plain, Amulet, 1.0, 0.45},
 };
 
 void DrawGiantOrb(cairo_t* cr) {
@@ -228,10 +312,20 @@ void MakeBulletSheet(const std::string& folder) {
       const double w = group.width;
       const double h = group.height;
       InCell(cr, x, y, w, h, [&] {
-        if (group.path == nullptr)
-          Glow(cr, w, h, kBulletColours[c], 0.5);
-        else
-          DrawLayered(cr, w, h, kBulletColours[c], group.path, group.outline, group.coreScale);
+        switch (group.look) {
+          case Look::Plain:
+            DrawLayered(cr, w, h, PlainPalette(c), group.path, group.outline, group.coreScale);
+            break;
+          case Look::Piling:
+            DrawLayered(cr, w, h, PilingPalette(c), group.path, group.outline, group.coreScale);
+            break;
+          case Look::Bubble:
+            Bubble(cr, w, h, c);
+            break;
+          case Look::Glow:
+            Glow(cr, w, h, c);
+            break;
+        }
       });
     }
   }

@@ -55,6 +55,12 @@ void Canvas::SaveTga(const std::string& path) const {
   if (!file) throw std::runtime_error("cannot write " + path);
 }
 
+void Canvas::SavePng(const std::string& path) const {
+  cairo_surface_flush(surface_);
+  if (cairo_surface_write_to_png(surface_, path.c_str()) != CAIRO_STATUS_SUCCESS)
+    throw std::runtime_error("cannot write " + path);
+}
+
 Rgb Mix(Rgb a, Rgb b, double t) {
   return {a.r + (b.r - a.r) * t, a.g + (b.g - a.g) * t, a.b + (b.b - a.b) * t};
 }

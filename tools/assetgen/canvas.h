@@ -19,6 +19,8 @@ class Canvas {
 
   // Uncompressed true-colour TGA, BGRA, top-left origin, straight (not premultiplied) alpha.
   void SaveTga(const std::string& path) const;
+  // 32-bit PNG with alpha, for the pictures the desktop shows (the icon).
+  void SavePng(const std::string& path) const;
 
  private:
   int width_;

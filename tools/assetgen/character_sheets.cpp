@@ -130,12 +130,13 @@ void DrawPlayer(cairo_t* cr, int lean, int sway) {
 }
 
 void DrawHitMarker(cairo_t* cr) {
-  // 8 x 8: a bright dot in a red ring, shown on the focused player's hit point.
-  Circle(cr, 4, 4, 3.3);
-  SetColour(cr, {1.0, 0.2, 0.25});
-  cairo_set_line_width(cr, 1.3);
-  cairo_stroke(cr);
-  Circle(cr, 4, 4, 1.8);
+  // 8 x 8, shown on the focused player's hit point: a white core the size of the hit circle
+  // (radius 2) in a thick, nearly black ring, so it reads on her white dress and red sash as
+  // well as on the dark sea.
+  Circle(cr, 4, 4, 3.9);
+  SetColour(cr, {0.22, 0.02, 0.08});
+  cairo_fill(cr);
+  Circle(cr, 4, 4, 2.1);
   SetColour(cr, {1, 1, 1});
   cairo_fill(cr);
 }

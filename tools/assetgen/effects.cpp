@@ -1,12 +1,14 @@
 // Sound effects from a small retro synthesiser: each effect is a few voices, each voice one
 // oscillator with a pitch sweep, an envelope and an optional filter. Mono, 44.1 kHz, 16 bit,
-// normalised well below full scale.
+// normalised well below full scale. The square, saw and triangle are band-limited and the
+// noise is low-passed, so nothing folds back from above the Nyquist frequency.
 #include "tools/assetgen/effects.h"
 
 #include <algorithm>
 #include <cmath>
 #include <vector>
 
+#include "tools/assetgen/oscillator.h"
 #include "tools/assetgen/random.h"
 #include "tools/assetgen/wave_file.h"
 
@@ -35,6 +37,7 @@ void RenderVoice(const Voice& v, std::vector<float>& out, Random& random) {
   const auto first = static_cast<size_t>(v.start * kSampleRate);
   const auto count = static_cast<size_t>(length * kSampleRate);
   double phase = 0, noise = 0, low = 0, highInput = 0, high = 0;
+  SteepLowpass noiseBand(kFullUpToHz, kSampleRate);
   const double lowAlpha =
       v.lowpassHz > 0 ? 1 - std::exp(-2 * kPi * v.lowpassHz / kSampleRate) : 1.0;
   const double highR = v.highpassHz > 0 ? std::exp(-2 * kPi * v.highpassHz / kSampleRate) : 0.0;
@@ -49,13 +52,13 @@ void RenderVoice(const Voice& v, std::vector<float>& out, Random& random) {
     double s = 0;
     switch (v.wave) {
       case Wave::Square:
-        s = phase < v.duty ? 0.8 : -0.8;
+        s = BandLimitedSquare(phase, v.duty, hz, kSampleRate);
         break;
       case Wave::Saw:
-        s = 2 * phase - 1;
+        s = BandLimitedSaw(phase, hz, kSampleRate);
         break;
       case Wave::Triangle:
-        s = phase < 0.5 ? 4 * phase - 1 : 3 - 4 * phase;
+        s = BandLimitedTriangle(phase, hz, kSampleRate);
         break;
       case Wave::Sine:
         s = std::sin(2 * kPi * phase);
@@ -63,7 +66,7 @@ void RenderVoice(const Voice& v, std::vector<float>& out, Random& random) {
       case Wave::Noise:
         // A new random level each half cycle, so the pitch colours the noise.
         if (phase < previous || (previous < 0.5 && phase >= 0.5)) noise = random.Range(-1, 1);
-        s = noise;
+        s = noiseBand.Step(noise);
         break;
       case Wave::Bell: {
         // Inharmonic partials that die faster the higher they are: a small struck bell.

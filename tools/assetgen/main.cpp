@@ -1,16 +1,20 @@
 // Writes every picture, sound effect and music track the game loads.
 //
-//   kelvaro_assetgen pictures|effects|music OUTPUT_FOLDER
+//   kelvaro_assetgen pictures|effects|music|scalable-icon OUTPUT_FOLDER
+//   kelvaro_assetgen icon OUTPUT_FOLDER [SIZE]
 //
 // Pictures and effects go to OUTPUT_FOLDER/zelvor/ (the build packs that folder into the
-// archive); the two music tracks go to OUTPUT_FOLDER itself. The three groups are separate so
+// archive); the two music tracks go to OUTPUT_FOLDER itself, and so does the program's icon:
+// kelvaro.png, SIZE pixels square (256 unless given), or kelvaro.svg. The groups are separate so
 // the build can run them side by side. Every output is deterministic: the same bytes each run.
 #include <cstdio>
+#include <cstdlib>
 #include <exception>
 #include <filesystem>
 #include <string>
 
 #include "tools/assetgen/effects.h"
+#include "tools/assetgen/icon.h"
 #include "tools/assetgen/music.h"
 #include "tools/assetgen/sheets.h"
 
@@ -31,21 +35,39 @@ void MakePictures(const std::string& folder) {
 }  // namespace
 
 int main(int argc, char** argv) {
-  if (argc != 3) {
-    std::fprintf(stderr, "usage: %s pictures|effects|music OUTPUT_FOLDER\n", argv[0]);
+  const std::string group = argc >= 2 ? argv[1] : "";
+  if (argc != 3 && !(group == "icon" && argc == 4)) {
+    std::fprintf(stderr,
+                 "usage: %s pictures|effects|music|scalable-icon OUTPUT_FOLDER\n"
+                 "       %s icon OUTPUT_FOLDER [SIZE]\n",
+                 argv[0], argv[0]);
     return 2;
   }
-  const std::string group = argv[1];
   const std::string output = argv[2];
   const std::string zelvor = output + "/zelvor";
+  int iconSize = 256;
+  if (argc == 4) {
+    char* end = nullptr;
+    long size = std::strtol(argv[3], &end, 10);
+    if (*end != '\0' || size < 16 || size > 1024) {
+      std::fprintf(stderr, "kelvaro_assetgen: icon sizes run from 16 to 1024\n");
+      return 2;
+    }
+    iconSize = static_cast<int>(size);
+  }
   try {
-    std::filesystem::create_directories(zelvor);
+    const bool archived = group == "pictures" || group == "effects";
+    std::filesystem::create_directories(archived ? zelvor : output);
     if (group == "pictures") {
       MakePictures(zelvor);
     } else if (group == "effects") {
       MakeEffects(zelvor);
     } else if (group == "music") {
       MakeMusic(output);
+    } else if (group == "icon") {
+      MakeIcon(output, iconSize);
+    } else if (group == "scalable-icon") {
+      MakeScalableIcon(output);
     } else {
       std::fprintf(stderr, "unknown group %s\n", group.c_str());
       return 2;

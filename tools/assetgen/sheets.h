@@ -1,4 +1,5 @@
-// Each function draws one picture of the game and writes it as FOLDER/<name>.tga.
+// Each function draws one picture of the game and writes it as FOLDER/<name>.tga (the icon as
+// a PNG).
 #pragma once
 
 #include <cairo.h>
@@ -16,6 +17,9 @@ void MakeFrameSheet(const std::string& folder);       // background_frame.tga
 void MakeFieldBackground(const std::string& folder);  // back1.tga
 void MakeTitlePicture(const std::string& folder);     // title.tga
 void MakeLoadingSheet(const std::string& folder);     // loading.tga
+
+// The program's icon, `size` pixels square (16..1024; the master is 256): kelvaro.png.
+void MakeIcon(const std::string& folder, int size);
 
 // The boss in a 64 x 64 box at the origin (the title picture shows her large). lean -1 moving
 // left, 0 facing front, 1 moving right; flap -1..1 is the wing beat.

@@ -1,0 +1,20 @@
+// The pictures and effects the game cannot be played without. All of them come out of the
+// asset archive zelvor.dat; the two music files beside the program are not among them (without
+// them the game plays on in silence).
+#pragma once
+
+#include <cstddef>
+
+extern const char* const kGamePictures[];
+extern const size_t kGamePictureCount;
+extern const char* const kGameEffects[];
+extern const size_t kGameEffectCount;
+
+// Points the platform's file access at the game's archive: from now on every asset path that
+// begins with the folder name zelvor is read out of zelvor.dat.
+void UseGameArchive();
+
+// Reads every picture and effect whole and checks it, before anything is shown. nullptr if all
+// are sound; otherwise the path of the first that is not, with the file and the reason as
+// LastPlatformError().
+const char* FindUnreadableAsset();

@@ -1,0 +1,168 @@
+#include "platform/sdl/sdl_pads.h"
+
+#include <algorithm>
+#include <cstdlib>
+#include <filesystem>
+
+namespace {
+constexpr Sint16 kStickThreshold = 16384;  // half way: a resting stick never counts
+constexpr int kDown = 1, kLeft = 2, kRight = 4, kUp = 8;
+// The pad buttons the game listens to, counted from 0: the second and the ninth.
+constexpr int kFocusBit = 16 << 1;
+constexpr int kPauseBit = 16 << 8;
+
+int StickBits(Sint16 x, Sint16 y) {
+  int bits = 0;
+  if (y >= kStickThreshold) bits |= kDown;
+  if (x <= -kStickThreshold) bits |= kLeft;
+  if (x >= kStickThreshold) bits |= kRight;
+  if (y <= -kStickThreshold) bits |= kUp;
+  return bits;
+}
+}  // namespace
+
+std::string SdlPads::UserMappingPath() {
+  // Only absolute folders count, as the XDG rules say.
+  const char* config = std::getenv("XDG_CONFIG_HOME");
+  std::filesystem::path folder;
+  if (config != nullptr && config[0] == '/') {
+    folder = config;
+  } else if (const char* home = std::getenv("HOME"); home != nullptr && home[0] == '/') {
+    folder = std::filesystem::path(home) / ".config";
+  } else {
+    return {};
+  }
+  return (folder / "kelvaro" / "gamecontrollerdb.txt").string();
+}
+
+void SdlPads::Open() {
+  mappingPath_ = UserMappingPath();
+  mappingFile_ = MappingFile::Absent;
+  mappingsAdded_ = 0;
+  std::error_code error;
+  if (!mappingPath_.empty() && std::filesystem::exists(mappingPath_, error)) {
+    int added = SDL_GameControllerAddMappingsFromFile(mappingPath_.c_str());
+    if (added < 0) {
+      mappingFile_ = MappingFile::Unreadable;
+      std::fprintf(stderr, "kelvaro: the pad mappings in %s could not be read: %s\n",
+                   mappingPath_.c_str(), SDL_GetError());
+    } else {
+      mappingFile_ = MappingFile::Read;
+      mappingsAdded_ = added;
+    }
+  }
+  for (int i = 0; i < SDL_NumJoysticks(); ++i) Add(i);
+}
+
+void SdlPads::Close() {
+  for (Pad& pad : pads_) {
+    if (pad.controller != nullptr) {
+      SDL_GameControllerClose(pad.controller);
+    } else if (pad.joystick != nullptr) {
+      SDL_JoystickClose(pad.joystick);
+    }
+    pad = Pad{};
+  }
+}
+
+void SdlPads::HandleEvent(const SDL_Event& event) {
+  // Mapped pads also send controller events; the joystick ones cover every device once.
+  if (event.type == SDL_JOYDEVICEADDED) Add(event.jdevice.which);
+  if (event.type == SDL_JOYDEVICEREMOVED) Remove(event.jdevice.which);
+}
+
+// A pad that arrives takes the lowest free number; the others keep theirs.
+void SdlPads::Add(int deviceIndex) {
+  SDL_JoystickID id = SDL_JoystickGetDeviceInstanceID(deviceIndex);
+  for (const Pad& pad : pads_) {
+    if (pad.joystick != nullptr && SDL_JoystickInstanceID(pad.joystick) == id) return;
+  }
+  auto free = std::find_if(pads_.begin(), pads_.end(),
+                           [](const Pad& pad) { return pad.joystick == nullptr; });
+  if (free == pads_.end()) return;
+  if (SDL_IsGameController(deviceIndex)) {
+    free->controller = SDL_GameControllerOpen(deviceIndex);
+    if (free->controller != nullptr) {
+      free->joystick = SDL_GameControllerGetJoystick(free->controller);
+      return;
+    }
+  }
+  free->joystick = SDL_JoystickOpen(deviceIndex);
+}
+
+void SdlPads::Remove(SDL_JoystickID id) {
+  for (Pad& pad : pads_) {
+    if (pad.joystick == nullptr || SDL_JoystickInstanceID(pad.joystick) != id) continue;
+    if (pad.controller != nullptr) {
+      SDL_GameControllerClose(pad.controller);
+    } else {
+      SDL_JoystickClose(pad.joystick);
+    }
+    pad = Pad{};
+  }
+}
+
+int SdlPads::ReadState(int pad) const {
+  if (pad < 1 || pad > kMaxPads) return 0;
+  const Pad& entry = pads_[static_cast<size_t>(pad - 1)];
+  if (entry.controller != nullptr) return ReadController(entry.controller);
+  if (entry.joystick != nullptr) return ReadRaw(entry.joystick);
+  return 0;
+}
+
+int SdlPads::ReadController(SDL_GameController* controller) {
+  int bits = StickBits(SDL_GameControllerGetAxis(controller, SDL_CONTROLLER_AXIS_LEFTX),
+                       SDL_GameControllerGetAxis(controller, SDL_CONTROLLER_AXIS_LEFTY));
+  auto held = [&](SDL_GameControllerButton button) {
+    return SDL_GameControllerGetButton(controller, button) != 0;
+  };
+  if (held(SDL_CONTROLLER_BUTTON_DPAD_DOWN)) bits |= kDown;
+  if (held(SDL_CONTROLLER_BUTTON_DPAD_LEFT)) bits |= kLeft;
+  if (held(SDL_CONTROLLER_BUTTON_DPAD_RIGHT)) bits |= kRight;
+  if (held(SDL_CONTROLLER_BUTTON_DPAD_UP)) bits |= kUp;
+  if (held(SDL_CONTROLLER_BUTTON_A)) bits |= kFocusBit;
+  if (held(SDL_CONTROLLER_BUTTON_START)) bits |= kPauseBit;
+  return bits;
+}
+
+int SdlPads::ReadRaw(SDL_Joystick* joystick) {
+  int bits = StickBits(SDL_JoystickGetAxis(joystick, 0), SDL_JoystickGetAxis(joystick, 1));
+  if (SDL_JoystickNumHats(joystick) > 0) {
+    Uint8 hat = SDL_JoystickGetHat(joystick, 0);
+    if ((hat & SDL_HAT_DOWN) != 0) bits |= kDown;
+    if ((hat & SDL_HAT_LEFT) != 0) bits |= kLeft;
+    if ((hat & SDL_HAT_RIGHT) != 0) bits |= kRight;
+    if ((hat & SDL_HAT_UP) != 0) bits |= kUp;
+  }
+  // Buttons from bit 4 up, as far as an int holds them.
+  constexpr int kMaxButtons = 27;
+  int buttons = std::min(SDL_JoystickNumButtons(joystick), kMaxButtons);
+  for (int k = 0; k < buttons; ++k) {
+    if (SDL_JoystickGetButton(joystick, k) != 0) bits |= 16 << k;
+  }
+  return bits;
+}
+
+void SdlPads::Describe(std::FILE* out) const {
+  if (mappingPath_.empty()) {
+    std::fprintf(out, "pad mapping file: none (neither XDG_CONFIG_HOME nor HOME is set)\n");
+  } else if (mappingFile_ == MappingFile::Absent) {
+    std::fprintf(out, "pad mapping file: %s (there is none)\n", mappingPath_.c_str());
+  } else if (mappingFile_ == MappingFile::Unreadable) {
+    std::fprintf(out, "pad mapping file: %s (could not be read)\n", mappingPath_.c_str());
+  } else {
+    std::fprintf(out, "pad mapping file: %s (%d new mappings)\n", mappingPath_.c_str(),
+                 mappingsAdded_);
+  }
+  int count = 0;
+  for (size_t i = 0; i < pads_.size(); ++i) {
+    const Pad& pad = pads_[i];
+    if (pad.joystick == nullptr) continue;
+    ++count;
+    const char* name = SDL_JoystickName(pad.joystick);
+    std::fprintf(out, "pad %zu: %s, %s\n", i + 1, name != nullptr ? name : "(no name)",
+                 pad.controller != nullptr ? "mapped (south = focus, Start = pause)"
+                                           : "no mapping, read raw");
+  }
+  if (count == 0) std::fprintf(out, "pads: none plugged in\n");
+}

@@ -1,0 +1,206 @@
+#!/usr/bin/env python3
+"""The program's recording options seen from outside: which files it refuses, what it says, how
+it ends on signals and on a closed standard output, and its exit statuses. Runs with no display:
+nothing here may open a window.
+
+usage: command_line_test.py PROGRAM KEPT_RECORDING
+"""
+import os
+import signal
+import struct
+import subprocess
+import sys
+import tempfile
+import time
+
+PROGRAM = os.path.abspath(sys.argv[1])
+KEPT = os.path.abspath(sys.argv[2])
+ENV = {k: v for k, v in os.environ.items() if k not in ("DISPLAY", "WAYLAND_DISPLAY")}
+ENV["SDL_AUDIODRIVER"] = "dummy"
+INTERVAL = 300
+
+
+def run(args, cwd, stdout=subprocess.PIPE, timeout=60):
+    return subprocess.run([PROGRAM] + args, cwd=cwd, env=ENV, stdout=stdout,
+                          stderr=subprocess.PIPE, timeout=timeout, text=True)
+
+
+def old_recording(path, seed, passes):
+    """A recording in the first format: magic, seed, one 16-bit button mask per pass."""
+    with open(path, "wb") as f:
+        f.write(b"KELVREC1" + struct.pack("<I", seed))
+        f.write(b"".join(struct.pack("<H", p) for p in passes))
+
+
+def read_old(path):
+    data = open(path, "rb").read()
+    seed = struct.unpack_from("<I", data, 8)[0]
+    passes = list(struct.unpack_from("<%dH" % ((len(data) - 12) // 2), data, 12))
+    return seed, passes
+
+
+def new_recording(path, seed, passes, digests, end_digest, trailer=True, build=b"test build",
+                  assets=(0, 0)):
+    """A recording in the current format: header, groups of 300 passes each followed by the
+    state digest after it, trailer with the pass count and the final digest."""
+    out = bytearray(b"KELVREC2" + struct.pack("<IQQ", seed, assets[0], assets[1]))
+    out += bytes([len(build)]) + build
+    for start in range(0, len(passes), INTERVAL):
+        group = passes[start:start + INTERVAL]
+        out += b"".join(struct.pack("<H", p) for p in group)
+        if len(group) == INTERVAL:
+            out += struct.pack("<Q", digests[start // INTERVAL])
+    if trailer:
+        out += b"KELVEND2" + struct.pack("<IQ", len(passes), end_digest)
+    with open(path, "wb") as f:
+        f.write(out)
+
+
+def digests_of(lines):
+    """The digests a run printed: every 300 updates, and the last one at the end."""
+    every = [int(l.split()[-1], 16) for l in lines if l.startswith("update ")]
+    end = [int(l.split()[-1], 16) for l in lines if l.startswith("end update ")]
+    return every, end[0] if end else None
+
+
+failures = []
+
+
+def check(condition, what):
+    if not condition:
+        failures.append(what)
+        print("FAIL:", what)
+
+
+def test_record_never_overwrites_what_is_not_a_recording(work):
+    precious = os.path.join(work, "zelvor.dat")
+    with open(precious, "wb") as f:
+        f.write(b"the game's archive")
+    os.mkdir(os.path.join(work, "folder"))
+    os.symlink(precious, os.path.join(work, "link.rec"))
+    os.mkfifo(os.path.join(work, "fifo"))
+    for name in ("zelvor.dat", "folder", "link.rec", "fifo"):
+        result = run(["--record", name], work, timeout=20)
+        check(result.returncode == 1, f"--record {name}: exit 1, got {result.returncode}")
+        check(name in result.stderr, f"--record {name}: the file is named: {result.stderr!r}")
+    check(open(precious, "rb").read() == b"the game's archive", "--record left the archive whole")
+
+
+def test_replay_opens_regular_files_only(work):
+    fifo = os.path.join(work, "replay.fifo")
+    os.mkfifo(fifo)
+    try:
+        result = run(["--replay", fifo, "--headless"], work, timeout=10)
+        check(result.returncode == 1, f"--replay FIFO: exit 1, got {result.returncode}")
+        check("regular file" in result.stderr, f"--replay FIFO says why: {result.stderr!r}")
+    except subprocess.TimeoutExpired:
+        check(False, "--replay FIFO: the program hung on the FIFO")
+
+
+def test_options_given_twice_are_refused(work):
+    for option in ("--replay", "--record"):
+        result = run([option, KEPT, option, KEPT, "--headless"], work, timeout=20)
+        check(result.returncode == 2, f"{option} twice: exit 2, got {result.returncode}")
+        check("twice" in result.stderr, f"{option} twice says so: {result.stderr!r}")
+
+
+def test_a_closed_standard_output_ends_the_run_as_sigterm_does(work):
+    read_end, write_end = os.pipe()
+    os.close(read_end)  # nobody will ever read: the first digest cannot be written
+    result = subprocess.run([PROGRAM, "--replay", KEPT, "--headless"], cwd=work, env=ENV,
+                            stdout=write_end, stderr=subprocess.PIPE, timeout=60, text=True)
+    os.close(write_end)
+    check(result.returncode == 0, f"closed standard output: exit 0, got {result.returncode}")
+    check("standard output" in result.stderr, f"closed standard output is told: {result.stderr!r}")
+
+
+def test_signals_end_a_replay_as_a_closed_window_does(work):
+    long_run = os.path.join(work, "long.rec")
+    old_recording(long_run, 7, [0] * 400000)  # about two hours at the title
+    for sig in (signal.SIGHUP, signal.SIGTERM, signal.SIGINT):
+        process = subprocess.Popen([PROGRAM, "--replay", long_run, "--headless"], cwd=work,
+                                   env=ENV, stdout=subprocess.PIPE, stderr=subprocess.PIPE,
+                                   text=True)
+        first = process.stdout.readline()  # the loop runs: the first digest is out
+        process.send_signal(sig)
+        out, err = process.communicate(timeout=60)
+        lines = [first] + out.splitlines()
+        check(first.startswith("update 300 "), f"{sig.name}: digests are flushed as they come")
+        check(process.returncode == 0, f"{sig.name}: exit 0, got {process.returncode} {err!r}")
+        check(any(l.startswith("end update ") for l in lines),
+              f"{sig.name}: the run ended through its end: {lines[-2:]!r}")
+
+
+def test_a_replay_checks_itself(work):
+    seed, passes = read_old(KEPT)
+    before = len(failures)
+    result = run(["--replay", KEPT, "--headless"], work)
+    check(result.returncode == 0, f"kept recording replays: {result.returncode} {result.stderr!r}")
+    every, end = digests_of(result.stdout.splitlines())
+    check(len(every) == len(passes) // INTERVAL and end is not None, "kept recording's digests")
+    if len(failures) > before:
+        return
+
+    whole = os.path.join(work, "whole.rec")
+    new_recording(whole, seed, passes, every, end)
+    result = run(["--replay", whole, "--headless"], work)
+    check(result.returncode == 0, f"whole recording: exit 0, got {result.returncode}")
+    check(digests_of(result.stdout.splitlines()) == (every, end), "whole recording's digests")
+
+    # A stored digest that the game does not reproduce stops the replay right there.
+    changed = list(every)
+    changed[1] ^= 1
+    wrong = os.path.join(work, "wrong.rec")
+    new_recording(wrong, seed, passes, changed, end)
+    result = run(["--replay", wrong, "--headless"], work)
+    check(result.returncode == 3, f"differing digest: exit 3, got {result.returncode}")
+    check("update 600" in result.stderr and "%016x" % changed[1] in result.stderr
+          and "%016x" % every[1] in result.stderr,
+          f"differing digest names the update and both digests: {result.stderr!r}")
+    check("update 900 " not in result.stdout, "the replay stopped at the first difference")
+
+    wrong_end = os.path.join(work, "wrong_end.rec")
+    new_recording(wrong_end, seed, passes, every, end ^ 1)
+    result = run(["--replay", wrong_end, "--headless"], work)
+    check(result.returncode == 3, f"differing end digest: exit 3, got {result.returncode}")
+    check("update %d" % len(passes) in result.stderr, f"the end is named: {result.stderr!r}")
+
+    # Cut inside the fourth group: three digests and 50 passes of it are there, no trailer.
+    cut = os.path.join(work, "cut.rec")
+    new_recording(cut, seed, passes, every, end, trailer=False)
+    header = 8 + 4 + 8 + 8 + 1 + len(b"test build")
+    with open(cut, "r+b") as f:
+        f.truncate(header + 3 * (2 * INTERVAL + 8) + 2 * 50 + 1)
+    result = run(["--replay", cut, "--headless"], work)
+    check(result.returncode == 4, f"cut recording: exit 4, got {result.returncode}")
+    check("update %d" % (3 * INTERVAL + 50) in result.stderr,
+          f"cut recording says where it ends: {result.stderr!r}")
+    check(digests_of(result.stdout.splitlines())[0] == every[:3], "cut recording replays its part")
+
+    # A recording made with other assets says so before the replay starts.
+    other = os.path.join(work, "other.rec")
+    new_recording(other, seed, passes, every, end, assets=(12345, 0xDEADBEEF0BADF00D))
+    result = run(["--replay", other, "--headless"], work)
+    check("zelvor.dat" in result.stderr, f"other assets are told: {result.stderr!r}")
+
+
+def main():
+    for test in [test_record_never_overwrites_what_is_not_a_recording,
+                 test_replay_opens_regular_files_only,
+                 test_options_given_twice_are_refused,
+                 test_a_closed_standard_output_ends_the_run_as_sigterm_does,
+                 test_signals_end_a_replay_as_a_closed_window_does,
+                 test_a_replay_checks_itself]:
+        before = len(failures)
+        with tempfile.TemporaryDirectory() as work:
+            try:
+                test(work)
+            except subprocess.TimeoutExpired as e:
+                check(False, f"{test.__name__}: timed out: {e}")
+        print(("ok  " if len(failures) == before else "FAIL") + " " + test.__name__)
+    if failures:
+        sys.exit(1)
+    print("PASS")
+
+
+main()

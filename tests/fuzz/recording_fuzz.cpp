@@ -1,0 +1,42 @@
+// libFuzzer target: arbitrary bytes read as a recorded run. Nothing may crash, read out of
+// bounds or allocate without bound, and whatever reads as a recording must hold together: as
+// many digests as whole groups of passes, a seed start-up could draw, a printable build name.
+#include <cstddef>
+#include <cstdint>
+#include <cstdlib>
+#include <string>
+
+#include "core/run_recording.h"
+
+namespace {
+void Require(bool condition) {
+  if (!condition) std::abort();
+}
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+  RunRecording recording;
+  std::string error;
+  if (!ParseRunRecording(data, size, recording, error)) {
+    Require(!error.empty() && recording.passes.empty() && recording.digests.empty());
+    return 0;
+  }
+  Require(recording.version == 1 || recording.version == 2);
+  Require(recording.seed >= 0 && recording.seed <= 255);
+  size_t wholeGroups = recording.passes.size() / kDigestInterval;
+  if (recording.version == 1) {
+    Require(recording.digests.empty() && !recording.hasTrailer);
+    Require(size == 12 + 2 * recording.passes.size());
+  } else if (recording.hasTrailer) {
+    Require(recording.digests.size() == wholeGroups);
+  } else {
+    Require(recording.digests.size() == wholeGroups || recording.digests.size() + 1 == wholeGroups);
+  }
+  for (char c : recording.origin.build) Require(c >= 0x20 && c < 0x7f);
+  // The same bytes read the same way again.
+  RunRecording again;
+  Require(ParseRunRecording(data, size, again, error));
+  Require(again.passes == recording.passes && again.digests == recording.digests &&
+          again.endDigest == recording.endDigest && again.hasTrailer == recording.hasTrailer);
+  return 0;
+}

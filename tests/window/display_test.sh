@@ -1,0 +1,146 @@
+#!/usr/bin/env bash
+# The real program on screens of its own (each an Xvfb started here):
+#  - a large screen with no window manager: the window opens at 3 x 640 x 480, on both present
+#    paths, and --info says so;
+#  - a screen with a window manager whose frame leaves no room for 2 x: the window stays 1 x;
+#  - a screen with a window manager: a recorded run replayed in the window while F11 and
+#    Alt+Enter switch to full screen and back, on both present paths; the window follows, and
+#    the run passes through the same states as when it was recorded.
+#
+# usage: display_test.sh PROGRAM RECORDING DIGESTS
+set -u
+here="$(cd "$(dirname "$0")" && pwd)"
+export SDL_AUDIODRIVER=dummy
+title='Kelvaro　～ Omrisel.　Ver 1.00'
+
+if [ "${1:-}" != "--on-screen" ]; then
+  program="$1" recording="$2" digests="$3"
+  status=0
+  screen() { xvfb-run -a -s "-noreset -screen 0 $1x24" bash "$0" --on-screen "${@:2}"; }
+  screen 2560x1600 large "$program" || status=1
+  screen 1280x980 framed "$program" || status=1
+  screen 1600x1200 toggles "$program" "$recording" "$digests" software || status=1
+  screen 1600x1200 toggles "$program" "$recording" "$digests" gpu || status=1
+  [ "$status" -eq 0 ] && echo "PASS"
+  exit "$status"
+fi
+
+# --- On one screen: --on-screen MODE PROGRAM [...] ---
+mode="$2" program="$3"
+source "$here/window_session.sh"
+work="$(mktemp -d)"
+wm=""
+trap 'rm -rf "$work"; [ -n "$wm" ] && kill "$wm" 2>/dev/null' EXIT
+pid=""
+fail() {
+  echo "FAIL ($mode): $*"
+  [ -n "$pid" ] && show_program_state "$pid"
+  [ -f "$work/out.txt" ] && { echo "--- the program printed:"; head -20 "$work/out.txt"; }
+  [ -n "$pid" ] && { kill -TERM "$pid" 2>/dev/null; wait "$pid" 2>/dev/null; }
+  exit 1
+}
+start_window_manager() {
+  openbox --sm-disable > /dev/null 2>&1 &
+  wm=$!
+  for _ in $(seq 50); do
+    xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q "window id" && return 0
+    sleep 0.1
+  done
+  fail "the window manager did not start"
+}
+# Starts the program with "$@" in the background.
+launch() {
+  (cd "$work" && exec timeout -k 10 150 "$program" "$@" > "$work/out.txt") &
+  pid=$!
+}
+# Answers the full-screen question No and echoes the game window's id.
+find_game() {
+  wait_for_window "Kelvaro" > /dev/null || { echo "no full-screen question" >&2; return 1; }
+  local game="" box
+  for _ in $(seq 80); do
+    box=$(find_window "Kelvaro")
+    [ -n "$box" ] &&
+      xdotool mousemove --window "$box" 10 10 windowfocus --sync "$box" key Escape 2> /dev/null
+    game=$(find_window "$title")
+    [ -n "$game" ] && { echo "$game"; return 0; }
+    kill -0 "$pid" 2> /dev/null || { echo "the program ended" >&2; return 1; }
+    sleep 0.5
+  done
+  return 1
+}
+# "WIDTHxHEIGHT+X+Y" of a window's inside, on the screen.
+geometry() {
+  xwininfo -id "$1" | awk '/Absolute upper-left X/ {x=$NF} /Absolute upper-left Y/ {y=$NF}
+    /^  Width/ {w=$NF} /^  Height/ {h=$NF} END {print w "x" h "+" x "+" y}'
+}
+# Waits until the window's size is the one wanted.
+wait_for_size() {
+  for _ in $(seq 50); do
+    case "$(geometry "$1")" in "$2"+*) return 0 ;; esac
+    sleep 0.1
+  done
+  fail "the window should be $2, it is $(geometry "$1")"
+}
+stop_game() {
+  # Past its start-up (the GPU path on a CPU rasteriser takes a while), into its loop.
+  sleep 2
+  kill -0 "$pid" 2> /dev/null || fail "the program ended by itself"
+  kill -TERM "$pid"
+  wait "$pid"
+  local status=$?
+  pid=""
+  [ "$status" -eq 0 ] || fail "exit code $status"
+}
+
+case "$mode" in
+  large)
+    for path in software gpu; do
+      KELVARO_PRESENT=$path "$program" --info > "$work/info.txt" || fail "--info failed"
+      grep -q "^window: 1920x1440 (3 x 640x480)" "$work/info.txt" ||
+        fail "--info on 2560x1600: $(cat "$work/info.txt")"
+      grep -q "^present: $path" "$work/info.txt" || fail "--info: $(cat "$work/info.txt")"
+      grep -q "^display mode: 2560x1600" "$work/info.txt" || fail "--info: $(cat "$work/info.txt")"
+      KELVARO_PRESENT=$path launch
+      game=$(find_game) || fail "no window titled $title"
+      wait_for_size "$game" 1920x1440
+      echo "$path: $(geometry "$game") on 2560x1600"
+      stop_game
+    done
+    ;;
+  framed)
+    start_window_manager
+    launch
+    game=$(find_game) || fail "no window titled $title"
+    # 2 x would be 960 high, and the frame adds more than the 20 pixels left.
+    wait_for_size "$game" 640x480
+    echo "framed: $(geometry "$game") on 1280x980 with a frame of $(xprop -id "$game" _NET_FRAME_EXTENTS)"
+    stop_game
+    ;;
+  toggles)
+    recording="$4" digests="$5" path="$6"
+    start_window_manager
+    export KELVARO_PRESENT=$path
+    launch --replay "$recording"
+    game=$(find_game) || fail "no window titled $title"
+    wait_for_size "$game" 1280x960
+    # Both keys, both ways, twice over, while the recorded run plays on.
+    for key in F11 alt+Return alt+Return F11; do
+      xdotool windowfocus --sync "$game" key "$key" 2> /dev/null
+      wait_for_size "$game" 1600x1200
+      xdotool windowfocus --sync "$game" key "$key" 2> /dev/null
+      wait_for_size "$game" 1280x960
+    done
+    xdotool windowfocus --sync "$game" key F11 2> /dev/null
+    wait_for_size "$game" 1600x1200
+    echo "$path: switched to full screen and back four times, now $(geometry "$game")"
+    # The replay ends by itself and the program closes with it.
+    wait "$pid"
+    status=$?
+    pid=""
+    [ "$status" -eq 0 ] || fail "exit code $status"
+    if ! diff <(grep digest "$work/out.txt" | awk '{print $NF}') "$digests"; then
+      fail "the run's states differ from the recording's"
+    fi
+    echo "$path: $(grep -c digest "$work/out.txt") digests as recorded"
+    ;;
+esac
