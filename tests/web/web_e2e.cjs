@@ -58,7 +58,7 @@ async function press(page, key) {
 async function session(browser, server) {
   const downloads = path.join(work, "downloads");
   fs.mkdirSync(downloads, { recursive: true });
-  const { page, waitForLine } = await openPage(browser, downloads);
+  const { page, lines, waitForLine } = await openPage(browser, downloads);
   await page.goto(server.url);
   await page.waitForSelector("#question:not([hidden])");
   await page.click("#no");
@@ -72,7 +72,8 @@ async function session(browser, server) {
     await press(page, "KeyP");
     const name = `zelvor${String(shot).padStart(3, "0")}.bmp`;
     await waitForFile(path.join(downloads, name)).catch(() => {
-      throw new Error(`P ${what} offered no download ${name}`);
+      throw new Error(`P ${what} offered no download ${name}; the page printed:\n` +
+        lines.slice(-10).join("\n"));
     });
     return path.join(downloads, name);
   };
