@@ -91,7 +91,8 @@ build() {
   echo "$name: building from $source" >&2
   # From a clean folder: options given before would stay in the old cache.
   rm -rf "$deps/build/$name"
-  nice -n 10 emcmake cmake -S "$source" -B "$deps/build/$name" -DCMAKE_BUILD_TYPE=Release \
+  nice -n 10 emcmake cmake ${known_results:+-C "$known_results"} \
+    -S "$source" -B "$deps/build/$name" -DCMAKE_BUILD_TYPE=Release \
     -DCMAKE_INSTALL_PREFIX="$prefix" -DCMAKE_PREFIX_PATH="$prefix" \
     -DCMAKE_FIND_ROOT_PATH="$prefix" -DBUILD_SHARED_LIBS=OFF "$@" >"$deps/build-$name.log" 2>&1 ||
     { tail -40 "$deps/build-$name.log"; exit 1; }
@@ -115,8 +116,15 @@ if [ "$(cat "$zlib_stamp" 2>/dev/null)" != "$zlib" ]; then
     { tail -40 "$deps/build-zlib.log"; exit 1; }
   echo "$zlib" >"$zlib_stamp"
 fi
+known_results=""
 sdl=$(fetch libsdl2)
+# SDL's configure checks, known for this SDL with this Emscripten (see the file).
+emscripten_version=$(emcc --version | grep -o '[0-9]\+\.[0-9]\+\.[0-9]\+' | head -1)
+if [ "$emscripten_version" = 3.1.6 ] && [[ "$sdl" == */libsdl2-2.26.5+dfsg-* ]]; then
+  known_results="$PWD/platform/web/sdl2_configure_results.cmake"
+fi
 build sdl2 "$sdl" -DSDL_SHARED=OFF -DSDL_STATIC=ON -DSDL_TEST=OFF
+known_results=
 freetype=$(fetch freetype)
 # FreeType's gzip support uses the zlib above: its own copy would clash with it at the link.
 build freetype "$freetype" -DFT_REQUIRE_ZLIB=ON -DFT_DISABLE_BZIP2=ON -DFT_DISABLE_PNG=ON \
