@@ -9,6 +9,7 @@
 
 #include "platform/files.h"
 #include "platform/platform_error.h"
+#include "platform/rotated_sprite.h"
 #include "platform/sdl/sdl_backend_internal.h"
 
 namespace {
@@ -227,144 +228,32 @@ void SdlBackend::DrawRotatedIntoCanvas(const Image& image, int x, int y, double 
   // Everything SDL still holds for the canvas lands first, so the order of draws stays.
   SDL_RenderFlush(renderer_);
 
+  const SDL_PixelFormat* format = canvasPixels_->format;
+  CanvasPixels canvas{static_cast<uint8_t*>(canvasPixels_->pixels),
+                      canvasPixels_->pitch,
+                      kCanvasWidth,
+                      kCanvasHeight,
+                      format->Rshift,
+                      format->Gshift,
+                      format->Bshift};
+  SpriteSheetPart part{static_cast<const uint8_t*>(sheet->pixels),
+                       sheet->pitch,
+                       image.rect.x,
+                       image.rect.y,
+                       image.rect.w,
+                       image.rect.h};
   // What a blended texture draw does: the opacity scales the image's own alpha (ignored for
   // opaque draws); additive adds the colour weighted by that alpha.
-  bool opaque = transparent == 0;
-  bool additive = blendMode_ == kBlendAdd;
-  bool copies = blendMode_ == kBlendNone && opaque;
-  int opacity = blendMode_ == kBlendNone ? 255 : blendValue_;
-  if (!copies && opacity == 0) return;
-
-  // Pixel centres of the canvas mapped back into the image: the inverse of turning the
-  // image's half extents clockwise by `angle` and scaling them.
-  double cosine = std::cos(angle), sine = std::sin(angle);
-  double halfWidth = image.rect.w * scale / 2, halfHeight = image.rect.h * scale / 2;
-  double reachX = std::abs(halfWidth * cosine) + std::abs(halfHeight * sine);
-  double reachY = std::abs(halfWidth * sine) + std::abs(halfHeight * cosine);
-  int left = std::max(0, static_cast<int>(std::floor(x - reachX)));
-  int right = std::min(kCanvasWidth - 1, static_cast<int>(std::ceil(x + reachX)));
-  int top = std::max(0, static_cast<int>(std::floor(y - reachY)));
-  int bottom = std::min(kCanvasHeight - 1, static_cast<int>(std::ceil(y + reachY)));
-  if (left > right || top > bottom) return;
-  double stepU = cosine / scale, stepV = -sine / scale;  // along a canvas row
-  double rowU = sine / scale, rowV = cosine / scale;     // down a canvas column
-  double width = image.rect.w, height = image.rect.h;
-  // A mirrored image is the plain one read from its right edge leftwards.
-  double flip = mirrored != 0 ? -1.0 : 1.0;
-
-  // The canvas has no alpha: its colours are read and written through its channel shifts.
-  const SDL_PixelFormat* format = canvasPixels_->format;
-  const int redShift = format->Rshift, greenShift = format->Gshift, blueShift = format->Bshift;
-  const bool canvasIsRgb = redShift == 16 && greenShift == 8 && blueShift == 0;
-  auto* canvas = static_cast<Uint8*>(canvasPixels_->pixels);
-  const auto* sheetPixels = static_cast<const Uint8*>(sheet->pixels);
-  const int lastU = image.rect.w - 1, lastV = image.rect.h - 1;
-  auto texel = [&](int u, int v) {
-    u = std::clamp(u, 0, lastU);
-    v = std::clamp(v, 0, lastV);
-    return reinterpret_cast<const Uint32*>(sheetPixels +
-                                           (image.rect.y + v) * sheet->pitch)[image.rect.x + u];
-  };
-  // Two channels at a time, weights in 0..256.
-  auto lerp = [](Uint32 a, Uint32 b, Uint32 w) {
-    Uint32 redBlue = (((a & 0xff00ffu) * (256 - w) + (b & 0xff00ffu) * w) >> 8) & 0xff00ffu;
-    Uint32 alphaGreen =
-        (((a >> 8) & 0xff00ffu) * (256 - w) + ((b >> 8) & 0xff00ffu) * w) & 0xff00ff00u;
-    return redBlue | alphaGreen;
-  };
-  constexpr double kOne = 65536.0;  // texel coordinates in 16.16 fixed point
-  auto fixedStepU = static_cast<int32_t>(std::lround(flip * stepU * kOne));
-  auto fixedStepV = static_cast<int32_t>(std::lround(stepV * kOne));
-  auto opacity32 = static_cast<Uint32>(opacity);
-  for (int py = top; py <= bottom; ++py) {
-    double dy = py + 0.5 - y, dx = left + 0.5 - x;
-    double startU = dx * stepU + dy * rowU + width / 2;
-    double startV = dx * stepV + dy * rowV + height / 2;
-    // The run of this row whose centres fall inside the image: 0 <= u < width, 0 <= v < height.
-    double first = 0, last = right - left;
-    auto limit = [&](double start, double step, double size) {
-      if (std::abs(step) < 1e-12) {
-        if (start < 0 || start >= size) last = -1;
-        return;
-      }
-      double a = (0 - start) / step, b = (size - start) / step;
-      first = std::max(first, std::ceil(std::min(a, b) - 1e-9));
-      last = std::min(last, std::floor(std::max(a, b) - 1e-9));
-    };
-    limit(startU, stepU, width);
-    limit(startV, stepV, height);
-    if (first > last) continue;
-    // Nearest sampling of a mirrored row takes texel w-1-floor(u), just left of w-u.
-    double firstU = startU + first * stepU;
-    if (mirrored != 0) firstU = width - firstU - (smooth_ ? 0.0 : 1.0 / 65536.0);
-    // Sampling points sit on texel centres: bilinear weights count from half a texel in.
-    double centre = smooth_ ? 0.5 : 0.0;
-    auto u = static_cast<int32_t>(std::lround((firstU - centre) * kOne));
-    auto v = static_cast<int32_t>(std::lround((startV + first * stepV - centre) * kOne));
-    auto* target = reinterpret_cast<Uint32*>(canvas + py * canvasPixels_->pitch) + left +
-                   static_cast<int>(first);
-    for (int k = static_cast<int>(first); k <= static_cast<int>(last);
-         ++k, ++target, u += fixedStepU, v += fixedStepV) {
-      int u0 = u >> 16, v0 = v >> 16;  // floor, also below zero
-      Uint32 source = 0;
-      if (smooth_) {
-        Uint32 a, b, c, d;
-        if (u0 >= 0 && v0 >= 0 && u0 < lastU && v0 < lastV) {
-          // Inside the image no neighbour needs clamping.
-          const auto* upper =
-              reinterpret_cast<const Uint32*>(sheetPixels + (image.rect.y + v0) * sheet->pitch) +
-              image.rect.x + u0;
-          const auto* lower =
-              reinterpret_cast<const Uint32*>(reinterpret_cast<const Uint8*>(upper) + sheet->pitch);
-          a = upper[0], b = upper[1], c = lower[0], d = lower[1];
-        } else {
-          a = texel(u0, v0), b = texel(u0 + 1, v0), c = texel(u0, v0 + 1),
-          d = texel(u0 + 1, v0 + 1);
-        }
-        if (!copies && transparent != 0 && ((a | b | c | d) >> 24) == 0) continue;
-        auto wu = static_cast<Uint32>((u >> 8) & 0xff), wv = static_cast<Uint32>((v >> 8) & 0xff);
-        source = lerp(lerp(a, b, wu), lerp(c, d, wu), wv);
-      } else {
-        source = texel(u0, v0);
-      }
-      if (copies && canvasIsRgb) {
-        *target = source & 0xffffffu;
-        continue;
-      }
-      if (copies) {
-        *target = ((source >> 16) & 0xff) << redShift | ((source >> 8) & 0xff) << greenShift |
-                  (source & 0xff) << blueShift;
-        continue;
-      }
-      Uint32 weight = opaque ? opacity32 : (source >> 24) * opacity32 / 255;
-      if (weight == 0) continue;
-      if (canvasIsRgb) {
-        // The canvas keeps its colours where the image does: both channel pairs at once.
-        Uint32 weight256 = weight + (weight >> 7);
-        if (!additive) {
-          *target = lerp(*target, source, weight256) & 0xffffffu;
-          continue;
-        }
-        // Added channels that pass 255 carry into the bit above them; a carry saturates.
-        Uint32 redBlue =
-            (*target & 0xff00ffu) + ((((source & 0xff00ffu) * weight256) >> 8) & 0xff00ffu);
-        Uint32 green = (*target & 0xff00u) + ((((source & 0xff00u) * weight256) >> 8) & 0xff00u);
-        Uint32 carries = redBlue & 0x1000100u;
-        redBlue = (redBlue | (carries - (carries >> 8))) & 0xff00ffu;
-        green = (green & 0x10000u) != 0 ? 0xff00u : green;
-        *target = redBlue | green;
-        continue;
-      }
-      Uint32 out = 0;
-      for (auto [from, to] : {std::pair{16, redShift}, {8, greenShift}, {0, blueShift}}) {
-        Uint32 s = (source >> from) & 0xff, d = (*target >> to) & 0xff;
-        Uint32 mixed = additive ? std::min(d + s * weight / 255, 255u)
-                                : (s * weight + d * (255 - weight)) / 255;
-        out |= mixed << to;
-      }
-      *target = out;
-    }
-  }
+  SpritePlacement place;
+  place.x = x, place.y = y, place.scale = scale, place.angle = angle;
+  place.blend = blendMode_ == kBlendAdd    ? SpriteBlend::Add
+                : blendMode_ == kBlendNone ? SpriteBlend::Copy
+                                           : SpriteBlend::Alpha;
+  place.opacity = blendValue_;
+  place.transparent = transparent != 0;
+  place.mirrored = mirrored != 0;
+  place.smooth = smooth_;
+  DrawRotatedSprite(canvas, part, place);
 }
 
 void SdlBackend::DrawImageQuad(int x1, int y1, int x2, int y2, int x3, int y3, int x4, int y4,

@@ -62,7 +62,11 @@ find_game() {
     [ -n "$box" ] &&
       xdotool mousemove --window "$box" 10 10 windowfocus --sync "$box" key Escape 2> /dev/null
     game=$(find_window "$title")
-    [ -n "$game" ] && { echo "$game"; return 0; }
+    if [ -n "$game" ]; then
+      wait_until_viewable "$game" || return 1
+      echo "$game"
+      return 0
+    fi
     kill -0 "$pid" 2> /dev/null || { echo "the program ended" >&2; return 1; }
     sleep 0.5
   done
@@ -80,6 +84,9 @@ wait_for_size() {
     sleep 0.1
   done
   fail "the window should be $2, it is $(geometry "$1")"
+}
+press_in_game() {
+  xdotool windowfocus --sync "$game" key "$1" || fail "xdotool could not press $1 in the game's window"
 }
 stop_game() {
   # Past its start-up (the GPU path on a CPU rasteriser takes a while), into its loop.
@@ -125,12 +132,12 @@ case "$mode" in
     wait_for_size "$game" 1280x960
     # Both keys, both ways, twice over, while the recorded run plays on.
     for key in F11 alt+Return alt+Return F11; do
-      xdotool windowfocus --sync "$game" key "$key" 2> /dev/null
+      press_in_game "$key"
       wait_for_size "$game" 1600x1200
-      xdotool windowfocus --sync "$game" key "$key" 2> /dev/null
+      press_in_game "$key"
       wait_for_size "$game" 1280x960
     done
-    xdotool windowfocus --sync "$game" key F11 2> /dev/null
+    press_in_game F11
     wait_for_size "$game" 1600x1200
     echo "$path: switched to full screen and back four times, now $(geometry "$game")"
     # The replay ends by itself and the program closes with it.

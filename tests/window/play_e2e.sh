@@ -65,7 +65,8 @@ for _ in $(seq 80); do
   sleep 0.5
 done
 [ -n "$game" ] || fail "no window titled $title"
-xdotool windowfocus --sync "$game" 2>/dev/null
+wait_until_viewable "$game" || fail "the game's window never showed"
+xdotool windowfocus --sync "$game" || fail "the game's window cannot take the focus"
 sleep 1
 
 title_shot=$(screenshot) || fail "P at the title wrote no screenshot"

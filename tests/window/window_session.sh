@@ -24,6 +24,19 @@ wait_for_window() {
   return 1
 }
 
+# Waits until the window is mapped and viewable. The game names its window before it shows it
+# (a GL start on a CPU rasteriser under the sanitizers takes seconds), and focus or keys sent to
+# a window not yet shown go nowhere.
+wait_until_viewable() {
+  for _ in $(seq 400); do
+    xwininfo -id "$1" 2>/dev/null | grep -q "Map State: IsViewable" && return 0
+    kill -0 "$pid" 2>/dev/null || { echo "the program ended" >&2; return 1; }
+    sleep 0.1
+  done
+  echo "the window $1 never showed" >&2
+  return 1
+}
+
 # What a stuck program was doing, for the test's output. $1: the pid of its `timeout`.
 show_program_state() {
   local program_pid

@@ -1,0 +1,82 @@
+// The rotated-sprite loop on its own, four pixels at a time against one at a time: a field of
+// 3000 bullet-sized sprites (16 to 32 pixels, soft edges, turned every which way) blended into
+// a 640 x 480 canvas, as the worst moments of the fight draw them. No display needed.
+#include <benchmark/benchmark.h>
+
+#include <cstdint>
+#include <random>
+#include <vector>
+
+#include "platform/rotated_sprite.h"
+
+namespace {
+constexpr int kCanvasWidth = 640, kCanvasHeight = 480;
+constexpr int kSprites = 3000;
+constexpr int kCells[] = {16, 24, 32};
+
+struct Scene {
+  std::vector<uint32_t> canvas = std::vector<uint32_t>(kCanvasWidth * kCanvasHeight, 0x203040u);
+  std::vector<uint32_t> sheet;
+  int sheetWidth = 0;
+  std::vector<SpritePlacement> places;
+  std::vector<int> cells;
+};
+
+// Round sprites: solid middles, soft rims, clear corners.
+Scene MakeScene(SpriteBlend blend, bool smooth) {
+  Scene scene;
+  for (int cell : kCells) scene.sheetWidth += cell;
+  scene.sheet.assign(static_cast<size_t>(scene.sheetWidth) * 32, 0);
+  for (int left = 0; int cell : kCells) {
+    for (int y = 0; y < cell; ++y) {
+      for (int x = 0; x < cell; ++x) {
+        double dx = x + 0.5 - cell / 2.0, dy = y + 0.5 - cell / 2.0;
+        double edge = 1.0 - (dx * dx + dy * dy) / (cell * cell / 4.0);
+        auto alpha = static_cast<uint32_t>(edge <= 0 ? 0 : edge > 0.5 ? 255 : edge * 510);
+        scene.sheet[static_cast<size_t>(y * scene.sheetWidth + left + x)] = alpha << 24 | 0x40a0ffu;
+      }
+    }
+    left += cell;
+  }
+  std::mt19937 random(7);
+  for (int i = 0; i < kSprites; ++i) {
+    SpritePlacement place;
+    place.x = static_cast<int>(random() % kCanvasWidth);
+    place.y = static_cast<int>(random() % kCanvasHeight);
+    place.angle = static_cast<double>(random() % 6283) / 1000.0;
+    place.blend = blend, place.smooth = smooth, place.opacity = 255;
+    scene.places.push_back(place);
+    scene.cells.push_back(static_cast<int>(random() % 3));
+  }
+  return scene;
+}
+
+template <auto kDraw>
+void DrawField(benchmark::State& state) {
+  Scene scene =
+      MakeScene(state.range(0) != 0 ? SpriteBlend::Add : SpriteBlend::Alpha, state.range(1) != 0);
+  CanvasPixels canvas{reinterpret_cast<uint8_t*>(scene.canvas.data()), kCanvasWidth * 4,
+                      kCanvasWidth, kCanvasHeight};
+  int cellLeft[3] = {0, kCells[0], kCells[0] + kCells[1]};
+  for (auto _ : state) {
+    for (int i = 0; i < kSprites; ++i) {
+      int cell = scene.cells[static_cast<size_t>(i)];
+      SpriteSheetPart part{reinterpret_cast<const uint8_t*>(scene.sheet.data()),
+                           scene.sheetWidth * 4,
+                           cellLeft[cell],
+                           0,
+                           kCells[cell],
+                           kCells[cell]};
+      kDraw(canvas, part, scene.places[static_cast<size_t>(i)]);
+    }
+    benchmark::DoNotOptimize(scene.canvas.data());
+  }
+}
+void FourAtATime(benchmark::State& state) { DrawField<DrawRotatedSprite>(state); }
+void OneAtATime(benchmark::State& state) { DrawField<DrawRotatedSpriteOnePixelAtATime>(state); }
+}  // namespace
+
+// Arguments: additive (0/1), smooth (0/1).
+BENCHMARK(OneAtATime)->ArgsProduct({{0, 1}, {0, 1}})->Unit(benchmark::kMillisecond);
+BENCHMARK(FourAtATime)->ArgsProduct({{0, 1}, {0, 1}})->Unit(benchmark::kMillisecond);
+BENCHMARK_MAIN();

@@ -1,0 +1,138 @@
+// The rotated-sprite loop draws four canvas pixels at a time where it can; it must leave every
+// byte of the canvas as the one-pixel-at-a-time loop does, under every blend, sampling,
+// mirroring, angle, scale and clipping.
+#include "platform/rotated_sprite.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <numbers>
+#include <random>
+#include <vector>
+
+namespace {
+constexpr int kCanvasWidth = 160, kCanvasHeight = 120;
+constexpr int kSheetWidth = 64, kSheetHeight = 48;
+
+struct Buffers {
+  std::vector<uint32_t> canvas;
+  std::vector<uint32_t> sheet;
+};
+
+Buffers MakeBuffers(uint32_t seed) {
+  std::mt19937 engine(seed);
+  auto random = [&engine] { return static_cast<uint32_t>(engine()); };
+  Buffers buffers;
+  // The canvas's spare top byte carries junk: a draw that leaves a pixel alone keeps it.
+  buffers.canvas.resize(kCanvasWidth * kCanvasHeight);
+  for (uint32_t& pixel : buffers.canvas) pixel = random();
+  // Alphas from clear to solid, with clear and solid runs as real sprites have.
+  buffers.sheet.resize(kSheetWidth * kSheetHeight);
+  for (uint32_t& pixel : buffers.sheet) {
+    uint32_t alpha = random() % 4 == 0 ? 0 : random() % 3 == 0 ? 255 : random() % 256;
+    pixel = alpha << 24 | (random() & 0xffffffu);
+  }
+  return buffers;
+}
+
+CanvasPixels CanvasOf(std::vector<uint32_t>& pixels, bool rgb) {
+  CanvasPixels canvas{reinterpret_cast<uint8_t*>(pixels.data()), kCanvasWidth * 4, kCanvasWidth,
+                      kCanvasHeight};
+  if (!rgb) canvas.redShift = 0, canvas.blueShift = 16;
+  return canvas;
+}
+
+struct BlendCase {
+  const char* name;
+  SpriteBlend blend;
+  int opacity;
+  bool transparent;
+};
+
+TEST(RotatedSpriteTest, FourAtATimeLeavesTheCanvasAsOneAtATime) {
+  const BlendCase blends[] = {
+      {"copy", SpriteBlend::Copy, 255, false},
+      {"copy with alpha", SpriteBlend::Copy, 255, true},
+      {"alpha 200", SpriteBlend::Alpha, 200, true},
+      {"alpha opaque", SpriteBlend::Alpha, 90, false},
+      {"add 128", SpriteBlend::Add, 128, true},
+      {"add opaque", SpriteBlend::Add, 255, false},
+  };
+  // Small and large, turned by odd angles and by none, some across a canvas edge.
+  struct Shape {
+    int x, y, width, height;
+    double scale, angle;
+  };
+  const Shape shapes[] = {
+      {80, 60, 64, 48, 1.0, 0.0},
+      {80, 60, 33, 17, 1.0, 0.7},
+      {10, 5, 40, 40, 2.3, 2.1},
+      {150, 110, 16, 16, 3.0, -0.4},
+      {70, 50, 7, 5, 0.6, std::numbers::pi / 2},
+      {40, 90, 64, 48, 1.7, 4.0},
+      {80, 60, 2, 2, 5.0, 0.25},
+  };
+  int scenes = 0;
+  for (bool rgb : {true, false}) {
+    for (const BlendCase& blend : blends) {
+      for (const Shape& shape : shapes) {
+        for (int variant = 0; variant < 4; ++variant) {
+          Buffers four = MakeBuffers(static_cast<uint32_t>(scenes));
+          Buffers one = four;
+          SpritePlacement place;
+          place.x = shape.x, place.y = shape.y, place.scale = shape.scale;
+          place.angle = shape.angle;
+          place.blend = blend.blend, place.opacity = blend.opacity;
+          place.transparent = blend.transparent;
+          place.smooth = (variant & 1) != 0, place.mirrored = (variant & 2) != 0;
+          SpriteSheetPart part{reinterpret_cast<const uint8_t*>(four.sheet.data()),
+                               kSheetWidth * 4,
+                               kSheetWidth - shape.width,
+                               0,
+                               shape.width,
+                               shape.height};
+          DrawRotatedSprite(CanvasOf(four.canvas, rgb), part, place);
+          part.pixels = reinterpret_cast<const uint8_t*>(one.sheet.data());
+          DrawRotatedSpriteOnePixelAtATime(CanvasOf(one.canvas, rgb), part, place);
+          ASSERT_EQ(four.canvas, one.canvas)
+              << blend.name << (rgb ? "" : ", BGR canvas") << ", shape " << &shape - shapes
+              << (place.smooth ? ", smooth" : ", nearest") << (place.mirrored ? ", mirrored" : "");
+          ++scenes;
+        }
+      }
+    }
+  }
+  EXPECT_EQ(scenes, 2 * 6 * 7 * 4);
+}
+
+// Values worked out by hand: an unturned sprite at scale 1 lands texel for texel; alpha 128
+// mixes half and half; additive saturates at 255 and leaves a clear texel's pixel alone.
+TEST(RotatedSpriteTest, UnturnedSpritesBlendAsWorkedOut) {
+  std::vector<uint32_t> sheet = {0xff102030u, 0x80ff0000u, 0x00ffffffu, 0xff0000ffu};
+  SpriteSheetPart part{reinterpret_cast<const uint8_t*>(sheet.data()), 8, 0, 0, 2, 2};
+  struct Case {
+    SpriteBlend blend;
+    bool transparent;
+    uint32_t expected[4];
+  };
+  const Case cases[] = {
+      {SpriteBlend::Copy, false, {0x102030u, 0xff0000u, 0xffffffu, 0x0000ffu}},
+      {SpriteBlend::Alpha, true, {0x102030u, 0xbf3f3fu, 0x808080u, 0x0000ffu}},
+      {SpriteBlend::Add, true, {0x90a0b0u, 0xff8080u, 0x808080u, 0x8080ffu}},
+  };
+  for (const Case& c : cases) {
+    std::vector<uint32_t> pixels(kCanvasWidth * kCanvasHeight, 0x808080u);
+    SpritePlacement place;
+    place.x = 11, place.y = 21, place.blend = c.blend, place.transparent = c.transparent;
+    DrawRotatedSprite(CanvasOf(pixels, true), part, place);
+    const uint32_t drawn[4] = {pixels[20 * kCanvasWidth + 10], pixels[20 * kCanvasWidth + 11],
+                               pixels[21 * kCanvasWidth + 10], pixels[21 * kCanvasWidth + 11]};
+    for (int i = 0; i < 4; ++i) {
+      EXPECT_EQ(drawn[i], c.expected[i])
+          << "blend " << static_cast<int>(c.blend) << ", texel " << i;
+    }
+    EXPECT_EQ(pixels[20 * kCanvasWidth + 9], 0x808080u);  // nothing beside the sprite
+    EXPECT_EQ(pixels[22 * kCanvasWidth + 11], 0x808080u);
+  }
+}
+}  // namespace
