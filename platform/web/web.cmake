@@ -39,3 +39,7 @@ target_link_options(kelvaro_web PRIVATE
   # Library functions that SDL's own script snippets call (from a file: the build tools would
   # mangle their "$" on the command line).
   -sDEFAULT_LIBRARY_FUNCS_TO_INCLUDE=@${CMAKE_CURRENT_LIST_DIR}/sdl_library_functions.json)
+
+# The rotated-sprite loop's SSE2 path, as WebAssembly SIMD (every browser the page targets has
+# it): integer steps only, so the same bytes as the desktop's.
+target_compile_options(kelvaro_platform PRIVATE -msimd128 -msse2)
