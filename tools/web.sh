@@ -7,7 +7,7 @@
 #   tools/web.sh --build-only    build only (the tests serve the page themselves)
 #
 # The first build also builds SDL2 and its companions for WebAssembly from Debian's sources
-# (about a quarter of an hour on two cores); they are kept in build/web-deps/ for the next one.
+# (about ten minutes of CPU time); they are kept in build/web-deps/ for the next one.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 port=8080
