@@ -2,9 +2,8 @@
 # The real program where it cannot run, on the X display of the test runner (xvfb-run):
 #  - no window can be opened (no display, a wrong display, a video driver that shows nothing):
 #    one line on standard error says what was tried and why it failed, exit status 255;
-#  - its asset archive is empty, truncated, unreadable or damaged: one line names the file and
-#    the reason, exit status 5, and no question is asked; missing or a folder: the folders
-#    looked in are named, exit status 1;
+#  - its asset archive is missing, empty, truncated, unreadable, a folder or damaged: one line
+#    names the file and the reason, exit status 5, and no question is asked;
 #  - killed while the full-screen question is up: the question's box goes with it.
 #
 # usage: startup_failures.sh PROGRAM
@@ -125,26 +124,12 @@ broken_case() {
   [ "$(box_count)" -eq 0 ] || fail "$case_name: the full-screen question was shown"
   end_strays
 }
-# Without an archive file the folder is no data folder at all: the program names the folders it
-# looked in and ends with status 1, as an installed game missing its data does.
-no_data_case() {
-  local case_name="$1" make="$2"
-  rm -rf "$archive"
-  eval "$make"
-  run "$game/kelvaro"
-  echo "$case_name: status $status: $said"
-  [ "$status" -eq 1 ] || fail "$case_name: exit status $status, expected 1"
-  expect_one_line "$case_name" "kelvaro: cannot find the game's data (zelvor.dat) in any of these folders:"
-  grep -qxF -- "  $game" "$work/err.txt" || fail "$case_name: the folder $game not named in: $said"
-  [ "$(box_count)" -eq 0 ] || fail "$case_name: the full-screen question was shown"
-  end_strays
-}
-no_data_case "missing" ":"
-no_data_case "a folder" "mkdir '$archive'"
+broken_case "missing" ":" "neither the archive $archive nor the file $game/zelvor/"
 broken_case "empty" ": > '$archive'" "$archive: empty"
 broken_case "truncated" "head -c $((size / 2)) '$intact' > '$archive'" "$archive: truncated"
 broken_case "unreadable" "cp '$intact' '$archive'; chmod 000 '$archive'" \
   "$archive: Permission denied"
+broken_case "a folder" "mkdir '$archive'" "$archive: a folder, not a file"
 broken_case "flipped bits" \
   "cp '$intact' '$archive'; flip $((size / 3)) $((size / 3 + 1000)) $((size / 3 + 2000))" \
   "$archive, entry " ": damaged: "
