@@ -8,10 +8,12 @@
 #include "input/input.h"
 #include "items/item.h"
 #include "menus/menu.h"
+#include "menus/options.h"
 #include "menus/title.h"
 #include "player/player.h"
 #include "stage/background.h"
 #include "stage/background_frame.h"
+#include "stage/practice.h"
 #include "stage/stage.h"
 
 GameContext gGame;
@@ -34,6 +36,8 @@ void GameContext::CreateObjects() {
   stage = std::make_unique<Stage>();
   backgroundFrame = std::make_unique<BackgroundFrame>(*this);
   background = std::make_unique<Background>(*this);
+  options = std::make_unique<OptionsScreen>(*this);
+  practice = std::make_unique<Practice>(*this);
 }
 
 void GameContext::DestroyObjects() {
@@ -50,6 +54,8 @@ void GameContext::DestroyObjects() {
   stage.reset();
   backgroundFrame.reset();
   background.reset();
+  options.reset();
+  practice.reset();
 }
 
 void GameContext::Update() {
@@ -61,6 +67,7 @@ void GameContext::Update() {
       // Between a hit and the death only the player moves: the whole field stands still.
       if (player->hitTimer == 0) {
         stage->Update(*this);
+        practice->WatchBoss(*this);
         background->Update(*this);
         boss->Update(*this);
         maho->Update(*this);
@@ -73,9 +80,13 @@ void GameContext::Update() {
     case ScenePause:
       menu->Update(*this);
       break;
+    case SceneOptions:
+      options->Update(*this);
+      break;
     default:
       break;
   }
+  practice->Update(*this);
   ++frameCount;
 }
 
@@ -98,9 +109,13 @@ void GameContext::Draw() {
       backgroundFrame->Draw(*this);
       menu->Draw(*this);
       break;
+    case SceneOptions:
+      options->Draw(*this);
+      break;
     default:
       break;
   }
+  practice->Draw(*this);
   if (whiteFade > 0) {
     --whiteFade;
     SetBlend(kBlendAlpha, 255 - whiteFade);

@@ -4,6 +4,8 @@
 
 #include <memory>
 
+#include "core/save_file.h"
+#include "core/settings.h"
 #include "platform/platform.h"
 
 class Input;
@@ -19,12 +21,24 @@ class Boss;
 class Stage;
 class BackgroundFrame;
 class Background;
+class OptionsScreen;
+class Practice;
 
 using SceneId = int;
 constexpr SceneId SceneTitle = 0;
 constexpr SceneId ScenePlay = 11;
 constexpr SceneId SceneContinue = 15;
 constexpr SceneId ScenePause = 18;
+// Beyond the first four: the options screen, reached from the title.
+constexpr SceneId SceneOptions = 30;
+
+// Where the player's files are kept. Start-up of the real program locates them; until then
+// (in tests, for instance) nothing is read or written.
+struct PlayerFiles {
+  PlayerFiles() { history.loses = "the spell history"; }
+  SaveFile settings;
+  SaveFile history;
+};
 
 struct GameContext {
   GameContext();
@@ -45,6 +59,9 @@ struct GameContext {
   std::unique_ptr<Stage> stage;
   std::unique_ptr<BackgroundFrame> backgroundFrame;
   std::unique_ptr<Background> background;
+  // Beyond the fight itself, created after it: the options screen and spell practice.
+  std::unique_ptr<OptionsScreen> options;
+  std::unique_ptr<Practice> practice;
 
   // Frame and scene state
   SceneId scene = SceneTitle;
@@ -66,6 +83,13 @@ struct GameContext {
   ImageHandle loadingLogo = -1;
   ImageHandle loadingBar = -1;
   FontHandle fontLarge = -1;
+
+  // The player's settings in force (all at their defaults: the game as it always was), the files
+  // they and the spell history live in, and the command line's answer to the full-screen question
+  // for this run alone (-1: as the settings say; 1 windowed; 0 full screen).
+  Settings settings;
+  PlayerFiles files;
+  int windowedThisRun = -1;
 
   void Update();
   void Draw();

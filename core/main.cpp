@@ -7,6 +7,12 @@
 //   kelvaro --replay FILE --headless replay it with no window and no sound, at full speed
 //   kelvaro --info                   what the game finds on this machine and what it chooses
 //   kelvaro --version
+//   kelvaro --practice N             practise spell N (1..5), then back to the title
+//   kelvaro --windowed | --fullscreen  answer the full-screen question for this run
+//
+// The player's settings are read from $XDG_CONFIG_HOME/kelvaro/settings.ini and the spell
+// history from $XDG_DATA_HOME/kelvaro/spell_history.ini (~/.config and ~/.local/share when
+// the variables are unset).
 //
 // A recording stores a digest of the game state every 300 updates and at the end, and a replay
 // checks them as it goes; both print them too. Exit statuses: see kExit* below. The game's data
@@ -26,6 +32,7 @@
 #include "core/main_loop.h"
 #include "core/run_recording.h"
 #include "core/screenshot.h"
+#include "core/settings.h"
 #include "platform/display_preferences.h"
 #include "platform/install_folders.h"
 #include "platform/recording_backend.h"
@@ -44,13 +51,20 @@ struct Options {
   bool headless = false;
   bool info = false;
   bool version = false;
+  int windowed = -1;  // the full-screen question's answer for this run; -1 asks as set
+  int practiceSpell = 0;
 };
 
 // The window's title, in UTF-8.
 constexpr char kVersion[] = "Kelvaro\xe3\x80\x80\xef\xbd\x9e Omrisel.\xe3\x80\x80Ver 1.00\n";
 
 constexpr char kUsage[] =
-    "usage: kelvaro [--record FILE | --replay FILE [--headless] | --info | --version]\n"
+    "usage: kelvaro [--windowed | --fullscreen] [--practice N]\n"
+    "               [--record FILE | --replay FILE [--headless]]\n"
+    "       kelvaro --info | --version\n"
+    "  --windowed     start in a window, without asking (this run only)\n"
+    "  --fullscreen   start full screen, without asking (this run only)\n"
+    "  --practice N   practise spell N (1 to 5), then return to the title\n"
     "  --record FILE  record the run into FILE (a new file, or an earlier recording)\n"
     "  --replay FILE  play a recorded run back, checking it against the recording\n"
     "  --headless     with --replay: no window, no sound, full speed\n"
@@ -85,6 +99,20 @@ bool ParseOptions(int argc, char** argv, Options& options, bool& helpOnly) {
       options.info = true;
     } else if (std::strcmp(arg, "--version") == 0) {
       options.version = true;
+    } else if (std::strcmp(arg, "--windowed") == 0 || std::strcmp(arg, "--fullscreen") == 0) {
+      int windowed = std::strcmp(arg, "--windowed") == 0 ? 1 : 0;
+      if (options.windowed != -1 && options.windowed != windowed) {
+        std::fprintf(stderr, "kelvaro: --windowed and --fullscreen cannot be used together\n");
+        return false;
+      }
+      options.windowed = windowed;
+    } else if (std::strcmp(arg, "--practice") == 0) {
+      const char* spell = i + 1 < argc ? argv[++i] : "";
+      if (std::strlen(spell) != 1 || spell[0] < '1' || spell[0] > '5') {
+        std::fprintf(stderr, "kelvaro: --practice needs a spell number from 1 to 5\n");
+        return false;
+      }
+      options.practiceSpell = spell[0] - '0';
     } else {
       std::fprintf(stderr, "kelvaro: unknown option \"%s\"\n", arg);
       return false;
@@ -92,6 +120,12 @@ bool ParseOptions(int argc, char** argv, Options& options, bool& helpOnly) {
   }
   if (options.recordPath && options.replayPath) {
     std::fprintf(stderr, "kelvaro: --record and --replay cannot be used together\n");
+    return false;
+  }
+  if (options.practiceSpell != 0 && options.replayPath) {
+    std::fprintf(stderr,
+                 "kelvaro: --practice cannot be used with --replay: the recording says "
+                 "how its run began\n");
     return false;
   }
   if ((options.info || options.version) &&
@@ -160,11 +194,17 @@ int main(int argc, char** argv) {
     return 0;
   }
 
-  // The display's choices: the built-in ones, with what the environment forces laid over.
+  // The player's files; a damaged entry is said here, before anything shows.
+  if (gGame.files.settings.Locate("XDG_CONFIG_HOME", ".config", "settings.ini")) {
+    LoadSettings(gGame.files.settings, gGame.settings, stderr);
+  }
+  gGame.files.history.Locate("XDG_DATA_HOME", ".local/share", "spell_history.ini");
+
+  // The display's choices: the player's settings, with what the environment forces laid over.
   std::string warnings;
   DisplayPreferences display = ApplyEnvironment(
-      DisplayPreferences{}, [](const char* name) -> const char* { return std::getenv(name); },
-      warnings);
+      DisplayFromSettings(gGame.settings),
+      [](const char* name) -> const char* { return std::getenv(name); }, warnings);
   for (size_t start = 0, end = 0; start < warnings.size(); start = end + 1) {
     end = std::min(warnings.find('\n', start), warnings.size());
     std::fprintf(stderr, "kelvaro: %s\n", warnings.substr(start, end - start).c_str());
@@ -201,7 +241,10 @@ int main(int argc, char** argv) {
     loop.printDigests = true;
   }
 
-  if (!EnterDataFolder()) return 1;
+  gGame.windowedThisRun = options.windowed;
+  loop.practiceSpell = options.practiceSpell;
+
+  if (!EnterDataFolder()) return kExitFileProblem;
   std::unique_ptr<PlatformBackend> backend;
   if (options.headless) {
     auto headless = std::make_unique<RecordingBackend>();

@@ -12,7 +12,9 @@
 #include "core/state_digest.h"
 #include "core/stop_request.h"
 #include "input/input.h"
+#include "menus/options.h"
 #include "platform/platform.h"
+#include "stage/practice.h"
 
 namespace {
 // "Kelvaro　～ Omrisel.　Ver 1.00" and the full-screen question, in Shift-JIS.
@@ -70,6 +72,14 @@ void TellAboutReplay(const RunRecording& replay, const RunOrigin& here) {
                  replay.passes.size());
   }
 }
+
+// The full-screen question, unless the command line or the player's settings answer it.
+bool StartsWindowed(const GameContext& game) {
+  if (game.windowedThisRun != -1) return game.windowedThisRun == 1;
+  if (game.settings.display != DisplayMode::Ask)
+    return game.settings.display == DisplayMode::Window;
+  return !AskYesNo("Kelvaro", kFullScreenQuestion);
+}
 }  // namespace
 
 bool StartUp(GameContext& game) {
@@ -78,8 +88,9 @@ bool StartUp(GameContext& game) {
   SetWindowIconResource(kProgramIconResource);
   game.initialLives = 2;
   ChangeWindowMode(1);
-  ChangeWindowMode(AskYesNo("Kelvaro", kFullScreenQuestion) ? 0 : 1);
+  ChangeWindowMode(StartsWindowed(game) ? 1 : 0);
   SetScreenMode(640, 480, 32, 60);
+  ApplyVolumes(game.settings);
   if (PlatformStartup() == -1) return false;
 
   UseGameArchive();
@@ -110,6 +121,7 @@ bool StartUp(GameContext& game) {
 
   game.CreateObjects();
   game.input->ControlSetup();
+  BindControls(game.settings, *game.input);
   SetDrawTarget(kDrawTargetBack);
   game.fontLarge =
       CreateFontToHandle("Georgia", 24, 8, kFontTypeAntialiasedEdge, -1, -1, 0, -1, -1);
@@ -141,7 +153,7 @@ bool RunMainLoopPass(GameContext& game, MainLoopState& loop) {
   game.Draw();
   PresentFrame();
 
-  bool snapshotKeyDown = IsKeyDown(kKeyP) == 1;
+  bool snapshotKeyDown = ScreenshotButtonHeld(game.settings);
   if (snapshotKeyDown && !loop.snapshotKeyWasDown) TakeScreenshot();
   loop.snapshotKeyWasDown = snapshotKeyDown;
 
@@ -150,6 +162,9 @@ bool RunMainLoopPass(GameContext& game, MainLoopState& loop) {
 }
 
 void ShutDown(GameContext& game) {
+  // What the player changed and played is kept before anything goes.
+  game.options->SaveIfChanged(game);
+  game.practice->SaveHistoryIfChanged(game);
   game.DestroyObjects();
   ReleaseImage(game.loadingLogo);
   game.loadingLogo = -1;
@@ -172,15 +187,22 @@ bool BeginRun(GameContext& game, MainLoopState& loop) {
     game.randomSeed = loop.replay->seed;
     SeedRandom(game.randomSeed);
     TellAboutReplay(*loop.replay, here);
+    loop.practiceSpell = loop.replay->practiceSpell;
+    // What changes while a recording is watched is not kept.
+    game.files.settings.writable = false;
+    game.files.history.writable = false;
   }
+  // A recording holds pad 0's buttons, not the keys a rebinding waits for.
+  if (loop.replay != nullptr || loop.recorder != nullptr) game.options->rebindingAllowed = false;
   if (loop.recorder != nullptr) {
     std::string error;
-    if (!loop.recorder->Begin(game.randomSeed, here, error)) {
+    if (!loop.recorder->Begin(game.randomSeed, here, error, loop.practiceSpell)) {
       std::fprintf(stderr, "kelvaro: %s\n", error.c_str());
       loop.outcome = RunOutcome::RecordingFailed;
       return false;
     }
   }
+  if (loop.practiceSpell != 0) game.practice->Start(game, loop.practiceSpell);
   return true;
 }
 

@@ -40,6 +40,9 @@ struct MainLoopState {
   // Where a replay differed: the update, the stored digest and the replayed one.
   int differsAt = 0;
   uint64_t recordedDigest = 0, replayedDigest = 0;
+  // A run that begins in spell practice at this spell (1..5); a replay takes it from the
+  // recording.
+  int practiceSpell = 0;
 };
 
 // What RunGame ends with; the program returns it as its exit status.
@@ -56,8 +59,8 @@ bool RunMainLoopPass(GameContext& game, MainLoopState& loop);
 void ShutDown(GameContext& game);
 // After start-up: a replay replaces the run's random seed with the recorded one and says if
 // it was made with other assets, another build or was cut short; a recording makes its file
-// and writes its header. False (with the outcome RecordingFailed, told on standard error) if
-// the recording cannot be made.
+// and writes its header; then a practice run begins. False (with the outcome RecordingFailed, told
+// on standard error) if the recording cannot be made.
 bool BeginRun(GameContext& game, MainLoopState& loop);
 // After the last pass: the final digest is printed, stored in the recording's trailer, or
 // checked against the replay's; sets `loop.outcome` and tells on standard error what went wrong.

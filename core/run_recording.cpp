@@ -13,17 +13,20 @@
 namespace {
 constexpr uint8_t kMagic1[8] = {'K', 'E', 'L', 'V', 'R', 'E', 'C', '1'};
 constexpr uint8_t kMagic2[8] = {'K', 'E', 'L', 'V', 'R', 'E', 'C', '2'};
+constexpr uint8_t kMagic3[8] = {'K', 'E', 'L', 'V', 'R', 'E', 'C', '3'};
 constexpr uint8_t kTrailerMagic[8] = {'K', 'E', 'L', 'V', 'E', 'N', 'D', '2'};
 // What every version's magic starts with: a file that begins so is one of our recordings.
 constexpr size_t kFamilyBytes = 7;
 constexpr size_t kHeader1Bytes = 12;
 constexpr size_t kFixedHeader2Bytes = 8 + 4 + 8 + 8 + 1;
+constexpr size_t kPracticeBytes = 4;  // version 3's spell, after the seed
 constexpr size_t kTrailerBytes = 8 + 4 + 8;
 // A day of play at 60 passes a second: anything longer is not one of ours.
 constexpr size_t kMaxPasses = 60 * 60 * 60 * 24;
 
 constexpr size_t BodyBytes(size_t passes) { return 2 * passes + 8 * (passes / kDigestInterval); }
-constexpr size_t kMaxFileBytes = kFixedHeader2Bytes + 255 + BodyBytes(kMaxPasses) + kTrailerBytes;
+constexpr size_t kMaxFileBytes =
+    kFixedHeader2Bytes + kPracticeBytes + 255 + BodyBytes(kMaxPasses) + kTrailerBytes;
 
 uint64_t GetLittle(const uint8_t* bytes, int count) {
   uint64_t value = 0;
@@ -85,27 +88,39 @@ bool ParseVersion1(const uint8_t* bytes, size_t size, RunRecording& recording, s
   return true;
 }
 
-bool ParseVersion2(const uint8_t* bytes, size_t size, RunRecording& recording, std::string& error) {
-  size_t identityBytes = size >= kFixedHeader2Bytes ? bytes[kFixedHeader2Bytes - 1] : 0;
-  if (size < kFixedHeader2Bytes + identityBytes) {
+// Versions 2 and 3: the same but for version 3's spell after the seed.
+bool ParseVersion2(const uint8_t* bytes, size_t size, RunRecording& recording, std::string& error,
+                   int version) {
+  size_t spellBytes = version == 3 ? kPracticeBytes : 0;
+  size_t fixedBytes = kFixedHeader2Bytes + spellBytes;
+  size_t identityBytes = size >= fixedBytes ? bytes[fixedBytes - 1] : 0;
+  if (size < fixedBytes + identityBytes) {
     error = "has a header that is cut short";
     return false;
   }
-  const uint8_t* identity = bytes + kFixedHeader2Bytes;
+  const uint8_t* identity = bytes + fixedBytes;
   // Printed in messages: only plain printable characters, never a terminal's control codes.
   if (!std::all_of(identity, identity + identityBytes,
                    [](uint8_t c) { return c >= 0x20 && c < 0x7f; })) {
     error = "has a damaged header";
     return false;
   }
-  recording.version = 2;
+  recording.version = version;
   recording.seed = static_cast<int>(GetLittle(bytes + 8, 4));
-  recording.origin.assetsSize = GetLittle(bytes + 12, 8);
-  recording.origin.assetsHash = GetLittle(bytes + 20, 8);
+  if (version == 3) {
+    uint64_t spell = GetLittle(bytes + 12, 4);
+    if (spell < 1 || spell > 5) {
+      error = "has a damaged header";
+      return false;
+    }
+    recording.practiceSpell = static_cast<int>(spell);
+  }
+  recording.origin.assetsSize = GetLittle(bytes + 12 + spellBytes, 8);
+  recording.origin.assetsHash = GetLittle(bytes + 20 + spellBytes, 8);
   recording.origin.build.assign(identity, identity + identityBytes);
 
   const uint8_t* body = identity + identityBytes;
-  size_t bodyBytes = size - kFixedHeader2Bytes - identityBytes;
+  size_t bodyBytes = size - fixedBytes - identityBytes;
   if (bodyBytes >= kTrailerBytes &&
       std::memcmp(body + bodyBytes - kTrailerBytes, kTrailerMagic, sizeof kTrailerMagic) == 0) {
     const uint8_t* trailer = body + bodyBytes - kTrailerBytes;
@@ -200,7 +215,7 @@ bool RunRecorder::Open(const char* path, std::string& error) {
   return true;
 }
 
-bool RunRecorder::Begin(int seed, const RunOrigin& origin, std::string& error) {
+bool RunRecorder::Begin(int seed, const RunOrigin& origin, std::string& error, int practiceSpell) {
   Close();
   failed_ = false;
   passes_ = 0;
@@ -219,14 +234,18 @@ bool RunRecorder::Begin(int seed, const RunOrigin& origin, std::string& error) {
     close(fd);
     return false;
   }
-  uint8_t header[kFixedHeader2Bytes] = {};
-  std::memcpy(header, kMagic2, sizeof kMagic2);
+  // A run begun at the title keeps version 2; a practice run needs version 3's spell.
+  bool practice = practiceSpell != 0;
+  size_t spellBytes = practice ? kPracticeBytes : 0;
+  uint8_t header[kFixedHeader2Bytes + kPracticeBytes] = {};
+  std::memcpy(header, practice ? kMagic3 : kMagic2, sizeof kMagic2);
   PutLittle(header + 8, static_cast<uint32_t>(seed), 4);
-  PutLittle(header + 12, origin.assetsSize, 8);
-  PutLittle(header + 20, origin.assetsHash, 8);
+  if (practice) PutLittle(header + 12, static_cast<uint32_t>(practiceSpell), 4);
+  PutLittle(header + 12 + spellBytes, origin.assetsSize, 8);
+  PutLittle(header + 20 + spellBytes, origin.assetsHash, 8);
   size_t identityBytes = std::min<size_t>(origin.build.size(), 255);
-  header[kFixedHeader2Bytes - 1] = static_cast<uint8_t>(identityBytes);
-  Write(header, sizeof header);
+  header[kFixedHeader2Bytes + spellBytes - 1] = static_cast<uint8_t>(identityBytes);
+  Write(header, kFixedHeader2Bytes + spellBytes);
   Write(origin.build.data(), identityBytes);
   Flush();
   if (failed_) {
@@ -298,7 +317,9 @@ bool ParseRunRecording(const uint8_t* bytes, size_t size, RunRecording& recordin
   if (size >= sizeof kMagic1 && std::memcmp(bytes, kMagic1, sizeof kMagic1) == 0) {
     ok = ParseVersion1(bytes, size, recording, error);
   } else if (size >= sizeof kMagic2 && std::memcmp(bytes, kMagic2, sizeof kMagic2) == 0) {
-    ok = ParseVersion2(bytes, size, recording, error);
+    ok = ParseVersion2(bytes, size, recording, error, 2);
+  } else if (size >= sizeof kMagic3 && std::memcmp(bytes, kMagic3, sizeof kMagic3) == 0) {
+    ok = ParseVersion2(bytes, size, recording, error, 3);
   } else {
     error = "is not a recorded run";
   }

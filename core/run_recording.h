@@ -11,6 +11,8 @@
 //            may be shorter and then has no digest
 //   trailer  the 8 bytes "KELVEND2", the number of passes (u32), the state digest at the end
 //            (u64)
+// Version 3 is version 2 for a run that began in spell practice: "KELVREC3", and after the
+// seed the spell it began at (u32, 1..5); a run that began at the title is written as version 2.
 // The file is flushed at every stored digest: a run that is killed keeps all of it up to there,
 // and a replay of it says where it ends. Version 1 ("KELVREC1", the seed, the masks; no digests
 // and no trailer) is still read.
@@ -42,7 +44,8 @@ class RunRecorder {
   // yet: the file is made by Begin, once the game has started.
   bool Open(const char* path, std::string& error);
   // Makes the file and writes the header, once the run's seed is known; false with `error` set.
-  bool Begin(int seed, const RunOrigin& origin, std::string& error);
+  // `practiceSpell` 1..5 for a run that begins in spell practice, else 0.
+  bool Begin(int seed, const RunOrigin& origin, std::string& error, int practiceSpell = 0);
   void Append(uint16_t buttons);
   // Stores the state digest after the last appended pass (every 300 passes) and flushes.
   void StoreDigest(uint64_t digest);
@@ -67,6 +70,7 @@ class RunRecorder {
 struct RunRecording {
   int version = 0;
   int seed = 0;
+  int practiceSpell = 0;  // version 3: the spell the run began at in practice
   std::vector<uint16_t> passes;
   // digests[k]: the state digest after pass 300 (k + 1).
   std::vector<uint64_t> digests;

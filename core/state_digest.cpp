@@ -9,6 +9,7 @@
 #include "items/item.h"
 #include "menus/menu.h"
 #include "player/player.h"
+#include "stage/practice.h"
 #include "stage/stage.h"
 
 namespace {
@@ -86,5 +87,9 @@ uint64_t DigestGameState(const GameContext& game) {
   if (game.bullet) AddBullets(d, *game.bullet);
   if (game.item) AddItems(d, *game.item);
   if (game.maho) AddFamiliars(d, *game.maho);
+  // Practice runs only: a game that never practises digests as it always did.
+  if (game.practice && game.practice->spell != 0) {
+    d.Add(game.practice->spell), d.Add(game.practice->ended), d.Add(game.practice->resultFrames);
+  }
   return d.value();
 }

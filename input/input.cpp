@@ -9,6 +9,9 @@ Input::Input() {
       padMask[p][b] = -1;
     }
   }
+  for (auto& keys : extraKeys) {
+    for (int& key : keys) key = -1;
+  }
 }
 
 Input::~Input() = default;
@@ -42,6 +45,9 @@ void Input::Poll() {
       previous[p][b] = pressed[p][b];
       bool held =
           (bits & padMask[p][b]) != 0 || (keyCode[p][b] != -1 && IsKeyDown(keyCode[p][b]) == 1);
+      for (int k = 0; p == 0 && !held && k < kExtraKeys; ++k) {
+        held = extraKeys[b][k] != -1 && IsKeyDown(extraKeys[b][k]) == 1;
+      }
       pressed[p][b] = held;
       heldFrames[p][b] = held ? heldFrames[p][b] + 1 : 0;
     }

@@ -10,6 +10,10 @@ constexpr int ButtonRight = 2;
 constexpr int ButtonUp = 3;
 constexpr int ButtonFocus = 6;
 constexpr int ButtonPause = 8;
+// Beyond the game's first buttons: opens the options screen from the title (O, pad button 10).
+constexpr int ButtonOptions = 10;
+// Keys beyond the first that the player's settings may bind to a button of pad 0.
+constexpr int kExtraKeys = 3;
 
 class Input {
  public:
@@ -27,4 +31,6 @@ class Input {
   int heldFrames[kPads][kButtonsPerPad] = {};
   int keyCode[kPads][kButtonsPerPad];
   int padMask[kPads][kButtonsPerPad];
+  // Further keys that hold a button of pad 0, from the player's settings; -1 for none.
+  int extraKeys[kButtonsPerPad][kExtraKeys];
 };

@@ -3,6 +3,7 @@
 #include "audio/sound.h"
 #include "core/game_context.h"
 #include "input/input.h"
+#include "menus/options.h"
 #include "player/player.h"
 
 Title::Title() {
@@ -15,7 +16,10 @@ Title::~Title() { ReleaseImage(titlePicture, 0); }
 
 void Title::Update(GameContext& game) {
   // Only a fresh press starts: a button still held from the last game does not.
-  if (!game.input->IsNewlyPressed(ButtonFocus)) return;
+  if (!game.input->IsNewlyPressed(ButtonFocus)) {
+    if (game.input->IsNewlyPressed(ButtonOptions)) game.options->Open(game);
+    return;
+  }
   game.sound->PlayEffect(EffectOk);
   game.scene = ScenePlay;
   game.player->ResetPlayer(game);

@@ -1,4 +1,4 @@
-// The title picture; the focus button starts a game.
+// The title picture; the focus button starts a game, the options button opens the options.
 #pragma once
 
 #include "platform/platform.h"

@@ -22,6 +22,7 @@ class PlatformBackend {
   virtual void SetWindowIcon(const char* path) = 0;
   virtual void ChangeWindowMode(int windowed) = 0;
   virtual void SetScreenMode(int width, int height, int colourBits, int refreshRate) = 0;
+  virtual void SetDisplayPreferences(const DisplayPreferences& preferences) = 0;
 
   // Frames and time
   virtual void PresentFrame() = 0;
@@ -67,6 +68,7 @@ class PlatformBackend {
   virtual void StopSound(SoundHandle sound) = 0;
   virtual int IsSoundPlaying(SoundHandle sound) = 0;
   virtual void SetSoundVolume(int volume, SoundHandle sound) = 0;
+  virtual void SetMasterVolume(int musicPercent, int effectPercent) = 0;  // already clamped
 
   // Operating system
   virtual bool AskYesNo(const char* caption, const char* shiftJisText) = 0;

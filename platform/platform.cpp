@@ -47,6 +47,11 @@ void ChangeWindowMode(int windowed) { gBackend->ChangeWindowMode(windowed); }
 void SetScreenMode(int width, int height, int colourBits, int refreshRate) {
   gBackend->SetScreenMode(width, height, colourBits, refreshRate);
 }
+void SetDisplayPreferences(const DisplayPreferences& preferences) {
+  DisplayPreferences checked = preferences;
+  checked.windowScale = std::clamp(preferences.windowScale, 0, kMaxWindowScale);
+  gBackend->SetDisplayPreferences(checked);
+}
 
 void PresentFrame() { gBackend->PresentFrame(); }
 void SetDrawTarget(int target) { gBackend->SetDrawTarget(target); }
@@ -138,5 +143,8 @@ void SetSoundVolume(int volume, SoundHandle sound) {
   gBackend->SetSoundVolume(std::clamp(volume, 0, 255), sound);
 }
 void SetSoundLoadMode(int mode) { gSoundLoadMode = mode; }
+void SetMasterVolume(int musicPercent, int effectPercent) {
+  gBackend->SetMasterVolume(std::clamp(musicPercent, 0, 100), std::clamp(effectPercent, 0, 100));
+}
 
 bool AskYesNo(const char* caption, const char* text) { return gBackend->AskYesNo(caption, text); }

@@ -10,6 +10,8 @@
 
 #include <cstdint>
 
+#include "platform/display_preferences.h"
+
 using ImageHandle = int;
 using SoundHandle = int;
 using FontHandle = int;
@@ -27,6 +29,10 @@ void SetScreenMode(int width, int height, int colourBits, int refreshRate);
 // Why the last failed start-up or asset check failed: one line for the player, naming what
 // was tried or the file and the reason. Empty if nothing has failed.
 const char* LastPlatformError();
+// The player's choices of how the window shows the picture (platform/display_preferences.h),
+// changed while the game runs: the scaling, the window's size and vsync take effect at once.
+// (The choices the game starts with are the backend's from its making.)
+void SetDisplayPreferences(const DisplayPreferences& preferences);
 
 // --- Frames ------------------------------------------------------------------------------
 constexpr int kDrawTargetBack = -2;
@@ -117,6 +123,9 @@ void StopSound(SoundHandle sound);
 int IsSoundPlaying(SoundHandle sound);               // 1 playing, 0 not, -1 invalid handle
 void SetSoundVolume(int volume, SoundHandle sound);  // 0..255
 void SetSoundLoadMode(int mode);
+// The player's loudness of the music (sounds streamed from their files) and of the effects
+// (sounds decoded into memory), 0..100 percent, on top of each sound's own volume; at once.
+void SetMasterVolume(int musicPercent, int effectPercent);
 
 // --- Operating system ----------------------------------------------------------------------------
 // A yes/no question; true only for Yes. Answers No where no box can be shown.

@@ -112,6 +112,10 @@ void RecordingBackend::ChangeWindowMode(int mode) {
 void RecordingBackend::SetScreenMode(int, int, int, int) {
   if (recording) calls.emplace_back("SetScreenMode");
 }
+void RecordingBackend::SetDisplayPreferences(const DisplayPreferences& preferences) {
+  displayPreferences = preferences;
+  ++displayPreferenceChanges;
+}
 void RecordingBackend::PresentFrame() {
   ++presents;
   tickMs =
@@ -320,6 +324,16 @@ void RecordingBackend::SetSoundVolume(int volume, SoundHandle sound) {
   if (!ValidSound(sound)) return;
   sounds_[sound].volume = volume;
   if (recording) sounds.push_back({SoundOp::Volume, sound, volume, {}});
+}
+void RecordingBackend::SetMasterVolume(int musicPercent, int effectPercent) {
+  masterMusic = musicPercent;
+  masterEffects = effectPercent;
+}
+int RecordingBackend::EffectiveVolume(SoundHandle sound) const {
+  if (!ValidSound(sound)) return -1;
+  const SoundInfo& info = sounds_[sound];
+  bool music = info.loadMode == kSoundLoadStream;
+  return info.volume * (music ? masterMusic : masterEffects) / 100;
 }
 bool RecordingBackend::AskYesNo(const char*, const char*) {
   if (recording) calls.emplace_back("AskYesNo");

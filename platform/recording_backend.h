@@ -73,6 +73,11 @@ class RecordingBackend : public PlatformBackend {
   std::string windowTitle;
   std::string windowIcon;  // the icon's file; empty for none
   int windowed = 1;
+  DisplayPreferences displayPreferences;
+  int displayPreferenceChanges = 0;
+  int masterMusic = 100, masterEffects = 100;
+  // A sound's volume as heard: its own, scaled by the master volume of its kind.
+  int EffectiveVolume(SoundHandle sound) const;
 
   // The path an image was loaded from and, for cuts, its rectangle in the file.
   struct ImageInfo {
@@ -103,6 +108,7 @@ class RecordingBackend : public PlatformBackend {
   void SetWindowIcon(const char* path) override;
   void ChangeWindowMode(int windowed) override;
   void SetScreenMode(int width, int height, int colourBits, int refreshRate) override;
+  void SetDisplayPreferences(const DisplayPreferences& preferences) override;
   void PresentFrame() override;
   void SetDrawTarget(int target) override;
   int GetTickMs() override { return tickMs; }
@@ -134,6 +140,7 @@ class RecordingBackend : public PlatformBackend {
   void StopSound(SoundHandle sound) override;
   int IsSoundPlaying(SoundHandle sound) override;
   void SetSoundVolume(int volume, SoundHandle sound) override;
+  void SetMasterVolume(int musicPercent, int effectPercent) override;
   bool AskYesNo(const char* caption, const char* text) override;
 
   int blendMode = kBlendNone, blendValue = 255, smooth = 0, drawTarget = kDrawTargetFront;

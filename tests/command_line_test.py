@@ -1,7 +1,7 @@
 #!/usr/bin/env python3
 """The program's recording options seen from outside: which files it refuses, what it says, how
-it ends on signals and on a closed standard output, and its exit statuses. Runs with no display:
-nothing here may open a window.
+it ends on signals and on a closed standard output, its exit statuses, and what it says of a
+damaged settings file. Runs with no display: nothing here may open a window.
 
 usage: command_line_test.py PROGRAM KEPT_RECORDING
 """
@@ -184,15 +184,35 @@ def test_a_replay_checks_itself(work):
     check("zelvor.dat" in result.stderr, f"other assets are told: {result.stderr!r}")
 
 
+def test_a_damaged_settings_line_is_said_once_and_the_file_kept(work):
+    settings = os.path.join(ENV["XDG_CONFIG_HOME"], "kelvaro", "settings.ini")
+    os.makedirs(os.path.dirname(settings))
+    text = "[sound]\nmusic = 150\n[keys]\nfocus = Z\n"
+    with open(settings, "w") as f:
+        f.write(text)
+    result = run(["--replay", KEPT, "--headless"], work)
+    check(result.returncode == 0, f"a damaged settings file stops the replay: {result.stderr!r}")
+    said = [l for l in result.stderr.splitlines() if "settings.ini" in l]
+    check(len(said) == 1 and said[0].startswith(f"kelvaro: {settings}:2: music \"150\""),
+          f"the damaged line is said once with the file and the line: {result.stderr!r}")
+    check(open(settings).read() == text, "the player's settings file was changed")
+    check(not os.path.exists(os.path.join(ENV["XDG_DATA_HOME"], "kelvaro", "spell_history.ini")),
+          "a replay wrote the spell history")
+
+
 def main():
     for test in [test_record_never_overwrites_what_is_not_a_recording,
                  test_replay_opens_regular_files_only,
                  test_options_given_twice_are_refused,
                  test_a_closed_standard_output_ends_the_run_as_sigterm_does,
                  test_signals_end_a_replay_as_a_closed_window_does,
-                 test_a_replay_checks_itself]:
+                 test_a_replay_checks_itself,
+                 test_a_damaged_settings_line_is_said_once_and_the_file_kept]:
         before = len(failures)
         with tempfile.TemporaryDirectory() as work:
+            # The player's folders of the test's own, never the tester's.
+            ENV["XDG_CONFIG_HOME"] = os.path.join(work, "config")
+            ENV["XDG_DATA_HOME"] = os.path.join(work, "data")
             try:
                 test(work)
             except subprocess.TimeoutExpired as e:

@@ -8,6 +8,7 @@ void GameFixture::SetUp() {
   platform.missingImageHeight = 480;
   UseBackend(&platform);
   game = GameContext{};
+  BeforeStartUp();
   started = StartUp(game);
   ASSERT_TRUE(started);
 }

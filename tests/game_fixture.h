@@ -14,6 +14,8 @@ class GameFixture : public ::testing::Test {
  protected:
   void SetUp() override;
   void TearDown() override;
+  // Runs between the fresh game context and start-up: where a test gives the game settings.
+  virtual void BeforeStartUp() {}
 
   // Runs one pass of the main loop (poll, update, draw, present) with the keys as they are.
   void Pass();

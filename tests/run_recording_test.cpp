@@ -101,6 +101,47 @@ TEST(RunRecording, WritesAndReadsBackSeedButtonsDigestsAndOrigin) {
   EXPECT_EQ(recording.origin.assetsHash, kOrigin.assetsHash);
 }
 
+// A run begun in spell practice is written as version 3, with its spell after the seed; the
+// rest reads as version 2 does. A run begun at the title stays version 2 (above).
+TEST(RunRecording, APracticeRunCarriesItsSpell) {
+  Scratch scratch;
+  std::string path = scratch.Path("practice.rec");
+  {
+    RunRecorder recorder;
+    std::string error;
+    ASSERT_TRUE(recorder.Open(path.c_str(), error)) << error;
+    ASSERT_TRUE(recorder.Begin(77, kOrigin, error, 4)) << error;
+    for (int i = 1; i <= 320; ++i) {
+      recorder.Append(static_cast<uint16_t>(i));
+      if (i % kDigestInterval == 0) recorder.StoreDigest(9);
+    }
+    ASSERT_TRUE(recorder.Finish(0xabc));
+  }
+  std::vector<uint8_t> bytes = ReadBytes(path);
+  ASSERT_GE(bytes.size(), 16u);
+  EXPECT_EQ(std::string(bytes.begin(), bytes.begin() + 8), "KELVREC3");
+  RunRecording recording;
+  std::string error;
+  ASSERT_TRUE(LoadRunRecording(path.c_str(), recording, error)) << error;
+  EXPECT_EQ(recording.version, 3);
+  EXPECT_EQ(recording.practiceSpell, 4);
+  EXPECT_EQ(recording.seed, 77);
+  EXPECT_EQ(recording.passes.size(), 320u);
+  EXPECT_EQ(recording.digests, std::vector<uint64_t>{9});
+  EXPECT_EQ(recording.endDigest, 0xabcu);
+  EXPECT_EQ(recording.origin.build, kOrigin.build);
+  EXPECT_EQ(recording.origin.assetsHash, kOrigin.assetsHash);
+
+  // A spell no practice can begin at is a damaged header.
+  for (uint8_t spell : std::vector<uint8_t>{0, 6, 255}) {
+    std::vector<uint8_t> damaged = bytes;
+    damaged[12] = spell;
+    WriteBytes(path, damaged);
+    EXPECT_FALSE(LoadRunRecording(path.c_str(), recording, error)) << int{spell};
+    EXPECT_NE(error.find("damaged header"), std::string::npos) << error;
+  }
+}
+
 TEST(RunRecording, ReadsTheFirstFormat) {
   Scratch scratch;
   std::vector<uint8_t> bytes = OldHeader(42);

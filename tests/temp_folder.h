@@ -8,16 +8,18 @@
 
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <string>
 
 class TempWorkFolder {
  public:
-  TempWorkFolder() : previous_(std::filesystem::current_path()) {
+  // `enter` false makes the folder without working in it (the game's assets stay in reach).
+  explicit TempWorkFolder(bool enter = true) : previous_(std::filesystem::current_path()) {
     std::string pattern = (std::filesystem::temp_directory_path() / "kelvaro_test_XXXXXX").string();
     const char* made = mkdtemp(pattern.data());
     EXPECT_NE(made, nullptr);
     path = pattern;
-    std::filesystem::current_path(path);
+    if (enter) std::filesystem::current_path(path);
   }
   ~TempWorkFolder() {
     std::filesystem::current_path(previous_);
@@ -26,6 +28,17 @@ class TempWorkFolder {
   }
   TempWorkFolder(const TempWorkFolder&) = delete;
   TempWorkFolder& operator=(const TempWorkFolder&) = delete;
+
+  // Writes `text` into the file at `relative` ("/"-separated), making its folders.
+  void Write(const std::string& relative, const std::string& text) const {
+    std::filesystem::path file = path / relative;
+    std::filesystem::create_directories(file.parent_path());
+    std::ofstream(file, std::ios::binary) << text;
+  }
+  std::string Read(const std::string& relative) const {
+    std::ifstream in(path / relative, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+  }
 
   // Writes a small file at `relative` ("/"-separated), making its folders.
   void Touch(const std::string& relative) const {

@@ -67,6 +67,7 @@ class SdlBackend : public PlatformBackend {
   void SetWindowIcon(const char* path) override;
   void ChangeWindowMode(int windowed) override;
   void SetScreenMode(int width, int height, int colourBits, int refreshRate) override;
+  void SetDisplayPreferences(const DisplayPreferences& preferences) override;
   void PresentFrame() override;
   void SetDrawTarget(int target) override;
   int GetTickMs() override;
@@ -98,6 +99,7 @@ class SdlBackend : public PlatformBackend {
   void StopSound(SoundHandle sound) override;
   int IsSoundPlaying(SoundHandle sound) override;
   void SetSoundVolume(int volume, SoundHandle sound) override;
+  void SetMasterVolume(int musicPercent, int effectPercent) override;
   bool AskYesNo(const char* caption, const char* shiftJisText) override;
 
   // The SDL key for one of the game's scan codes; SDL_SCANCODE_UNKNOWN if none.
@@ -128,6 +130,7 @@ class SdlBackend : public PlatformBackend {
   // The canvas in memory, in the pixel layout `format`, and SDL's software renderer that
   // draws into it.
   bool OpenCanvas(Uint32 format);
+  void CalibratePacer();
   void AfterDraw();  // shows a front-buffer draw at once
   void ApplyWindowIcon();
   void CloseEverything();
@@ -213,6 +216,8 @@ class SdlBackend : public PlatformBackend {
     bool silentlyLooping = false;
   };
   Sound* FindSound(SoundHandle sound);
+  // The mixer volume a sound plays at: its own volume under the master volume of its kind.
+  int HeardVolume(const Sound& sound) const;
   int ReserveChannels(int count);
   void OpenAudio();
   void CloseAudio();
@@ -250,6 +255,7 @@ class SdlBackend : public PlatformBackend {
   bool audioOpen_ = false;
   bool masterStageOn_ = true;
   MasterStage masterStage_;  // touched by the audio thread while the mixer is open
+  int masterMusic_ = 100, masterEffects_ = 100;  // percent
   std::vector<Sound> sounds_;
   std::vector<SoundHandle> channelOwner_;
   SoundHandle playingMusic_ = -1;

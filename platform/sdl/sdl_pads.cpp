@@ -3,13 +3,35 @@
 #include <algorithm>
 #include <cstdlib>
 #include <filesystem>
+#include <iterator>
 
 namespace {
 constexpr Sint16 kStickThreshold = 16384;  // half way: a resting stick never counts
 constexpr int kDown = 1, kLeft = 2, kRight = 4, kUp = 8;
-// The pad buttons the game listens to, counted from 0: the second and the ninth.
-constexpr int kFocusBit = 16 << 1;
-constexpr int kPauseBit = 16 << 8;
+// A known pad's buttons as the game's pad buttons, counted from 0 (bit 16 << k): the south
+// face button is the second (focus), Start the ninth (pause), Back the tenth (the options);
+// the rest are there for the player's own bindings.
+constexpr SDL_GameControllerButton kButtonOrder[] = {
+    SDL_CONTROLLER_BUTTON_X,
+    SDL_CONTROLLER_BUTTON_A,
+    SDL_CONTROLLER_BUTTON_B,
+    SDL_CONTROLLER_BUTTON_Y,
+    SDL_CONTROLLER_BUTTON_LEFTSHOULDER,
+    SDL_CONTROLLER_BUTTON_RIGHTSHOULDER,
+    SDL_CONTROLLER_BUTTON_LEFTSTICK,
+    SDL_CONTROLLER_BUTTON_RIGHTSTICK,
+    SDL_CONTROLLER_BUTTON_START,
+    SDL_CONTROLLER_BUTTON_BACK,
+    SDL_CONTROLLER_BUTTON_GUIDE,
+    SDL_CONTROLLER_BUTTON_MISC1,
+    SDL_CONTROLLER_BUTTON_PADDLE1,
+    SDL_CONTROLLER_BUTTON_PADDLE2,
+    SDL_CONTROLLER_BUTTON_PADDLE3,
+    SDL_CONTROLLER_BUTTON_PADDLE4,
+    SDL_CONTROLLER_BUTTON_TOUCHPAD,
+};
+// The triggers pressed past half count as the two buttons after those.
+constexpr int kLeftTriggerButton = 17, kRightTriggerButton = 18;
 
 int StickBits(Sint16 x, Sint16 y) {
   int bits = 0;
@@ -120,8 +142,15 @@ int SdlPads::ReadController(SDL_GameController* controller) {
   if (held(SDL_CONTROLLER_BUTTON_DPAD_LEFT)) bits |= kLeft;
   if (held(SDL_CONTROLLER_BUTTON_DPAD_RIGHT)) bits |= kRight;
   if (held(SDL_CONTROLLER_BUTTON_DPAD_UP)) bits |= kUp;
-  if (held(SDL_CONTROLLER_BUTTON_A)) bits |= kFocusBit;
-  if (held(SDL_CONTROLLER_BUTTON_START)) bits |= kPauseBit;
+  for (int k = 0; k < static_cast<int>(std::size(kButtonOrder)); ++k) {
+    if (held(kButtonOrder[k])) bits |= 16 << k;
+  }
+  if (SDL_GameControllerGetAxis(controller, SDL_CONTROLLER_AXIS_TRIGGERLEFT) >= kStickThreshold) {
+    bits |= 16 << kLeftTriggerButton;
+  }
+  if (SDL_GameControllerGetAxis(controller, SDL_CONTROLLER_AXIS_TRIGGERRIGHT) >= kStickThreshold) {
+    bits |= 16 << kRightTriggerButton;
+  }
   return bits;
 }
 

@@ -1,8 +1,9 @@
 // Up to four joypads, numbered 1..4 in the order they arrive; they come and go while the game
 // runs. A pad SDL knows the layout of (its own database of pads, the SDL_GAMECONTROLLERCONFIG
 // variable, or the player's mapping file) is read by that layout: its south face button
-// (A, Cross) is the game's second pad button, Start the ninth, the d-pad and the left stick
-// the four directions. Any other device is read raw: stick axes 0 and 1, the first hat and
+// (A, Cross) is the game's second pad button, Start the ninth, Back the tenth, the others in
+// a fixed order for the player's own bindings, the d-pad and the left stick the four
+// directions. Any other device is read raw: stick axes 0 and 1, the first hat and
 // its buttons in their own order.
 #pragma once
 

@@ -315,6 +315,22 @@ void SdlPresenter::SetTitle(const char* utf8Title) {
   if (window_ != nullptr) SDL_SetWindowTitle(window_, utf8Title);
 }
 
+void SdlPresenter::Apply(const DisplayPreferences& preferences) {
+  scaling_ = preferences.scaling;
+  textureScaleMode_ = -1;
+  automaticScale_ = preferences.windowScale == 0;
+  if (window_ == nullptr || fullScreen_) return;
+  int top = 0, left = 0, bottom = 0, right = 0;
+  if (SDL_GetWindowBordersSize(window_, &top, &left, &bottom, &right) != 0) {
+    top = left = bottom = right = 0;
+  }
+  int largest = LargestWindowScale(usable_.w, usable_.h, left + right, top + bottom);
+  int scale = automaticScale_ ? largest : std::min(preferences.windowScale, largest);
+  SDL_SetWindowSize(window_, kPictureWidth * scale, kPictureHeight * scale);
+  SDL_SetWindowPosition(window_, SDL_WINDOWPOS_CENTERED_DISPLAY(display_),
+                        SDL_WINDOWPOS_CENTERED_DISPLAY(display_));
+}
+
 void SdlPresenter::SetVsync(bool on) {
   if (renderer_ == nullptr || on == vsyncOn_) return;
   if (SDL_RenderSetVSync(renderer_, on ? 1 : 0) == 0) vsyncOn_ = on;

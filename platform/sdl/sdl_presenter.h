@@ -41,6 +41,10 @@ class SdlPresenter {
   void SetTitle(const char* utf8Title);
   // Vsync of the GPU path; the software path has none.
   void SetVsync(bool on);
+  // The player changed the scaling or the window's size while the game runs: the scaling
+  // counts from the next frame, and a window (not full screen) takes the new size at once,
+  // the largest that fits for 0. Vsync and the present path are left as they are.
+  void Apply(const DisplayPreferences& preferences);
   bool VsyncOn() const { return vsyncOn_; }
 
   Path path() const { return path_; }

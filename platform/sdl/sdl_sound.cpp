@@ -14,7 +14,9 @@
 namespace {
 constexpr int kMaxBuffersPerSound = 16;
 
-int MixerVolume(int volume) { return std::clamp(volume, 0, 255) * MIX_MAX_VOLUME / 255; }
+int MixerVolume(int volume, int percent) {
+  return std::clamp(volume, 0, 255) * percent / 100 * MIX_MAX_VOLUME / 255;
+}
 
 // The mixer's post-mix hook, on the audio thread: the whole mix, in place.
 void SDLCALL RunMasterStage(void* stage, Uint8* stream, int bytes) {
@@ -60,6 +62,10 @@ void SdlBackend::CloseAudio() {
   Mix_CloseAudio();
   SDL_QuitSubSystem(SDL_INIT_AUDIO);
   audioOpen_ = false;
+}
+
+int SdlBackend::HeardVolume(const Sound& sound) const {
+  return MixerVolume(sound.volume, sound.streamed ? masterMusic_ : masterEffects_);
 }
 
 SdlBackend::Sound* SdlBackend::FindSound(SoundHandle sound) {
@@ -156,14 +162,14 @@ void SdlBackend::StartSound(SoundHandle handle, int playType) {
     return;
   }
   if (sound->streamed) {
-    Mix_VolumeMusic(MixerVolume(sound->volume));
+    Mix_VolumeMusic(HeardVolume(*sound));
     Mix_PlayMusic(sound->music, loops);
     return;
   }
   // Each start takes the sound's next channel, so a copy still sounding plays on.
   int channel = sound->firstChannel + sound->nextChannel;
   sound->nextChannel = (sound->nextChannel + 1) % sound->channelCount;
-  Mix_Volume(channel, MixerVolume(sound->volume));
+  Mix_Volume(channel, HeardVolume(*sound));
   Mix_PlayChannel(channel, sound->chunk, loops);
 }
 
@@ -197,10 +203,20 @@ void SdlBackend::SetSoundVolume(int volume, SoundHandle handle) {
   sound->volume = std::clamp(volume, 0, 255);
   if (!audioOpen_) return;
   if (sound->streamed) {
-    if (playingMusic_ == handle) Mix_VolumeMusic(MixerVolume(sound->volume));
+    if (playingMusic_ == handle) Mix_VolumeMusic(HeardVolume(*sound));
     return;
   }
   for (int i = 0; i < sound->channelCount; ++i) {
-    Mix_Volume(sound->firstChannel + i, MixerVolume(sound->volume));
+    Mix_Volume(sound->firstChannel + i, HeardVolume(*sound));
+  }
+}
+
+// Heard at once: the playing music and every effect's channels take the new level.
+void SdlBackend::SetMasterVolume(int musicPercent, int effectPercent) {
+  masterMusic_ = musicPercent;
+  masterEffects_ = effectPercent;
+  for (SoundHandle handle = 0; handle < kMaxSounds; ++handle) {
+    if (sounds_[static_cast<size_t>(handle)].live)
+      SetSoundVolume(sounds_[static_cast<size_t>(handle)].volume, handle);
   }
 }

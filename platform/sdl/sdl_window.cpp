@@ -3,7 +3,9 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <cstdlib>
 #include <cstring>
+#include <string>
 #include <vector>
 
 #include "platform/files.h"
@@ -54,7 +56,18 @@ int SdlBackend::Startup() {
   started_ = true;
   closed_ = false;
 
-  // A few black frames measure what the display's vsync really does before the game runs.
+  CalibratePacer();
+
+  TTF_Init();
+  OpenAudio();
+  pads_.Open();
+  // The loading screen is drawn before the game picks the back buffer, and must show at once.
+  frontTarget_ = true;
+  return 0;
+}
+
+// A few frames measure what the display's vsync really does before the game goes on.
+void SdlBackend::CalibratePacer() {
   pacer_.Start(presenter_.VsyncOn());
   while (pacer_.Calibrating()) {
     SDL_PumpEvents();
@@ -63,13 +76,6 @@ int SdlBackend::Startup() {
     pacer_.AfterPresent();
   }
   presenter_.SetVsync(pacer_.WantsVsync());
-
-  TTF_Init();
-  OpenAudio();
-  pads_.Open();
-  // The loading screen is drawn before the game picks the back buffer, and must show at once.
-  frontTarget_ = true;
-  return 0;
 }
 
 bool SdlBackend::OpenCanvas(Uint32 format) {
@@ -168,6 +174,25 @@ void SdlBackend::ChangeWindowMode(int windowed) {
 // The canvas is always 640 x 480 and the pacer always aims at 60 Hz; colour depth is the
 // renderer's.
 void SdlBackend::SetScreenMode(int, int, int, int) {}
+
+// The player's choices from the options screen, at once: scaling and the window's size by the
+// presenter; a change of vsync measures the display again, as the start does. What the
+// environment forces stays forced for the whole run (its warnings were said at start), and
+// the present path is the one the window was made with.
+void SdlBackend::SetDisplayPreferences(const DisplayPreferences& chosen) {
+  std::string ignored;
+  DisplayPreferences preferences = ApplyEnvironment(
+      chosen, [](const char* name) -> const char* { return std::getenv(name); }, ignored);
+  bool vsyncChanged = preferences.vsync != preferences_.vsync;
+  preferences_.scaling = preferences.scaling;
+  preferences_.windowScale = preferences.windowScale;
+  preferences_.vsync = preferences.vsync;
+  if (!started_) return;
+  presenter_.Apply(preferences_);
+  if (!vsyncChanged) return;
+  presenter_.SetVsync(preferences_.vsync);
+  CalibratePacer();
+}
 
 void SdlBackend::ShowCanvas(bool fresh) {
   SDL_RenderFlush(renderer_);

@@ -15,6 +15,7 @@
 EM_JS(void, PageShowCanvas, (const void* pixels, int width, int height, int pitch),
       { Module.kelvaroPage.showCanvas(pixels, width, height, pitch); });
 EM_JS(void, PageSetTitle, (const char* utf8), { Module.kelvaroPage.setTitle(UTF8ToString(utf8)); });
+EM_JS(void, PageSetScaling, (int scaling), { Module.kelvaroPage.setScaling(scaling); });
 EM_JS(void, PageOfferDownload, (const char* path, const char* name),
       { Module.kelvaroPage.offerDownload(UTF8ToString(path), UTF8ToString(name)); });
 
@@ -24,13 +25,15 @@ constexpr double kStickThreshold = 0.5;  // half way: a resting stick never coun
 // The browser's standard gamepad layout, button by button, as the desktop's pad buttons: the
 // south face button is the second button (focus, start, confirm) and Start the ninth (pause),
 // as on the pads the game's buttons were laid out for. -1: a direction, read separately.
+// The others take the desktop's numbers too, so a player's own bindings work on both.
 constexpr std::array<int, 17> kStandardButtons = {
     1,  2,  0,  3,   // south, east, west, north
-    4,  5,  6,  7,   // shoulders and triggers
+    4,  5,           // shoulders
+    17, 18,          // triggers
     9,  8,           // back, start
-    10, 11,          // stick presses
+    6,  7,           // stick presses
     -1, -1, -1, -1,  // the pad's cross: up, down, left, right
-    12,              // the browser's own button
+    10,              // the browser's own button
 };
 constexpr int kCrossUp = 12, kCrossDown = 13, kCrossLeft = 14, kCrossRight = 15;
 constexpr int kMaxPadButtons = 27;  // buttons from bit 4 up, as far as an int holds them
@@ -137,6 +140,15 @@ void WebBackend::SetWindowTitle(const char* shiftJisTitle) {
 // The page asked for full screen itself when the player chose it: browsers grant it only
 // inside the click.
 void WebBackend::ChangeWindowMode(int windowed) { windowed_ = windowed != 0; }
+
+// The options screen's display choices: the page sizes the picture and the browser's animation
+// frames pace it, so only the scaling means something here; the page applies it.
+void WebBackend::SetDisplayPreferences(const DisplayPreferences& preferences) {
+  preferences_.scaling = preferences.scaling;
+  preferences_.windowScale = preferences.windowScale;
+  preferences_.vsync = preferences.vsync;
+  PageSetScaling(static_cast<int>(preferences.scaling));
+}
 
 bool WebBackend::AskYesNo(const char*, const char*) { return fullScreenAnswer_; }
 

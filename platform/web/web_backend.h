@@ -17,6 +17,7 @@ class WebBackend : public SdlBackend {
   int ProcessMessage() override;
   void SetWindowTitle(const char* shiftJisTitle) override;
   void ChangeWindowMode(int windowed) override;
+  void SetDisplayPreferences(const DisplayPreferences& preferences) override;
   void PresentFrame() override;
   int GetTickMs() override;
   int IsKeyDown(int scanCode) override;

@@ -26,6 +26,7 @@
 #include "core/game_context.h"
 #include "core/main_loop.h"
 #include "core/run_recording.h"
+#include "core/settings.h"
 #include "platform/frame_pacer.h"
 #include "platform/web/web_backend.h"
 #include "player/player.h"
@@ -210,6 +211,11 @@ int main(int argc, char** argv) {
     gRun.loop.printDigests = true;
     gRun.frameTimes.reserve(gRun.replay.passes.size());
   }
+  // The player's settings and spell history, in the page's memory: kept for this visit only.
+  if (gGame.files.settings.Locate("XDG_CONFIG_HOME", ".config", "settings.ini")) {
+    LoadSettings(gGame.files.settings, gGame.settings, stderr);
+  }
+  gGame.files.history.Locate("XDG_DATA_HOME", ".local/share", "spell_history.ini");
   // Screenshots of this visit go here and are offered as downloads.
   mkdir("snapshot", 0755);
   static WebBackend backend(gRun.options.fullScreen);

@@ -1,6 +1,7 @@
 // libFuzzer target: arbitrary bytes read as a recorded run. Nothing may crash, read out of
 // bounds or allocate without bound, and whatever reads as a recording must hold together: as
-// many digests as whole groups of passes, a seed start-up could draw, a printable build name.
+// many digests as whole groups of passes, a seed start-up could draw, a spell a practice can
+// begin at (version 3 only), a printable build name.
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
@@ -21,8 +22,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     Require(!error.empty() && recording.passes.empty() && recording.digests.empty());
     return 0;
   }
-  Require(recording.version == 1 || recording.version == 2);
+  Require(recording.version >= 1 && recording.version <= 3);
   Require(recording.seed >= 0 && recording.seed <= 255);
+  if (recording.version == 3)
+    Require(recording.practiceSpell >= 1 && recording.practiceSpell <= 5);
+  else
+    Require(recording.practiceSpell == 0);
   size_t wholeGroups = recording.passes.size() / kDigestInterval;
   if (recording.version == 1) {
     Require(recording.digests.empty() && !recording.hasTrailer);
@@ -37,6 +42,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   RunRecording again;
   Require(ParseRunRecording(data, size, again, error));
   Require(again.passes == recording.passes && again.digests == recording.digests &&
-          again.endDigest == recording.endDigest && again.hasTrailer == recording.hasTrailer);
+          again.endDigest == recording.endDigest && again.hasTrailer == recording.hasTrailer &&
+          again.practiceSpell == recording.practiceSpell);
   return 0;
 }

@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
 # The Debian package on this machine, from install to removal: installs it with apt-get, checks
 # that its dependencies name the package of every library the programs load, plays the
-# end-to-end session (title, play, screenshots, pause menu, title, close) with the installed
-# program as an unprivileged user whose screenshots must land in their own data folder, then
+# end-to-end session (title, play, screenshots, pause menu, title, close, then a practice of the
+# fifth spell back to the title) with the installed program as an unprivileged user whose
+# screenshots and spell history must land in their own data folder, then
 # removes the package and checks that none of its files is left.
 #
 # usage: tests/install/package_round_trip.sh PACKAGE.deb
@@ -68,7 +69,7 @@ shots="$home/.local/share/kelvaro/snapshot"
 $sudo rm -rf "$home/.local/share/kelvaro"
 $sudo install -d -o "$player" "$work/player"
 cp "$here/../window/play_e2e.sh" "$here/../window/window_session.sh" "$here/../window/e2e_check.py" \
-  "$work/"
+  "$here/../window/shot_check.py" "$work/"
 chmod a+r "$work"/*
 # The pictures the screenshots are compared with, out of the installed archive (whose entry
 # names are upper case).
@@ -81,14 +82,19 @@ for picture in title background_frame; do
 done
 # -noreset: a server that resets when the full-screen question's connection closes can drop the
 # game's own connection at that instant (a start-up matter that the window tests cover).
+# The settings in a folder of the test's; the data folder is the player's default one, where
+# the screenshots and the spell history must land side by side.
 as_player env -i HOME="$home" USER="$player" LOGNAME="$player" LANG=C.UTF-8 \
-  PATH=/usr/local/bin:/usr/bin:/bin:/usr/games \
+  PATH=/usr/local/bin:/usr/bin:/bin:/usr/games XDG_CONFIG_HOME="$work/player/config" \
   TMPDIR="$work/player" SDL_AUDIODRIVER=dummy \
   xvfb-run -a -s "-screen 0 1280x1024x24 -noreset" \
   bash "$work/play_e2e.sh" "$program" "$work/player/art" "$shots" ||
   fail "the end-to-end session with the installed program"
 [ -d "$shots" ] || fail "the player's screenshot folder $shots was not made"
 [ "$(stat -c %U "$shots")" = "$player" ] || fail "$shots does not belong to the player"
+history="$home/.local/share/kelvaro/spell_history.ini"
+[ -f "$history" ] || fail "the spell history $history was not written"
+[ -e "$history" ] && [ "$(stat -c %U "$history")" != "$player" ] && fail "$history does not belong to the player"
 [ -e "$(dirname "$program")/snapshot" ] && fail "the installed program made a folder beside itself"
 
 # --- Remove, and nothing of it may stay ---
@@ -105,6 +111,7 @@ while read -r path; do
 done < "$work/files.txt"
 [ "$left" -eq 0 ] || fail "$left paths of the package are left after its removal"
 [ -d "$shots" ] || fail "removing the package took the player's own screenshots folder"
+[ -f "$history" ] || fail "removing the package took the player's spell history"
 
 [ "$failures" -eq 0 ] && echo "PASS: package round trip"
 exit $((failures > 0))

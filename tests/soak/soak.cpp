@@ -1,19 +1,27 @@
-// A long headless run with seeded random play: pauses, deaths, continues, restarts and whole
-// fights. It counts every allocation from the first play update to the end; there must be none.
+// A long headless run with seeded random play: pauses, deaths, continues, restarts, whole
+// fights, visits to the options screen and spell practice, with the settings and the spell
+// history written to a folder of its own. It counts every allocation from the first play
+// update to the end; there must be none.
 //
 //   kelvaro_soak [UPDATES [SEED]]   (default 1000000 updates, seed 1)
 //
 // Exit 0 when nothing was allocated during play and the run saw the events it should; the
 // sanitizer build adds its own checks on every update.
+#include <stdlib.h>
+
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 #include <random>
+#include <string>
 
 #include "boss/boss.h"
 #include "core/game_context.h"
 #include "core/main_loop.h"
+#include "menus/options.h"
 #include "platform/recording_backend.h"
 #include "player/player.h"
+#include "stage/practice.h"
 #include "stage/stage.h"
 #include "tests/allocation_counter.h"
 
@@ -21,7 +29,10 @@ namespace {
 struct Tally {
   long fights = 0, deaths = 0, continues = 0, gameOvers = 0, pauses = 0, restarts = 0, games = 0;
   long spellsEnded = 0;
+  long optionVisits = 0, practices = 0;
 };
+
+constexpr int kKeyO = 0x18;
 
 // A player who mostly hunts items at the top of the field, sometimes dodges at random, pauses
 // now and then and answers the menus at random.
@@ -30,7 +41,7 @@ class RandomPlayer {
   explicit RandomPlayer(unsigned seed) : random_(seed) {}
 
   void Press(RecordingBackend& platform, const GameContext& game) {
-    for (int key : {kKeyUp, kKeyDown, kKeyLeft, kKeyRight, kKeyLeftShift, kKeyEscape}) {
+    for (int key : {kKeyUp, kKeyDown, kKeyLeft, kKeyRight, kKeyLeftShift, kKeyEscape, kKeyO}) {
       platform.PressKey(key, false);
     }
     if (--modeLeft_ <= 0) {
@@ -40,7 +51,28 @@ class RandomPlayer {
     bool tap = random_() % 4 == 0;  // menus and the title need releases between presses
     switch (game.scene) {
       case SceneTitle:
-        platform.PressKey(kKeyLeftShift, tap);
+        // Every fourth time at the title, the options screen instead of a new game.
+        if (lastScene_ != SceneTitle) ++titleVisits_;
+        platform.PressKey(titleVisits_ % 4 == 0 ? kKeyO : kKeyLeftShift, tap);
+        break;
+      case SceneOptions:
+        // Wander the lines, change values and keys, go in and out of the pages; in the end
+        // mostly head for the practice list and start a practice.
+        if (tap) {
+          const OptionsScreen& options = *game.options;
+          const int wander[] = {kKeyUp, kKeyDown, kKeyLeft, kKeyRight, kKeyLeftShift};
+          int r = static_cast<int>(random_() % 20);
+          int key = kKeyLeftShift;
+          if (r == 0)
+            key = kKeyEscape;
+          else if (r < 6)
+            key = wander[random_() % 5];
+          else if (options.page == OptionsScreen::Page::Main)
+            key = options.cursor == OptionsScreen::LinePractice ? kKeyLeftShift : kKeyDown;
+          else if (r % 2 == 0)
+            key = kKeyDown;
+          platform.PressKey(key, true);
+        }
         break;
       case ScenePause:
         // Mostly resume; now and then wander to restart or to the title.
@@ -65,12 +97,15 @@ class RandomPlayer {
         platform.PressKey(kKeyEscape, random_() % 900 == 0);
         break;
     }
+    lastScene_ = game.scene;
   }
 
  private:
   std::mt19937 random_;
   int mode_ = 0;
   int modeLeft_ = 0;
+  SceneId lastScene_ = SceneTitle;
+  int titleVisits_ = 1;
 };
 }  // namespace
 
@@ -82,6 +117,14 @@ int main(int argc, char** argv) {
   platform.recording = false;
   platform.clockFollowsPresents = true;
   UseBackend(&platform);
+  // The settings and the history are written during the run, into a folder of the soak's.
+  std::string folder = (std::filesystem::temp_directory_path() / "kelvaro_soak_XXXXXX").string();
+  if (mkdtemp(folder.data()) == nullptr) {
+    std::perror("kelvaro_soak: mkdtemp");
+    return 1;
+  }
+  gGame.files.settings.SetPath(folder.c_str(), "settings.ini");
+  gGame.files.history.SetPath(folder.c_str(), "spell_history.ini");
   if (!StartUp(gGame)) {
     std::fprintf(stderr, "kelvaro_soak: start-up failed\n");
     return 1;
@@ -112,20 +155,28 @@ int main(int argc, char** argv) {
     if (sceneBefore == ScenePlay && gGame.lives < livesBefore) ++tally.deaths;
     if (spellBefore != 0 && gGame.boss->spellNumber == 0) ++tally.spellsEnded;
     if (fadeBefore && sceneBefore == ScenePlay && scene == SceneTitle) ++tally.fights;
+    if (sceneBefore == SceneTitle && scene == SceneOptions) ++tally.optionVisits;
+    if (sceneBefore == SceneOptions && scene == ScenePlay) ++tally.practices;
   }
   long long allocated =
       allocationsAtFirstPlay < 0 ? 0 : gAllocations.load() - allocationsAtFirstPlay;
   std::printf(
       "games %ld, whole fights %ld, spells ended %ld, deaths %ld, game overs %ld, continues %ld, "
-      "pauses %ld, restarts %ld\nallocations during play: %lld\n",
+      "pauses %ld, restarts %ld, options visits %ld, practices %ld\n"
+      "allocations during play: %lld\n",
       tally.games, tally.fights, tally.spellsEnded, tally.deaths, tally.gameOvers, tally.continues,
-      tally.pauses, tally.restarts, allocated);
+      tally.pauses, tally.restarts, tally.optionVisits, tally.practices, allocated);
   ShutDown(gGame);
   UseBackend(nullptr);
+  // Both files were written along the way.
+  bool kept = std::filesystem::exists(folder + "/settings.ini") &&
+              std::filesystem::exists(folder + "/spell_history.ini");
+  std::filesystem::remove_all(folder);
 
   // A run this long must have seen every kind of event, whole fights included.
   bool sawEnough = tally.games > 0 && tally.pauses > 0 && tally.deaths > 0 && tally.continues > 0 &&
-                   tally.restarts > 0 && (updates < 200000 || tally.fights > 0);
+                   tally.restarts > 0 && (updates < 200000 || tally.fights > 0) &&
+                   (updates < 100000 || (tally.optionVisits > 0 && tally.practices > 0 && kept));
   bool ok = allocated == 0 && sawEnough;
   if (!ok) std::printf("soak: FAILED\n");
   return ok ? 0 : 1;

@@ -29,6 +29,8 @@ fi
 mode="$2" program="$3"
 source "$here/window_session.sh"
 work="$(mktemp -d)"
+# The player's settings and history in folders of the test's own.
+export XDG_CONFIG_HOME="$work/config" XDG_DATA_HOME="$work/data"
 wm=""
 trap 'rm -rf "$work"; [ -n "$wm" ] && kill "$wm" 2>/dev/null' EXIT
 pid=""

@@ -11,6 +11,10 @@ if [ -z "${DISPLAY:-}" ]; then
   exit 1
 fi
 export SDL_AUDIODRIVER=dummy
+# Settings and history in folders of the test's own, never the tester's.
+work="$(mktemp -d)"
+trap 'rm -rf "$work"' EXIT
+export XDG_CONFIG_HOME="$work/config" XDG_DATA_HOME="$work/data"
 
 source "$(dirname "$0")/window_session.sh"
 fail() {

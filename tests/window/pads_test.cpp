@@ -24,8 +24,8 @@ constexpr char kRawName[] = "Kelvaro raw stick";
 
 // Raw layout of the mapped pad, on purpose unlike the order the game counts raw buttons in:
 // south face button on raw button 3, Start on raw button 0, the d-pad on 4..7.
-constexpr int kSouth = 3, kStart = 0, kEast = 1, kDpadUp = 4, kDpadDown = 5, kDpadLeft = 6,
-              kDpadRight = 7;
+constexpr int kSouth = 3, kStart = 0, kEast = 1, kBack = 2, kDpadUp = 4, kDpadDown = 5,
+              kDpadLeft = 6, kDpadRight = 7;
 // SDL takes a line from a mapping file only if it names its platform.
 std::string MappingFor(const std::string& guid) {
   return guid + "," + kMappedName +
@@ -160,7 +160,8 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(
         ReadCase{"MappedSouthIsTheSecondButton", true, kSouth, -1, 0, SDL_HAT_CENTERED, 32},
         ReadCase{"MappedStartIsTheNinthButton", true, kStart, -1, 0, SDL_HAT_CENTERED, 4096},
-        ReadCase{"MappedEastIsNoGameButton", true, kEast, -1, 0, SDL_HAT_CENTERED, 0},
+        ReadCase{"MappedEastIsTheThirdButton", true, kEast, -1, 0, SDL_HAT_CENTERED, 16 << 2},
+        ReadCase{"MappedBackIsTheTenthButton", true, kBack, -1, 0, SDL_HAT_CENTERED, 16 << 9},
         ReadCase{"MappedDpadUp", true, kDpadUp, -1, 0, SDL_HAT_CENTERED, 8},
         ReadCase{"MappedDpadDown", true, kDpadDown, -1, 0, SDL_HAT_CENTERED, 1},
         ReadCase{"MappedDpadLeft", true, kDpadLeft, -1, 0, SDL_HAT_CENTERED, 2},

@@ -8,6 +8,8 @@
 set -u
 program="$(realpath "$1")"
 work="$(mktemp -d)"
+# The player's settings and history in folders of the test's own.
+export XDG_CONFIG_HOME="$work/config" XDG_DATA_HOME="$work/data"
 # The display's last client leaving resets the server, and a program connecting at that instant
 # is dropped: one client stays connected from here to the end, across the programs started.
 xev -root >/dev/null 2>&1 &

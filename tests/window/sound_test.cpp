@@ -66,6 +66,31 @@ TEST_F(SoundTest, EachStartTakesTheSoundsNextChannel) {
   EXPECT_EQ(IsSoundPlaying(effect), -1);
 }
 
+// The player's volumes lie over each sound's own, for the music and the effects apart, and are
+// heard at once by what is already playing.
+TEST_F(SoundTest, MasterVolumesScaleMusicAndEffectsAtOnce) {
+  ASSERT_TRUE(static_cast<SdlBackend*>(backend_.get())->AudioOpen());
+  SoundHandle effect = LoadSound(GamePath("effect.wav").c_str(), 3);
+  SoundHandle music = LoadMusic("music1.wav");
+  ASSERT_NE(effect, -1);
+  ASSERT_NE(music, -1);
+  StartSound(music, kPlayLoop, 1);
+  StartSound(effect, kPlayOnce, 1);
+  EXPECT_EQ(Mix_VolumeMusic(-1), MIX_MAX_VOLUME);
+  SetMasterVolume(50, 20);
+  EXPECT_EQ(Mix_VolumeMusic(-1), 255 * 50 / 100 * MIX_MAX_VOLUME / 255);
+  for (int channel = 0; channel < 3; ++channel) {
+    EXPECT_EQ(Mix_Volume(channel, -1), 255 * 20 / 100 * MIX_MAX_VOLUME / 255) << channel;
+  }
+  SetSoundVolume(128, effect);
+  EXPECT_EQ(Mix_Volume(0, -1), 128 * 20 / 100 * MIX_MAX_VOLUME / 255);
+  SetMasterVolume(100, 0);
+  EXPECT_EQ(Mix_VolumeMusic(-1), MIX_MAX_VOLUME);
+  EXPECT_EQ(Mix_Volume(2, -1), 0);
+  ReleaseSound(effect);
+  ReleaseSound(music);
+}
+
 TEST_F(SoundTest, FilesThatCannotPlayDoNotLoad) {
   EXPECT_EQ(LoadSound(GamePath("missing.wav").c_str(), 3), -1);
   EXPECT_EQ(LoadSound(GamePath("broken.wav").c_str(), 3), -1);

@@ -13,6 +13,8 @@ run_folder="$(dirname "$program")"
 [ -n "${DISPLAY:-}" ] || { echo "FAIL: no X display; run under xvfb-run"; exit 1; }
 export SDL_AUDIODRIVER=dummy
 work="$(mktemp -d)"
+# The player's settings and history in folders of the test's own.
+export XDG_CONFIG_HOME="$work/config" XDG_DATA_HOME="$work/data"
 failures=0
 program_pid=""
 cleanup() {
@@ -124,12 +126,27 @@ broken_case() {
   [ "$(box_count)" -eq 0 ] || fail "$case_name: the full-screen question was shown"
   end_strays
 }
-broken_case "missing" ":" "neither the archive $archive nor the file $game/zelvor/"
+# No archive beside the program, or a folder in its place: that is no data folder at all, and
+# the program names the folders it looked in before anything shows.
+no_data_case() {
+  local case_name="$1" make="$2"
+  rm -rf "$archive"
+  eval "$make"
+  run "$game/kelvaro"
+  echo "$case_name: status $status: $said"
+  [ "$status" -eq 1 ] || fail "$case_name: exit status $status, expected 1"
+  grep -q "^kelvaro: cannot find the game's data (zelvor.dat)" <<< "$said" ||
+    fail "$case_name: the missing data is not named"
+  grep -qx "  $game" <<< "$said" || fail "$case_name: the program's folder is not named"
+  [ "$(box_count)" -eq 0 ] || fail "$case_name: the full-screen question was shown"
+  end_strays
+}
+no_data_case "missing" ":"
+no_data_case "a folder" "mkdir '$archive'"
 broken_case "empty" ": > '$archive'" "$archive: empty"
 broken_case "truncated" "head -c $((size / 2)) '$intact' > '$archive'" "$archive: truncated"
 broken_case "unreadable" "cp '$intact' '$archive'; chmod 000 '$archive'" \
   "$archive: Permission denied"
-broken_case "a folder" "mkdir '$archive'" "$archive: a folder, not a file"
 broken_case "flipped bits" \
   "cp '$intact' '$archive'; flip $((size / 3)) $((size / 3 + 1000)) $((size / 3 + 2000))" \
   "$archive, entry " ": damaged: "

@@ -214,11 +214,20 @@ void MakeTitlePicture(const std::string& folder) {
   cairo_pattern_destroy(ribbon);
   Heading(cr, "Press Shift to start", 320, 404, "DejaVu Sans Bold 20px", {1, 1, 1},
           {1.0, 0.85, 0.55}, 2);
+  // The options screen's own key, with what it leads to.
+  TextStyle options;
+  options.font = "DejaVu Sans Bold 13px";
+  options.fill = {0.80, 0.88, 1.0};
+  options.outline = kNavy;
+  options.outlineWidth = 2;
+  options.align = Align::Centre;
+  DrawText(cr, "O: options and spell practice", 320, 434, options);
   TextStyle small;
   small.font = "DejaVu Sans 11px";
   small.fill = {0.7, 0.75, 0.9};
   small.align = Align::Centre;
-  DrawText(cr, "Arrows: move    Shift: focus    Esc: pause    P: screenshot", 320, 456, small);
+  DrawText(cr, "Arrows: move    Shift: focus    Esc: pause    P: screenshot    O: options", 320,
+           458, small);
   sheet.SaveTga(folder + "/title.tga");
 }
 

@@ -18,6 +18,9 @@ function showStatus(text) {
   statusLine.hidden = text === "";
 }
 
+// The player's scaling choice from the options screen: 0 automatic, 1 sharp, 2 smooth.
+let scaling = 0;
+
 // The largest 4:3 picture in the stage, in whole device pixels; sharp at whole multiples.
 function fitCanvas() {
   const ratio = window.devicePixelRatio || 1;
@@ -28,7 +31,8 @@ function fitCanvas() {
   w = Math.max(w, 1); h = Math.max(h, 1);
   canvas.style.width = `${w / ratio}px`;
   canvas.style.height = `${h / ratio}px`;
-  canvas.classList.toggle("sharp", w % 640 === 0 && h % 480 === 0);
+  const wholeMultiple = w % 640 === 0 && h % 480 === 0;
+  canvas.classList.toggle("sharp", scaling === 1 || (scaling === 0 && wholeMultiple));
 }
 window.addEventListener("resize", fitCanvas);
 fitCanvas();
@@ -42,6 +46,10 @@ var Module = {
   print: (text) => console.log(text),
   printErr: (text) => console.error(text),
   kelvaroPage: {
+    setScaling(choice) {
+      scaling = choice;
+      fitCanvas();
+    },
     // The game's canvas in memory (32-bit 0x00RRGGBB) into the HTML canvas.
     showCanvas(pointer, width, height, pitch) {
       if (context2d === null) context2d = canvas.getContext("2d", { alpha: false });

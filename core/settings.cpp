@@ -1,0 +1,696 @@
+#include "core/settings.h"
+
+#include <strings.h>
+
+#include <algorithm>
+#include <cstdarg>
+#include <cstring>
+
+#include "core/ini_file.h"
+#include "core/save_file.h"
+#include "input/input.h"
+#include "platform/platform.h"
+
+namespace {
+constexpr int kKeyO = 24;
+constexpr int kKeyF11 = 0x57;
+
+// The keys the platform knows, by their scan codes.
+struct NamedKey {
+  int code;
+  const char* name;
+};
+constexpr NamedKey kKeyNames[] = {
+    {0x01, "Escape"},
+    {0x02, "1"},
+    {0x03, "2"},
+    {0x04, "3"},
+    {0x05, "4"},
+    {0x06, "5"},
+    {0x07, "6"},
+    {0x08, "7"},
+    {0x09, "8"},
+    {0x0a, "9"},
+    {0x0b, "0"},
+    {0x0c, "Minus"},
+    {0x0d, "Equals"},
+    {0x0e, "Backspace"},
+    {0x0f, "Tab"},
+    {0x10, "Q"},
+    {0x11, "W"},
+    {0x12, "E"},
+    {0x13, "R"},
+    {0x14, "T"},
+    {0x15, "Y"},
+    {0x16, "U"},
+    {0x17, "I"},
+    {0x18, "O"},
+    {0x19, "P"},
+    {0x1a, "LeftBracket"},
+    {0x1b, "RightBracket"},
+    {0x1c, "Enter"},
+    {0x1d, "LeftCtrl"},
+    {0x1e, "A"},
+    {0x1f, "S"},
+    {0x20, "D"},
+    {0x21, "F"},
+    {0x22, "G"},
+    {0x23, "H"},
+    {0x24, "J"},
+    {0x25, "K"},
+    {0x26, "L"},
+    {0x27, "Semicolon"},
+    {0x28, "Apostrophe"},
+    {0x29, "Grave"},
+    {0x2a, "LeftShift"},
+    {0x2b, "Backslash"},
+    {0x2c, "Z"},
+    {0x2d, "X"},
+    {0x2e, "C"},
+    {0x2f, "V"},
+    {0x30, "B"},
+    {0x31, "N"},
+    {0x32, "M"},
+    {0x33, "Comma"},
+    {0x34, "Period"},
+    {0x35, "Slash"},
+    {0x36, "RightShift"},
+    {0x37, "KeypadMultiply"},
+    {0x38, "LeftAlt"},
+    {0x39, "Space"},
+    {0x3a, "CapsLock"},
+    {0x3b, "F1"},
+    {0x3c, "F2"},
+    {0x3d, "F3"},
+    {0x3e, "F4"},
+    {0x3f, "F5"},
+    {0x40, "F6"},
+    {0x41, "F7"},
+    {0x42, "F8"},
+    {0x43, "F9"},
+    {0x44, "F10"},
+    {0x45, "NumLock"},
+    {0x46, "ScrollLock"},
+    {0x47, "Keypad7"},
+    {0x48, "Keypad8"},
+    {0x49, "Keypad9"},
+    {0x4a, "KeypadMinus"},
+    {0x4b, "Keypad4"},
+    {0x4c, "Keypad5"},
+    {0x4d, "Keypad6"},
+    {0x4e, "KeypadPlus"},
+    {0x4f, "Keypad1"},
+    {0x50, "Keypad2"},
+    {0x51, "Keypad3"},
+    {0x52, "Keypad0"},
+    {0x53, "KeypadPeriod"},
+    {0x56, "NonUsBackslash"},
+    {0x57, "F11"},
+    {0x58, "F12"},
+    {0x70, "Kana"},
+    {0x79, "Convert"},
+    {0x7b, "NoConvert"},
+    {0x7d, "Yen"},
+    {0x8d, "KeypadEquals"},
+    {0x9c, "KeypadEnter"},
+    {0x9d, "RightCtrl"},
+    {0xb5, "KeypadDivide"},
+    {0xb7, "PrintScreen"},
+    {0xb8, "RightAlt"},
+    {0xc5, "Pause"},
+    {0xc7, "Home"},
+    {0xc8, "Up"},
+    {0xc9, "PageUp"},
+    {0xcb, "Left"},
+    {0xcd, "Right"},
+    {0xcf, "End"},
+    {0xd0, "Down"},
+    {0xd1, "PageDown"},
+    {0xd2, "Insert"},
+    {0xd3, "Delete"},
+    {0xdb, "LeftSuper"},
+    {0xdc, "RightSuper"},
+    {0xdd, "Menu"},
+};
+
+// Pad bits: the stick (and d-pad) first, then the buttons, counted from 1 as players count.
+constexpr int kPadBits = 31;
+constexpr const char* kPadBitNames[kPadBits] = {
+    "Down",     "Left",     "Right",    "Up",       "Button1",  "Button2",  "Button3",  "Button4",
+    "Button5",  "Button6",  "Button7",  "Button8",  "Button9",  "Button10", "Button11", "Button12",
+    "Button13", "Button14", "Button15", "Button16", "Button17", "Button18", "Button19", "Button20",
+    "Button21", "Button22", "Button23", "Button24", "Button25", "Button26", "Button27",
+};
+
+constexpr const char* kActionNames[kActions] = {"up",    "down",  "left",       "right",
+                                                "focus", "pause", "screenshot", "options"};
+// The game's own bindings, and O for the options screen (pad button 10).
+constexpr int kDefaultKeys[kActions] = {kKeyUp,        kKeyDown,   kKeyLeft, kKeyRight,
+                                        kKeyLeftShift, kKeyEscape, kKeyP,    kKeyO};
+constexpr int kDefaultPadBits[kActions] = {8, 1, 2, 4, 16 << 1, 16 << 8, 0, 16 << 9};
+// The button of pad 0 that each action holds; the screenshot is the main loop's own.
+constexpr int kActionButtons[kActions] = {ButtonUp,    ButtonDown,  ButtonLeft, ButtonRight,
+                                          ButtonFocus, ButtonPause, -1,         ButtonOptions};
+
+constexpr const char* kDisplayNames[] = {"ask", "window", "fullscreen"};
+constexpr const char* kPictureNames[] = {"auto", "sharp", "smooth"};
+constexpr const char* kPresentNames[] = {"auto", "gpu", "software"};
+constexpr const char* kLanguageNames[] = {"english", "japanese"};
+constexpr const char* kOnOffNames[] = {"off", "on"};
+
+bool MayGoWithoutKeys(int action) { return !ActionNeedsKey(action); }
+static_assert(kExtraKeys == kKeysPerAction - 1, "every key of an action reaches the input");
+
+// ----- Reading -----------------------------------------------------------------------------
+
+// Where each entry came from, so that a clash between two entries can name both lines, and
+// an entry given twice can name the first.
+enum ScalarEntry {
+  EntryMode,
+  EntryScale,
+  EntryPicture,
+  EntryVsync,
+  EntryPresent,
+  EntryMusic,
+  EntryEffects,
+  EntryLanguage,
+  kScalarEntries
+};
+
+struct Loading {
+  Settings* settings = nullptr;
+  int scalarLine[kScalarEntries] = {};
+  int keyLine[kActions] = {};
+  int padLine[kActions] = {};
+};
+
+int ParseChoice(const char* value, const char* const* names, int count) {
+  for (int i = 0; i < count; ++i) {
+    if (strcasecmp(value, names[i]) == 0) return i;
+  }
+  return -1;
+}
+
+// Plain decimal digits only: "80", not "+80", "0x50" or "80%".
+bool ParseNumber(const char* value, int& number) {
+  if (*value == '\0' || std::strlen(value) > 6) return false;
+  number = 0;
+  for (const char* c = value; *c != '\0'; ++c) {
+    if (*c < '0' || *c > '9') return false;
+    number = number * 10 + (*c - '0');
+  }
+  return true;
+}
+
+// Splits a comma-separated list of names in place; returns the count (up to `capacity`), or
+// -1 for an empty item such as "A,,B".
+int SplitList(char* list, char** items, int capacity, bool& tooMany) {
+  int count = 0;
+  tooMany = false;
+  for (char* item = list; item != nullptr;) {
+    char* comma = std::strchr(item, ',');
+    if (comma != nullptr) *comma = '\0';
+    while (*item == ' ' || *item == '\t') ++item;
+    char* end = item + std::strlen(item);
+    while (end > item && (end[-1] == ' ' || end[-1] == '\t')) *--end = '\0';
+    if (*item == '\0') return -1;
+    if (count < capacity)
+      items[count++] = item;
+    else
+      tooMany = true;
+    item = comma != nullptr ? comma + 1 : nullptr;
+  }
+  return count;
+}
+
+void NoteScalar(Loading& l, ScalarEntry entry, const char* name, int line, IniReport& report) {
+  if (l.scalarLine[entry] != 0) {
+    report.Problem(line, "\"%s\" given again (first on line %d); this one is used", name,
+                   l.scalarLine[entry]);
+  }
+  l.scalarLine[entry] = line;
+}
+
+void ReadChoice(Loading& l, ScalarEntry entry, const char* name, const char* value, int line,
+                IniReport& report, const char* const* names, int count, int& field) {
+  NoteScalar(l, entry, name, line, report);
+  int choice = ParseChoice(value, names, count);
+  if (choice >= 0) {
+    field = choice;
+    return;
+  }
+  char quoted[48];
+  QuoteForReport(value, quoted, sizeof quoted);
+  char allowed[96] = {};
+  for (int i = 0; i < count; ++i) {
+    std::strncat(allowed, names[i], sizeof allowed - std::strlen(allowed) - 1);
+    if (i + 1 < count)
+      std::strncat(allowed, i + 2 < count ? ", " : " or ",
+                   sizeof allowed - std::strlen(allowed) - 1);
+  }
+  report.Problem(line, "%s \"%s\" is not %s; using %s", name, quoted, allowed, names[field]);
+}
+
+void ReadVolume(Loading& l, ScalarEntry entry, const char* name, const char* value, int line,
+                IniReport& report, int& field) {
+  NoteScalar(l, entry, name, line, report);
+  int number = 0;
+  if (ParseNumber(value, number) && number <= kVolumeMax) {
+    field = number;
+    return;
+  }
+  char quoted[48];
+  QuoteForReport(value, quoted, sizeof quoted);
+  report.Problem(line, "%s \"%s\" is not a number from 0 to %d; using %d", name, quoted, kVolumeMax,
+                 field);
+}
+
+void ReadScale(Loading& l, const char* value, int line, IniReport& report) {
+  NoteScalar(l, EntryScale, "scale", line, report);
+  int number = 0;
+  if (strcasecmp(value, "auto") == 0) {
+    l.settings->windowScale = 0;
+  } else if (ParseNumber(value, number) && number >= 1 && number <= kMaxWindowScale) {
+    l.settings->windowScale = number;
+  } else {
+    char quoted[48];
+    QuoteForReport(value, quoted, sizeof quoted);
+    char current[16];
+    std::snprintf(current, sizeof current, "%d", l.settings->windowScale);
+    report.Problem(line, "scale \"%s\" is not auto or 1 to %d; using %s", quoted, kMaxWindowScale,
+                   l.settings->windowScale == 0 ? "auto" : current);
+  }
+}
+
+void ResetKeys(Settings& s, int action) {
+  for (int& key : s.keys[action]) key = -1;
+  s.keys[action][0] = kDefaultKeys[action];
+}
+
+void ReadKeys(Loading& l, int action, char* value, int line, IniReport& report) {
+  Settings& s = *l.settings;
+  if (l.keyLine[action] != 0) {
+    report.Problem(line, "keys for %s given again (first on line %d); this line is used",
+                   kActionNames[action], l.keyLine[action]);
+  }
+  l.keyLine[action] = line;
+  char* items[kKeysPerAction];
+  bool tooMany = false;
+  int count = SplitList(value, items, kKeysPerAction, tooMany);
+  int keys[kKeysPerAction] = {-1, -1, -1, -1};
+  int kept = 0;
+  char problem[96] = {};
+  if (count == 1 && strcasecmp(items[0], "none") == 0) {
+    if (!MayGoWithoutKeys(action)) std::snprintf(problem, sizeof problem, "needs at least one key");
+  } else if (count <= 0) {
+    std::snprintf(problem, sizeof problem, "has an empty key name");
+  } else {
+    for (int i = 0; i < count && problem[0] == '\0'; ++i) {
+      int key = KeyFromName(items[i]);
+      char quoted[48];
+      QuoteForReport(items[i], quoted, sizeof quoted);
+      if (key < 0) {
+        std::snprintf(problem, sizeof problem, "has an unknown key \"%s\"", quoted);
+      } else if (IsReservedKey(key)) {
+        std::snprintf(problem, sizeof problem, "cannot have %s, the full-screen switch", quoted);
+      } else if (std::find(keys, keys + kept, key) == keys + kept) {
+        keys[kept++] = key;
+      }
+    }
+  }
+  if (problem[0] != '\0') {
+    l.keyLine[action] = 0;
+    ResetKeys(s, action);
+    report.Problem(line, "%s %s; it keeps its default key %s", kActionNames[action], problem,
+                   KeyName(kDefaultKeys[action]));
+    return;
+  }
+  if (tooMany) {
+    report.Problem(line, "more than %d keys for %s; the first %d are used", kKeysPerAction,
+                   kActionNames[action], kKeysPerAction);
+  }
+  std::memcpy(s.keys[action], keys, sizeof keys);
+}
+
+void ReadPad(Loading& l, int action, char* value, int line, IniReport& report) {
+  Settings& s = *l.settings;
+  if (l.padLine[action] != 0) {
+    report.Problem(line, "pad inputs for %s given again (first on line %d); this line is used",
+                   kActionNames[action], l.padLine[action]);
+  }
+  l.padLine[action] = line;
+  char* items[kKeysPerAction];
+  bool tooMany = false;
+  int count = SplitList(value, items, kKeysPerAction, tooMany);
+  int bits = 0;
+  bool bad = count <= 0;
+  char quoted[48] = {};
+  if (count == 1 && strcasecmp(items[0], "none") == 0) {
+    count = 0;
+  }
+  for (int i = 0; i < count && !bad; ++i) {
+    int bit = PadBitFromName(items[i]);
+    if (bit == 0) {
+      QuoteForReport(items[i], quoted, sizeof quoted);
+      bad = true;
+    }
+    bits |= bit;
+  }
+  if (bad) {
+    l.padLine[action] = 0;
+    s.padBits[action] = kDefaultPadBits[action];
+    if (quoted[0] != '\0')
+      report.Problem(line, "unknown pad input \"%s\" for %s; it keeps its default", quoted,
+                     kActionNames[action]);
+    else
+      report.Problem(line, "pad inputs for %s have an empty name; it keeps its default",
+                     kActionNames[action]);
+    return;
+  }
+  if (tooMany) {
+    report.Problem(line, "more than %d pad inputs for %s; the first %d are used", kKeysPerAction,
+                   kActionNames[action], kKeysPerAction);
+  }
+  s.padBits[action] = bits;
+}
+
+void OnSetting(void* user, const char* section, const char* name, const char* value, int line,
+               IniReport& report) {
+  Loading& l = *static_cast<Loading*>(user);
+  Settings& s = *l.settings;
+  char list[256];
+  std::snprintf(list, sizeof list, "%s", value);
+  auto is = [&](const char* wantedSection, const char* wantedName) {
+    return strcasecmp(section, wantedSection) == 0 && strcasecmp(name, wantedName) == 0;
+  };
+  int choice = 0;
+  if (is("display", "mode")) {
+    choice = static_cast<int>(s.display);
+    ReadChoice(l, EntryMode, "mode", value, line, report, kDisplayNames, 3, choice);
+    s.display = static_cast<DisplayMode>(choice);
+  } else if (is("display", "scale")) {
+    ReadScale(l, value, line, report);
+  } else if (is("display", "picture")) {
+    choice = static_cast<int>(s.picture);
+    ReadChoice(l, EntryPicture, "picture", value, line, report, kPictureNames, 3, choice);
+    s.picture = static_cast<Picture>(choice);
+  } else if (is("display", "vsync")) {
+    choice = s.vsync ? 1 : 0;
+    ReadChoice(l, EntryVsync, "vsync", value, line, report, kOnOffNames, 2, choice);
+    s.vsync = choice == 1;
+  } else if (is("display", "present")) {
+    choice = static_cast<int>(s.present);
+    ReadChoice(l, EntryPresent, "present", value, line, report, kPresentNames, 3, choice);
+    s.present = static_cast<PresentPath>(choice);
+  } else if (is("sound", "music")) {
+    ReadVolume(l, EntryMusic, "music", value, line, report, s.musicVolume);
+  } else if (is("sound", "effects")) {
+    ReadVolume(l, EntryEffects, "effects", value, line, report, s.effectVolume);
+  } else if (is("game", "language")) {
+    choice = static_cast<int>(s.language);
+    ReadChoice(l, EntryLanguage, "language", value, line, report, kLanguageNames, 2, choice);
+    s.language = static_cast<Language>(choice);
+  } else {
+    bool keys = strcasecmp(section, "keys") == 0;
+    bool pad = strcasecmp(section, "pad") == 0;
+    int action = keys || pad ? ParseChoice(name, kActionNames, kActions) : -1;
+    if (action >= 0 && keys) {
+      ReadKeys(l, action, list, line, report);
+    } else if (action >= 0) {
+      ReadPad(l, action, list, line, report);
+    } else {
+      char quotedName[48], quotedSection[48];
+      QuoteForReport(name, quotedName, sizeof quotedName);
+      QuoteForReport(section, quotedSection, sizeof quotedSection);
+      report.Problem(line, "unknown setting \"%s\" in [%s]; ignored", quotedName, quotedSection);
+    }
+  }
+}
+
+// Two actions sharing a key (or pad input) cannot both have it. The entry written later in
+// the file gives way and keeps its defaults; an entry clashing with another's defaults gives
+// way too. Each round puts one entry back, so this ends.
+void SettleKeyClashes(Loading& l, IniReport& report) {
+  Settings& s = *l.settings;
+  for (int round = 0; round < kActions; ++round) {
+    int loser = -1, winner = -1, key = -1;
+    for (int a = 0; a < kActions && loser < 0; ++a) {
+      for (int b = a + 1; b < kActions && loser < 0; ++b) {
+        for (int k : s.keys[a]) {
+          if (k < 0 ||
+              std::find(s.keys[b], s.keys[b] + kKeysPerAction, k) == s.keys[b] + kKeysPerAction) {
+            continue;
+          }
+          bool bLater = l.keyLine[b] > l.keyLine[a];
+          loser = bLater ? b : a;
+          winner = bLater ? a : b;
+          key = k;
+          break;
+        }
+      }
+    }
+    if (loser < 0) return;
+    if (l.keyLine[winner] != 0) {
+      report.Problem(l.keyLine[loser],
+                     "%s is also bound to %s (line %d); %s keeps its default key %s", KeyName(key),
+                     kActionNames[winner], l.keyLine[winner], kActionNames[loser],
+                     KeyName(kDefaultKeys[loser]));
+    } else {
+      report.Problem(l.keyLine[loser], "%s is the default key of %s; %s keeps its default key %s",
+                     KeyName(key), kActionNames[winner], kActionNames[loser],
+                     KeyName(kDefaultKeys[loser]));
+    }
+    l.keyLine[loser] = 0;
+    ResetKeys(s, loser);
+  }
+}
+
+void SettlePadClashes(Loading& l, IniReport& report) {
+  Settings& s = *l.settings;
+  for (int round = 0; round < kActions; ++round) {
+    int loser = -1, winner = -1, shared = 0;
+    for (int a = 0; a < kActions && loser < 0; ++a) {
+      for (int b = a + 1; b < kActions && loser < 0; ++b) {
+        shared = s.padBits[a] & s.padBits[b];
+        if (shared == 0) continue;
+        bool bLater = l.padLine[b] > l.padLine[a];
+        loser = bLater ? b : a;
+        winner = bLater ? a : b;
+      }
+    }
+    if (loser < 0) return;
+    const char* name = PadBitName(shared & -shared);
+    if (l.padLine[winner] != 0) {
+      report.Problem(l.padLine[loser], "pad %s is also bound to %s (line %d); %s keeps its default",
+                     name, kActionNames[winner], l.padLine[winner], kActionNames[loser]);
+    } else {
+      report.Problem(l.padLine[loser], "pad %s is the default of %s; %s keeps its default", name,
+                     kActionNames[winner], kActionNames[loser]);
+    }
+    l.padLine[loser] = 0;
+    s.padBits[loser] = kDefaultPadBits[loser];
+  }
+}
+
+// ----- Writing -----------------------------------------------------------------------------
+
+class TextOut {
+ public:
+  TextOut(char* buffer, size_t capacity) : buffer_(buffer), capacity_(capacity) {}
+  void Add(const char* format, ...) __attribute__((format(printf, 2, 3))) {
+    if (failed_) return;
+    va_list args;
+    va_start(args, format);
+    int n = std::vsnprintf(buffer_ + length_, capacity_ - length_, format, args);
+    va_end(args);
+    if (n < 0 || static_cast<size_t>(n) >= capacity_ - length_) {
+      failed_ = true;
+      return;
+    }
+    length_ += static_cast<size_t>(n);
+  }
+  size_t length() const { return failed_ ? 0 : length_; }
+
+ private:
+  char* buffer_;
+  size_t capacity_;
+  size_t length_ = 0;
+  bool failed_ = false;
+};
+}  // namespace
+
+// ----- Settings ------------------------------------------------------------------------------
+
+Settings::Settings() { ResetControls(); }
+
+void Settings::ResetControls() {
+  for (int a = 0; a < kActions; ++a) {
+    for (int& key : keys[a]) key = -1;
+    keys[a][0] = kDefaultKeys[a];
+    padBits[a] = kDefaultPadBits[a];
+  }
+}
+
+int Settings::KeyCount(int action) const {
+  int count = 0;
+  for (int key : keys[action]) count += key >= 0 ? 1 : 0;
+  return count;
+}
+
+int Settings::ActionOfKey(int scanCode) const {
+  for (int a = 0; a < kActions; ++a) {
+    for (int key : keys[a]) {
+      if (key == scanCode) return a;
+    }
+  }
+  return -1;
+}
+
+int Settings::ActionOfPadBit(int bit) const {
+  for (int a = 0; a < kActions; ++a) {
+    if ((padBits[a] & bit) != 0) return a;
+  }
+  return -1;
+}
+
+bool ActionNeedsKey(int action) { return action != ActionScreenshot; }
+
+bool IsReservedKey(int scanCode) { return scanCode == kKeyF11; }
+
+const char* KeyName(int scanCode) {
+  for (const NamedKey& key : kKeyNames) {
+    if (key.code == scanCode) return key.name;
+  }
+  return nullptr;
+}
+
+int KeyFromName(const char* name) {
+  for (const NamedKey& key : kKeyNames) {
+    if (strcasecmp(key.name, name) == 0) return key.code;
+  }
+  return -1;
+}
+
+const char* PadBitName(int bit) {
+  for (int i = 0; i < kPadBits; ++i) {
+    if (bit == 1 << i) return kPadBitNames[i];
+  }
+  return nullptr;
+}
+
+int PadBitFromName(const char* name) {
+  for (int i = 0; i < kPadBits; ++i) {
+    if (strcasecmp(kPadBitNames[i], name) == 0) return 1 << i;
+  }
+  return 0;
+}
+
+const char* ActionName(int action) {
+  return action >= 0 && action < kActions ? kActionNames[action] : "";
+}
+
+int LoadSettings(SaveFile& file, Settings& settings, FILE* reportTo) {
+  settings = Settings{};
+  if (!file.located()) return 0;
+  IniReport report(file.path(), reportTo);
+  Loading loading;
+  loading.settings = &settings;
+  IniRead read = ReadIniFile(file.path(), OnSetting, &loading, report);
+  if (read == IniRead::Read) {
+    SettleKeyClashes(loading, report);
+    SettlePadClashes(loading, report);
+  }
+  report.Finish();
+  // The player's file stays as it is until a change is saved; then it is kept aside.
+  file.keepDamaged = read == IniRead::Read && report.problems() > 0;
+  return report.problems();
+}
+
+size_t FormatSettings(const Settings& s, char* buffer, size_t capacity) {
+  TextOut out(buffer, capacity);
+  out.Add(
+      "; Kelvaro settings. The game writes this file when a setting is changed on its options\n"
+      "; screen; it may also be edited while the game is not running.\n\n");
+  out.Add("[display]\n; ask (the question at start), window or fullscreen\nmode = %s\n",
+          kDisplayNames[static_cast<int>(s.display)]);
+  if (s.windowScale == 0)
+    out.Add("; auto (as large as the screen allows) or 1 to %d times 640 x 480\nscale = auto\n",
+            kMaxWindowScale);
+  else
+    out.Add("; auto (as large as the screen allows) or 1 to %d times 640 x 480\nscale = %d\n",
+            kMaxWindowScale, s.windowScale);
+  out.Add("; auto (sharp at whole multiples, smooth otherwise), sharp or smooth\npicture = %s\n",
+          kPictureNames[static_cast<int>(s.picture)]);
+  out.Add("; on or off\nvsync = %s\n", kOnOffNames[s.vsync ? 1 : 0]);
+  out.Add(
+      "; auto (through the GPU where there is a real one), gpu or software; from the next "
+      "start\npresent = %s\n\n",
+      kPresentNames[static_cast<int>(s.present)]);
+  out.Add("[sound]\n; 0 to %d percent\nmusic = %d\neffects = %d\n\n", kVolumeMax, s.musicVolume,
+          s.effectVolume);
+  out.Add("[game]\n; english or japanese: the language of the options screen\nlanguage = %s\n\n",
+          kLanguageNames[static_cast<int>(s.language)]);
+  out.Add("[keys]\n; up to %d keys each, separated by commas; the screenshot may have none\n",
+          kKeysPerAction);
+  for (int a = 0; a < kActions; ++a) {
+    out.Add("%s = ", kActionNames[a]);
+    int written = 0;
+    for (int key : s.keys[a]) {
+      if (key < 0 || KeyName(key) == nullptr) continue;
+      out.Add("%s%s", written++ > 0 ? ", " : "", KeyName(key));
+    }
+    out.Add("%s\n", written == 0 ? "none" : "");
+  }
+  out.Add("\n[pad]\n; Up, Down, Left, Right (stick and d-pad), Button1 to Button27, or none\n");
+  for (int a = 0; a < kActions; ++a) {
+    out.Add("%s = ", kActionNames[a]);
+    int written = 0;
+    for (int i = 0; i < kPadBits; ++i) {
+      if ((s.padBits[a] & (1 << i)) != 0)
+        out.Add("%s%s", written++ > 0 ? ", " : "", kPadBitNames[i]);
+    }
+    out.Add("%s\n", written == 0 ? "none" : "");
+  }
+  return out.length();
+}
+
+bool SaveSettings(SaveFile& file, const Settings& settings) {
+  char text[4096];
+  size_t length = FormatSettings(settings, text, sizeof text);
+  return length > 0 && file.Write(text, length);
+}
+
+void BindControls(const Settings& settings, Input& input) {
+  for (int a = 0; a < kActions; ++a) {
+    int button = kActionButtons[a];
+    if (button < 0) continue;
+    input.keyCode[0][button] = settings.keys[a][0];
+    for (int i = 0; i < kExtraKeys; ++i) input.extraKeys[button][i] = settings.keys[a][i + 1];
+    input.padMask[0][button] = settings.padBits[a];
+  }
+}
+
+void ApplyVolumes(const Settings& settings) {
+  SetMasterVolume(settings.musicVolume, settings.effectVolume);
+}
+
+DisplayPreferences DisplayFromSettings(const Settings& settings) {
+  DisplayPreferences display;
+  display.windowScale = settings.windowScale;
+  display.scaling = settings.picture == Picture::Sharp    ? ScalingChoice::Sharp
+                    : settings.picture == Picture::Smooth ? ScalingChoice::Smooth
+                                                          : ScalingChoice::Automatic;
+  display.vsync = settings.vsync;
+  display.present = settings.present == PresentPath::Gpu        ? PresentChoice::Gpu
+                    : settings.present == PresentPath::Software ? PresentChoice::Software
+                                                                : PresentChoice::Automatic;
+  return display;
+}
+
+bool ScreenshotButtonHeld(const Settings& settings) {
+  for (int key : settings.keys[ActionScreenshot]) {
+    if (key >= 0 && IsKeyDown(key) == 1) return true;
+  }
+  return settings.padBits[ActionScreenshot] != 0 &&
+         (ReadPadState(1) & settings.padBits[ActionScreenshot]) != 0;
+}

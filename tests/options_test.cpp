@@ -1,0 +1,456 @@
+// The options screen, headless: reached from the title, moved through like the menus, every
+// change applied at once, keys and pad buttons rebound by pressing them, settings reaching
+// the input and written to the settings file.
+#include "menus/options.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <initializer_list>
+#include <string>
+#include <tuple>
+#include <vector>
+
+#include "audio/bgm.h"
+#include "audio/sound.h"
+#include "input/input.h"
+#include "menus/title.h"
+#include "tests/game_fixture.h"
+#include "tests/temp_folder.h"
+
+namespace {
+constexpr int kKeyO = 0x18, kKeyZ = 0x2c, kKeyX = 0x2d, kKeyF11 = 0x57;
+
+class OptionsTest : public GameFixture {
+ protected:
+  void SetUp() override {
+    folder.TouchGameSounds();
+    GameFixture::SetUp();
+    Passes(3);  // past the first frames, where the effect spacing keeps every effect silent
+  }
+  // The settings file lives in the test's own folder, never in the tester's.
+  void BeforeStartUp() override {
+    game.files.settings.SetPath((folder.path / "config" / "kelvaro").c_str(), "settings.ini");
+    game.files.settings.messages = nullptr;
+  }
+  // Holds the keys for one pass, lets them go, and passes once more with nothing held.
+  void Press(std::initializer_list<int> keys) {
+    for (int key : keys) platform.PressKey(key, true);
+    Pass();
+    for (int key : keys) platform.PressKey(key, false);
+    Pass();
+  }
+  void PressTimes(int key, int times) {
+    for (int i = 0; i < times; ++i) Press({key});
+  }
+  void OpenOptions() {
+    Press({kKeyO});
+    ASSERT_EQ(game.scene, SceneOptions);
+  }
+  OptionsScreen& screen() { return *game.options; }
+  // From the title to the controls page, the cursor on `action`.
+  void OpenControlsAt(int action) {
+    OpenOptions();
+    PressTimes(kKeyDown, OptionsScreen::LineControls);
+    Press({kKeyLeftShift});
+    ASSERT_EQ(screen().page, OptionsScreen::Page::Controls);
+    PressTimes(kKeyDown, action);
+  }
+  std::vector<int> Keys(int action) const {
+    std::vector<int> keys;
+    for (int key : game.settings.keys[action]) {
+      if (key >= 0) keys.push_back(key);
+    }
+    return keys;
+  }
+  // Confirms the highlighted action, then presses `key` as the new one.
+  void Rebind(int key) {
+    Press({kKeyLeftShift});
+    ASSERT_EQ(screen().capturing, screen().cursor);
+    Press({key});
+  }
+  bool Drew(const std::string& text) const {
+    return std::any_of(platform.draws.begin(), platform.draws.end(), [&](const DrawCall& call) {
+      return call.op == DrawOp::Text && call.text == text;
+    });
+  }
+  bool WroteSettings() const { return !folder.Read("config/kelvaro/settings.ini").empty(); }
+
+  TempWorkFolder folder;
+};
+}  // namespace
+
+TEST_F(OptionsTest, OReachesTheOptionsAndTheOtherKeysKeepTheirRoles) {
+  platform.ClearLog();
+  OpenOptions();
+  EXPECT_EQ(EffectStarts(EffectOk), 1);
+  Press({kKeyEscape});
+  EXPECT_EQ(game.scene, SceneTitle);
+  EXPECT_EQ(EffectStarts(EffectCancel), 1);
+  // Back at the title, Shift starts a game as ever, and O means nothing in play.
+  StartGame();
+  EXPECT_EQ(game.scene, ScenePlay);
+  Press({kKeyO});
+  EXPECT_EQ(game.scene, ScenePlay);
+}
+
+TEST_F(OptionsTest, LooksAndMovesLikeTheMenus) {
+  OpenOptions();
+  Pass();
+  // The title picture, darkened as the menus darken, a black panel, the lines in the font.
+  ASSERT_FALSE(platform.draws.empty());
+  EXPECT_EQ(platform.draws[0].image, game.title->titlePicture);
+  EXPECT_EQ(platform.draws[1].op, DrawOp::FillBox);
+  EXPECT_EQ(platform.draws[1].blendMode, kBlendAlpha);
+  EXPECT_EQ(platform.draws[1].blendValue, 127);
+  int bright = 0, dim = 0;
+  for (const DrawCall& call : platform.draws) {
+    if (call.op != DrawOp::Text || call.font != game.fontLarge || call.y < 60) continue;
+    (call.blendMode == kBlendNone ? bright : dim) += 1;
+  }
+  EXPECT_EQ(bright, 2);  // the highlighted line: its label and its value
+  EXPECT_GT(dim, 10);
+  EXPECT_TRUE(Drew("Display at start"));
+  EXPECT_TRUE(Drew("Ask"));
+
+  // Up from the first line wraps to the last; a held direction repeats as in the menus.
+  platform.ClearLog();
+  Press({kKeyUp});
+  EXPECT_EQ(screen().cursor, OptionsScreen::kMainLines - 1);
+  EXPECT_EQ(EffectStarts(EffectCursor), 1);
+  platform.PressKey(kKeyDown, true);
+  std::vector<int> moves;
+  for (int pass = 1; pass <= 36; ++pass) {
+    int before = screen().cursor;
+    Pass();
+    if (screen().cursor != before) moves.push_back(pass);
+  }
+  platform.PressKey(kKeyDown, false);
+  EXPECT_EQ(moves, (std::vector<int>{1, 25, 30, 35}));
+}
+
+TEST_F(OptionsTest, VolumesChangeAtOnceAndTheEffectsAreHeardAtTheNewLevel) {
+  OpenOptions();
+  PressTimes(kKeyDown, OptionsScreen::LineMusic);
+  Press({kKeyRight});  // already at 100: nothing moves, nothing sounds
+  EXPECT_EQ(platform.masterMusic, 100);
+  Press({kKeyLeft});
+  Press({kKeyLeft});
+  EXPECT_EQ(game.settings.musicVolume, 90);
+  EXPECT_EQ(platform.masterMusic, 90);
+  // The title music plays on, heard at 90 % of its own volume.
+  EXPECT_EQ(platform.EffectiveVolume(game.bgm->musicSlots[MusicTitle]), 255 * 90 / 100);
+
+  Press({kKeyDown});
+  platform.ClearLog();
+  std::vector<int> heardAt;
+  for (int step = 0; step < 3; ++step) {
+    size_t before = platform.sounds.size();
+    Press({kKeyLeft});
+    for (size_t i = before; i < platform.sounds.size(); ++i) {
+      if (platform.sounds[i].op == SoundOp::Start &&
+          platform.sounds[i].sound == game.sound->effectHandles[EffectCursor]) {
+        heardAt.push_back(platform.masterEffects);
+      }
+    }
+  }
+  EXPECT_EQ(heardAt, (std::vector<int>{95, 90, 85}));
+  EXPECT_EQ(platform.EffectiveVolume(game.sound->effectHandles[EffectOk]), 255 * 85 / 100);
+  EXPECT_EQ(game.settings.musicVolume, 90);  // the other volume stays
+}
+
+TEST_F(OptionsTest, DisplayChangesReachThePlatformAtOnce) {
+  // The platform starts with the display's choices it was made with (the settings under what
+  // the environment forces): start-up itself sends none.
+  EXPECT_EQ(platform.displayPreferenceChanges, 0);
+  OpenOptions();
+  platform.ClearLog();
+  Press({kKeyRight});
+  EXPECT_EQ(game.settings.display, DisplayMode::Window);
+  Press({kKeyRight});
+  EXPECT_EQ(game.settings.display, DisplayMode::FullScreen);
+  EXPECT_EQ(platform.calls,
+            (std::vector<std::string>{"ChangeWindowMode(1)", "ChangeWindowMode(0)"}));
+  Press({kKeyDown});
+  Press({kKeyRight});
+  Press({kKeyRight});
+  EXPECT_EQ(platform.displayPreferences.windowScale, 2);
+  Press({kKeyLeft});
+  Press({kKeyLeft});
+  Press({kKeyLeft});
+  EXPECT_EQ(platform.displayPreferences.windowScale, kMaxWindowScale);
+  Press({kKeyDown});
+  Press({kKeyRight});
+  EXPECT_EQ(platform.displayPreferences.scaling, ScalingChoice::Sharp);
+  Press({kKeyDown});
+  Press({kKeyLeftShift});  // confirm steps a value as right does
+  EXPECT_FALSE(platform.displayPreferences.vsync);
+}
+
+TEST_F(OptionsTest, AKeyPressedWhileRebindingJoinsTheActionAndReachesTheInput) {
+  OpenControlsAt(ActionFocus);
+  Rebind(kKeyZ);
+  EXPECT_EQ(Keys(ActionFocus), (std::vector<int>{kKeyLeftShift, kKeyZ}));
+  EXPECT_EQ(screen().capturing, -1);
+  // Z now does all that Shift does: back at the title it starts a game.
+  Press({kKeyEscape});
+  Press({kKeyEscape});
+  ASSERT_EQ(game.scene, SceneTitle);
+  platform.PressKey(kKeyZ, true);
+  Pass();
+  EXPECT_TRUE(game.input->IsHeld(ButtonFocus));
+  EXPECT_EQ(game.scene, ScenePlay);
+  platform.PressKey(kKeyZ, false);
+  // The change was written when the player left the options.
+  EXPECT_NE(folder.Read("config/kelvaro/settings.ini").find("focus = LeftShift, Z\n"),
+            std::string::npos);
+}
+
+TEST_F(OptionsTest, RebindingRefusesClashesAndTakesOffAKeyPressedAgain) {
+  OpenControlsAt(ActionFocus);
+  Rebind(kKeyZ);
+  struct Case {
+    const char* what;
+    int action;
+    int key;
+    std::vector<int> focusAfter, pauseAfter;
+    const char* note;  // nullptr: the key was taken
+  };
+  const Case cases[] = {
+      {"a key of another action",
+       ActionPause,
+       kKeyZ,
+       {kKeyLeftShift, kKeyZ},
+       {kKeyEscape},
+       "Z is already used for Focus / confirm"},
+      {"the full-screen switch",
+       ActionPause,
+       kKeyF11,
+       {kKeyLeftShift, kKeyZ},
+       {kKeyEscape},
+       "F11 switches full screen"},
+      {"a key the action has: taken off",
+       ActionFocus,
+       kKeyZ,
+       {kKeyLeftShift},
+       {kKeyEscape},
+       nullptr},
+      {"the last key of an action",
+       ActionFocus,
+       kKeyLeftShift,
+       {kKeyLeftShift},
+       {kKeyEscape},
+       "Focus / confirm needs at least one key"},
+      {"a new key for pause", ActionPause, kKeyX, {kKeyLeftShift}, {kKeyEscape, kKeyX}, nullptr},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    screen().noteFrames = 0;
+    screen().cursor = c.action;
+    Rebind(c.key);
+    EXPECT_EQ(Keys(ActionFocus), c.focusAfter);
+    EXPECT_EQ(Keys(ActionPause), c.pauseAfter);
+    if (c.note != nullptr) {
+      EXPECT_GT(screen().noteFrames, 0);
+      EXPECT_STREQ(screen().note, c.note);
+    }
+    EXPECT_EQ(screen().capturing, -1);
+  }
+}
+
+TEST_F(OptionsTest, ARebindingWaitsFiveSecondsThenGivesUp) {
+  OpenControlsAt(ActionUp);
+  Press({kKeyLeftShift});
+  ASSERT_EQ(screen().capturing, ActionUp);
+  Pass();
+  EXPECT_TRUE(Drew("Press a key or pad button for Up (5)"));
+  Passes(OptionsScreen::kCaptureFrames);
+  EXPECT_EQ(screen().capturing, -1);
+  EXPECT_EQ(Keys(ActionUp), std::vector<int>{kKeyUp});
+}
+
+TEST_F(OptionsTest, PadButtonsRebindAndMoveThroughTheScreen) {
+  OpenOptions();
+  // The stick moves the cursor and the second button confirms, as keys do.
+  platform.padBits[0] = 1;
+  Pass();
+  platform.padBits[0] = 0;
+  Pass();
+  EXPECT_EQ(screen().cursor, 1);
+  screen().cursor = OptionsScreen::LineControls;
+  platform.padBits[0] = 32;
+  Pass();
+  platform.padBits[0] = 0;
+  Pass();
+  ASSERT_EQ(screen().page, OptionsScreen::Page::Controls);
+
+  screen().cursor = ActionPause;
+  Press({kKeyLeftShift});
+  platform.padBits[0] = 16 << 3;  // button 4
+  Pass();
+  platform.padBits[0] = 0;
+  Pass();
+  EXPECT_EQ(game.settings.padBits[ActionPause], 16 << 8 | 16 << 3);
+  platform.padBits[0] = 16 << 3;
+  game.input->Poll();
+  EXPECT_TRUE(game.input->IsHeld(ButtonPause));
+  platform.padBits[0] = 0;
+  game.input->Poll();
+  // A pad button another action has is refused.
+  Press({kKeyLeftShift});
+  platform.padBits[0] = 32;
+  Pass();
+  platform.padBits[0] = 0;
+  Pass();
+  EXPECT_STREQ(screen().note, "Pad Button2 is already used for Focus / confirm");
+  EXPECT_EQ(game.settings.padBits[ActionFocus], 32);
+}
+
+TEST_F(OptionsTest, ResetPutsKeysAndPadBack) {
+  OpenControlsAt(ActionFocus);
+  Rebind(kKeyZ);
+  game.settings.padBits[ActionUp] = 16 << 5;
+  screen().cursor = OptionsScreen::kLineResetControls;
+  Press({kKeyLeftShift});
+  Settings defaults;
+  for (int a = 0; a < kActions; ++a) {
+    EXPECT_EQ(Keys(a), std::vector<int>{defaults.keys[a][0]});
+    EXPECT_EQ(game.settings.padBits[a], defaults.padBits[a]);
+  }
+  EXPECT_EQ(game.input->extraKeys[ButtonFocus][0], -1);
+}
+
+TEST_F(OptionsTest, NoRebindingInARecordedRun) {
+  screen().rebindingAllowed = false;
+  OpenControlsAt(ActionFocus);
+  Press({kKeyLeftShift});
+  EXPECT_EQ(screen().capturing, -1);
+  EXPECT_STREQ(screen().note, "Keys stay as they are in a recorded run");
+}
+
+TEST_F(OptionsTest, NothingIsWrittenUntilSomethingChanges) {
+  OpenOptions();
+  PressTimes(kKeyDown, 3);
+  Press({kKeyEscape});
+  EXPECT_FALSE(WroteSettings());
+  OpenOptions();
+  PressTimes(kKeyDown, OptionsScreen::LineEffects);
+  Press({kKeyLeft});
+  // Written a moment after the last change, while the screen is still open.
+  Passes(OptionsScreen::kSaveAfter);
+  EXPECT_EQ(game.scene, SceneOptions);
+  EXPECT_NE(folder.Read("config/kelvaro/settings.ini").find("effects = 95\n"), std::string::npos);
+}
+
+TEST_F(OptionsTest, TheLanguageSettingShowsTheLinesInJapanese) {
+  OpenOptions();
+  PressTimes(kKeyDown, OptionsScreen::LineLanguage);
+  Press({kKeyRight});
+  Pass();
+  EXPECT_EQ(game.settings.language, Language::Japanese);
+  EXPECT_TRUE(Drew("\x83\x49\x83\x76\x83\x56\x83\x87\x83\x93"));  // オプション
+  EXPECT_TRUE(Drew("\x93\xfa\x96\x7b\x8c\xea"));                  // 日本語
+  EXPECT_FALSE(Drew("Options"));
+}
+
+namespace {
+// A game given settings before it starts, as the program reads them from the file.
+class SettingsAtStartTest : public OptionsTest {
+ protected:
+  void BeforeStartUp() override {
+    OptionsTest::BeforeStartUp();
+    game.settings = given;
+    game.windowedThisRun = windowedThisRun;
+  }
+  Settings given;
+  int windowedThisRun = -1;
+};
+
+class DisplayAtStartTest : public SettingsAtStartTest,
+                           public ::testing::WithParamInterface<std::tuple<DisplayMode, int>> {
+ protected:
+  void SetUp() override {
+    given.display = std::get<0>(GetParam());
+    windowedThisRun = std::get<1>(GetParam());
+    SettingsAtStartTest::SetUp();
+  }
+};
+}  // namespace
+
+// The question is asked only when neither the command line nor the settings answer it.
+TEST_P(DisplayAtStartTest, TheQuestionIsAskedOnlyWhenNothingAnswersIt) {
+  auto [display, answer] = GetParam();
+  bool asked = std::count(platform.calls.begin(), platform.calls.end(), "AskYesNo") == 1;
+  EXPECT_EQ(asked, display == DisplayMode::Ask && answer == -1);
+  int expectedWindowed = answer != -1 ? answer : display == DisplayMode::FullScreen ? 0 : 1;
+  EXPECT_EQ(platform.windowed, expectedWindowed);
+}
+
+INSTANTIATE_TEST_SUITE_P(Answers, DisplayAtStartTest,
+                         ::testing::Combine(::testing::Values(DisplayMode::Ask, DisplayMode::Window,
+                                                              DisplayMode::FullScreen),
+                                            ::testing::Values(-1, 0, 1)));
+
+namespace {
+class BindingsAtStartTest : public SettingsAtStartTest {
+ protected:
+  void SetUp() override {
+    given.keys[ActionFocus][1] = kKeyZ;
+    given.keys[ActionUp][0] = 0x11;  // W instead of the up arrow
+    given.padBits[ActionFocus] = 16 << 0;
+    given.keys[ActionScreenshot][0] = kKeyX;
+    given.musicVolume = 30;
+    given.effectVolume = 60;
+    SettingsAtStartTest::SetUp();
+  }
+};
+}  // namespace
+
+TEST_F(BindingsAtStartTest, TheSettingsReachTheInputTheScreenshotAndTheVolumes) {
+  struct Case {
+    int key, padBits, button;
+    bool held;
+  };
+  const Case cases[] = {
+      {kKeyZ, 0, ButtonFocus, true},       {kKeyLeftShift, 0, ButtonFocus, true},
+      {-1, 16 << 0, ButtonFocus, true},    {-1, 16 << 1, ButtonFocus, false},
+      {0x11, 0, ButtonUp, true},           {kKeyUp, 0, ButtonUp, false},
+      {kKeyO, 0, ButtonOptions, true},     {-1, 16 << 9, ButtonOptions, true},
+      {-1, 16 << 2, ButtonOptions, false}, {kKeyEscape, 0, ButtonPause, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << "key " << c.key << " pad " << c.padBits);
+    if (c.key >= 0) platform.PressKey(c.key, true);
+    platform.padBits[0] = c.padBits;
+    game.input->Poll();
+    EXPECT_EQ(game.input->IsHeld(c.button), c.held);
+    if (c.key >= 0) platform.PressKey(c.key, false);
+    platform.padBits[0] = 0;
+    game.input->Poll();
+  }
+  EXPECT_EQ(platform.masterMusic, 30);
+  EXPECT_EQ(platform.masterEffects, 60);
+
+  // The screenshot follows its key: X saves one, P no longer does.
+  platform.savedBitmaps.clear();
+  Press({kKeyP});
+  EXPECT_TRUE(platform.savedBitmaps.empty());
+  Press({kKeyX});
+  EXPECT_EQ(platform.savedBitmaps.size(), 1u);
+}
+
+TEST(DefaultSettings, BindExactlyTheGamesOwnControls) {
+  Input own;
+  own.ControlSetup();
+  Input bound;
+  bound.ControlSetup();
+  BindControls(Settings{}, bound);
+  for (int b = 0; b < kButtonsPerPad; ++b) {
+    if (b == ButtonOptions) continue;
+    EXPECT_EQ(bound.keyCode[0][b], own.keyCode[0][b]) << b;
+    EXPECT_EQ(bound.padMask[0][b], own.padMask[0][b]) << b;
+    for (int k = 0; k < kExtraKeys; ++k) EXPECT_EQ(bound.extraKeys[b][k], -1);
+  }
+  EXPECT_EQ(bound.keyCode[0][ButtonOptions], kKeyO);
+  EXPECT_EQ(bound.padMask[0][ButtonOptions], 16 << 9);
+}

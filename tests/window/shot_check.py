@@ -1,0 +1,80 @@
+#!/usr/bin/env python3
+"""Checks one screenshot of the real window against what the screen should show.
+
+usage: shot_check.py WHAT SHOT [TITLE_TGA]
+
+  menu      SHOT            a menu covers the field (the continue prompt, the pause menu)
+  title     SHOT TITLE_TGA  the title picture, and nothing over it
+  result    SHOT TITLE_TGA  the title picture with the practice result's band over its middle
+  options   SHOT TITLE_TGA  the options screen: the darkened title around a black panel of lines
+  play      SHOT TITLE_TGA  a game in play: the field shows no title picture
+  continue  SHOT            the continue prompt's highlighted answer: prints yes or no
+
+Exit status 0 when the screenshot shows it. The comparisons use averages with tolerances, as
+the end-to-end check does: renderers differ in their last bits.
+"""
+import sys
+
+from e2e_check import brightness, inside_field, mean_difference, read_bmp, read_tga
+
+EVERYWHERE = [(x, y) for y in range(0, 480, 9) for x in range(0, 640, 9)]
+FIELD = [(x, y) for (x, y) in EVERYWHERE if inside_field(x, y)]
+BAND = [(x, y) for (x, y) in EVERYWHERE if 136 <= x < 504 and 204 <= y < 276]
+PANEL = (48, 16, 592, 464)
+
+
+def in_panel(x, y):
+    return PANEL[0] <= x < PANEL[2] and PANEL[1] <= y < PANEL[3]
+
+
+def check(what, shot, title):
+    if what == "menu":
+        quiet = [(x, y) for (x, y) in FIELD if y < 190 or y > 300]
+        brightest = max(brightness(shot[y][x]) for x, y in quiet)
+        print(f"menu: brightest field pixel away from the lines {brightest:.0f}")
+        return brightest <= 10
+    if what == "title":
+        d = mean_difference(shot, title, EVERYWHERE)
+        print(f"title: mean difference from the title picture {d:.1f}")
+        return d <= 12
+    if what == "result":
+        band = set(BAND)
+        away = [(x, y) for (x, y) in EVERYWHERE if (x, y) not in band]
+        d_away = mean_difference(shot, title, away)
+        d_band = mean_difference(shot, title, BAND)
+        print(f"result: difference from the title {d_away:.1f} away from the band, {d_band:.1f} on it")
+        return d_away <= 12 and d_band >= 20
+    if what == "options":
+        edges = [(x, y) for (x, y) in EVERYWHERE if not in_panel(x, y)]
+        d = mean_difference(shot, title, edges, scale=128 / 255)
+        inside = [(x, y) for y in range(PANEL[1], PANEL[3], 3) for x in range(PANEL[0], PANEL[2], 3)]
+        dark = sum(1 for x, y in inside if brightness(shot[y][x]) < 30) / len(inside)
+        lit = sum(1 for x, y in inside if brightness(shot[y][x]) > 150) / len(inside)
+        print(f"options: edges vs the darkened title {d:.1f}; panel {dark:.0%} dark, {lit:.1%} lit")
+        return d <= 12 and dark >= 0.8 and lit >= 0.002
+    if what == "continue":
+        # The highlighted line is drawn bright; the other at half strength.
+        def lit(top):
+            return sum(1 for y in range(top, top + 22) for x in range(270, 370)
+                       if brightness(shot[y][x]) > 200)
+        yes, no = lit(240), lit(264)
+        print("yes" if yes > no else "no")
+        return max(yes, no) > 20
+    if what == "play":
+        d = mean_difference(shot, title, FIELD)
+        print(f"play: field's difference from the title picture {d:.1f}")
+        return d >= 20
+    sys.exit(__doc__)
+
+
+def main():
+    if len(sys.argv) < 3:
+        sys.exit(__doc__)
+    what = sys.argv[1]
+    shot = read_bmp(sys.argv[2])[2]
+    title = read_tga(sys.argv[3])[2] if len(sys.argv) > 3 else None
+    sys.exit(0 if check(what, shot, title) else 1)
+
+
+if __name__ == "__main__":
+    main()
