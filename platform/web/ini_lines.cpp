@@ -36,8 +36,9 @@ char* FindOrComment(char* s, const char* chars, bool inlineComments) {
 
 // Copies at most size - 1 characters and always ends the copy.
 void CopyCut(char* to, const char* from, size_t size) {
-  std::strncpy(to, from, size - 1);
-  to[size - 1] = '\0';
+  size_t length = strnlen(from, size - 1);
+  std::memcpy(to, from, length);
+  to[length] = '\0';
 }
 }  // namespace
 

@@ -1,6 +1,7 @@
 // The browser build in Debian's Chromium, headless, as a player and as the replay checker use it:
 //  1. a session: the page loads, the full-screen question is answered No, the title shows,
-//     Shift starts the fight, the arrows move the player, P downloads screenshots whose frames
+//     the options screen writes the settings into the page's memory, Shift starts the fight,
+//     the arrows move the player, P downloads screenshots whose frames
 //     match the layout (tests/window/e2e_check.py, as for the desktop), Escape opens the pause
 //     menu, its third line leads back to the title; the page losing the focus pauses play; a
 //     gamepad's Start and south buttons pause and confirm;
@@ -80,6 +81,22 @@ async function session(browser, server) {
 
   const titleShot = await screenshot("at the title");
   assert.equal((await state(page)).scene, 0, "the game is not at the title");
+  // The options screen writes the player's settings into the page's file system, kept for the
+  // visit: O opens it at the title, Right makes the game start in a window, Escape leaves.
+  await press(page, "KeyO");
+  await press(page, "ArrowRight");
+  await press(page, "Escape");
+  const settingsFile = "/home/web_user/.config/kelvaro/settings.ini";
+  let settings = null;
+  for (let tries = 0; tries < 50 && settings === null; ++tries) {
+    settings = await page.evaluate((file) => {
+      try { return Module.FS.readFile(file, { encoding: "utf8" }); } catch (error) { return null; }
+    }, settingsFile);
+    if (settings === null) await sleep(100);
+  }
+  assert.ok(settings !== null, `leaving the options screen wrote no ${settingsFile}`);
+  assert.match(settings, /^mode = window$/m, `the settings file lacks the choice:\n${settings}`);
+  assert.equal((await state(page)).scene, 0, "leaving the options screen did not return to the title");
   await press(page, "ShiftLeft");
   const started = await waitForState(page, (s) => s.scene === 11, "Shift did not start the fight");
   await page.keyboard.down("ArrowUp");
@@ -151,8 +168,8 @@ async function session(browser, server) {
   await padPress(south);
   await waitForState(page, (s) => s.scene === 11, "the pad's south button did not confirm");
   await page.close();
-  console.log("session: title, start, moves, screenshots, pause, back to the title, pause on " +
-    "leaving, gamepad: ok");
+  console.log("session: title, options, start, moves, screenshots, pause, back to the title, " +
+    "pause on leaving, gamepad: ok");
 }
 
 // The page's replay of a recording at full speed: its digest lines.
