@@ -8,6 +8,7 @@
 #include "bullets/bullet.h"
 #include "core/game_context.h"
 #include "core/helpers.h"
+#include "core/portable_math.h"
 
 namespace {
 constexpr int kDeathFrames = 120;
@@ -88,7 +89,7 @@ void Boss::MoveBossTo(float targetX, float targetY, int frames) {
   }
   double dx = static_cast<double>(targetX) - x;
   double dy = static_cast<double>(targetY) - y;
-  angle = static_cast<float>(std::atan2(dy, dx) * 180.0 / kPi);
+  angle = static_cast<float>(PortableAtan2(dy, dx) * 180.0 / kPi);
   speed = static_cast<float>(std::sqrt(dx * dx + dy * dy) / frames);
   moveFrames = frames;
 }
@@ -203,9 +204,9 @@ void Boss::Draw(GameContext&) {
     double along = step * 19.2;
     double r = streakAngle * kPi / 180.0;
     double quarter = 45.0 * kPi / 180.0;
-    double px = x + across * std::cos(r + quarter), py = y + across * std::sin(r + quarter);
-    double qx = x + across * std::cos(r - quarter), qy = y + across * std::sin(r - quarter);
-    double ox = along * std::cos(r), oy = along * std::sin(r);
+    double px = x + across * PortableCos(r + quarter), py = y + across * PortableSin(r + quarter);
+    double qx = x + across * PortableCos(r - quarter), qy = y + across * PortableSin(r - quarter);
+    double ox = along * PortableCos(r), oy = along * PortableSin(r);
     SetBlend(kBlendAlpha, 127);
     DrawImageQuad(static_cast<int>(px + ox), static_cast<int>(py + oy), static_cast<int>(qx + ox),
                   static_cast<int>(qy + oy), static_cast<int>(qx - ox), static_cast<int>(qy - oy),

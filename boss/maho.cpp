@@ -7,6 +7,7 @@
 #include "boss/firing.h"
 #include "bullets/bullet.h"
 #include "core/game_context.h"
+#include "core/portable_math.h"
 #include "items/item.h"
 #include "player/player.h"
 
@@ -38,7 +39,7 @@ void RunStreamFan(FamiliarSlot& familiar, GameContext& game) {
     familiar.y = game.boss->y;
     double dx = familiar.home[0] - static_cast<double>(familiar.x);
     double dy = familiar.home[1] - static_cast<double>(familiar.y);
-    familiar.angle = static_cast<float>(std::atan2(dy, dx) * 180.0 / kPi);
+    familiar.angle = static_cast<float>(PortableAtan2(dy, dx) * 180.0 / kPi);
     familiar.moveFrames = 60;
     familiar.speed = static_cast<float>(std::sqrt(dx * dx + dy * dy) / 60.0);
   }

@@ -5,6 +5,7 @@
 
 #include "core/game_context.h"
 #include "core/helpers.h"
+#include "core/portable_math.h"
 #include "items/item.h"
 #include "player/player.h"
 
@@ -185,8 +186,8 @@ void Bullet::Update(GameContext& game) {
       // The radians are rounded to float before the cosine and sine are taken.
       double radians = ToRadians(bullet.angle);
       heading_.angle[i] = bullet.angle;
-      heading_.cos[i] = static_cast<float>(std::cos(radians));
-      heading_.sin[i] = static_cast<float>(std::sin(radians));
+      heading_.cos[i] = static_cast<float>(PortableCos(radians));
+      heading_.sin[i] = static_cast<float>(PortableSin(radians));
     }
     bullet.x += heading_.cos[i] * bullet.speed;
     bullet.y += heading_.sin[i] * bullet.speed;

@@ -3,12 +3,15 @@
 #include <cmath>
 #include <cstring>
 
-float CosF(float radians) { return static_cast<float>(std::cos(static_cast<double>(radians))); }
-float SinF(float radians) { return static_cast<float>(std::sin(static_cast<double>(radians))); }
+#include "core/portable_math.h"
+
+float CosF(float radians) { return static_cast<float>(PortableCos(static_cast<double>(radians))); }
+float SinF(float radians) { return static_cast<float>(PortableSin(static_cast<double>(radians))); }
 
 float AimDegrees(float x, float y, float targetX, float targetY) {
   return static_cast<float>(
-      std::atan2(static_cast<double>(targetY) - y, static_cast<double>(targetX) - x) * 180.0 / kPi);
+      PortableAtan2(static_cast<double>(targetY) - y, static_cast<double>(targetX) - x) * 180.0 /
+      kPi);
 }
 
 bool CirclesOverlap(int r1, int r2, float x1, float y1, float x2, float y2) {

@@ -124,7 +124,7 @@ bool ParseVersion2(const uint8_t* bytes, size_t size, RunRecording& recording, s
   if (bodyBytes >= kTrailerBytes &&
       std::memcmp(body + bodyBytes - kTrailerBytes, kTrailerMagic, sizeof kTrailerMagic) == 0) {
     const uint8_t* trailer = body + bodyBytes - kTrailerBytes;
-    size_t passes = GetLittle(trailer + 8, 4);
+    auto passes = static_cast<size_t>(GetLittle(trailer + 8, 4));  // four bytes
     bodyBytes -= kTrailerBytes;
     if (passes > kMaxPasses || BodyBytes(passes) != bodyBytes) {
       error = "is damaged: its end marker does not agree with its length";

@@ -6,6 +6,7 @@
 #include "boss/boss.h"
 #include "core/game_context.h"
 #include "core/helpers.h"
+#include "core/portable_math.h"
 #include "player/player.h"
 
 namespace {
@@ -82,8 +83,8 @@ void Item::Update(GameContext& game) {
     if (item.homing) item.angle = AimDegrees(item.x, item.y, px, py);
     // As CosF and SinF, side by side so that both come from one computation.
     double radians = ToRadians(item.angle);
-    item.x += static_cast<float>(std::cos(radians)) * item.speed;
-    item.y += static_cast<float>(std::sin(radians)) * item.speed;
+    item.x += static_cast<float>(PortableCos(radians)) * item.speed;
+    item.y += static_cast<float>(PortableSin(radians)) * item.speed;
     if (pickUpRadius * pickUpRadius > DistanceSquared(item.x, item.y, px, py) && alive) {
       // Items are the player's only weapon, but an invulnerable boss shrugs them off.
       if (!game.boss->invulnerable) {

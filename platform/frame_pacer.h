@@ -182,3 +182,80 @@ class FramePacer {
   int late_ = 0;
   std::array<int64_t, std::max(kCalibrationIntervals, kCheckIntervals)> intervals_{};
 };
+
+// The same rules for a display that calls the game once per animation frame and must not be
+// kept waiting (a web page): each frame asks how many updates are due. A display measured at
+// 60 Hz gets exactly one update per frame; any other (120, 144 Hz, or one whose frames come
+// irregularly) gets updates on 1/60 s deadlines counted from an anchor, so that it neither
+// speeds the game up nor drifts. A frame up to 2/5 of an update early for its deadline counts
+// as on time, so frames that come a few milliseconds early and late in turn (frame times a
+// browser measures unevenly) still get one update each.
+class AnimationFramePacer {
+ public:
+  using Mode = FramePacer::Mode;
+  static constexpr int64_t kUpdateNs = FramePacer::kSecondNs / FramePacer::kUpdatesPerSecond;
+  static constexpr int64_t kEarlyNs = kUpdateNs * 2 / 5;
+
+  Mode mode() const { return mode_; }
+
+  // The number of updates to run in the animation frame shown at `nowNs`.
+  int DueUpdates(int64_t nowNs) {
+    if (frames_++ == 0) {
+      Restart(nowNs);
+    } else {
+      Measure(nowNs - lastFrameNs_, nowNs);
+    }
+    lastFrameNs_ = nowNs;
+    if (mode_ == Mode::Vsync) return 1;
+    int due = 0;
+    while (anchorNs_ + (updates_ + due) * kUpdateNs <= nowNs + kEarlyNs) {
+      if (++due > FramePacer::kMaxFramesBehind) {
+        // Far behind (a hidden page, a long stall): start again from now, no rush of updates.
+        Restart(nowNs);
+        due = 1;
+        break;
+      }
+    }
+    updates_ += due;
+    return due;
+  }
+
+ private:
+  void Restart(int64_t nowNs) {
+    anchorNs_ = nowNs;
+    updates_ = 0;
+  }
+  void Measure(int64_t interval, int64_t nowNs) {
+    if (mode_ == Mode::Timer || frames_ <= FramePacer::kWarmUpPresents + 1) return;
+    intervals_[static_cast<size_t>(measured_++)] = interval;
+    if (mode_ == Mode::Calibrating && measured_ == FramePacer::kCalibrationIntervals) {
+      int64_t median = MedianInterval();
+      mode_ = median >= FramePacer::kShortestUpdateNs && median <= FramePacer::kLongestUpdateNs
+                  ? Mode::Vsync
+                  : Mode::Timer;
+      measured_ = 0;
+    } else if (mode_ == Mode::Vsync && measured_ == FramePacer::kCheckIntervals) {
+      // As on the desktop: only frames coming too fast mean the display is no longer 60 Hz.
+      if (MedianInterval() < FramePacer::kShortestUpdateNs) {
+        mode_ = Mode::Timer;
+        Restart(nowNs);
+      }
+      measured_ = 0;
+    }
+  }
+  int64_t MedianInterval() {
+    auto begin = intervals_.begin();
+    auto middle = begin + measured_ / 2;
+    std::nth_element(begin, middle, begin + measured_);
+    return *middle;
+  }
+
+  Mode mode_ = Mode::Calibrating;
+  int64_t frames_ = 0;
+  int64_t lastFrameNs_ = 0;
+  int64_t anchorNs_ = 0;
+  int64_t updates_ = 0;
+  int measured_ = 0;
+  std::array<int64_t, std::max(FramePacer::kCalibrationIntervals, FramePacer::kCheckIntervals)>
+      intervals_{};
+};

@@ -25,15 +25,24 @@ bool WriteAll(int fd, const void* bytes, size_t size) {
 }
 
 // Gives the finished temporary file its name, only if the name is free. The rename that
-// refuses to replace is atomic; file systems without it get a hard link, which refuses too.
+// refuses to replace is atomic; file systems without it get a hard link, which refuses too;
+// those without hard links get a plain rename into a name seen to be free.
 int NameWithoutReplacing(const char* temporary, const char* hostPath) {
 #ifdef RENAME_NOREPLACE  // C libraries without the call go straight to the link
   if (renameat2(AT_FDCWD, temporary, AT_FDCWD, hostPath, RENAME_NOREPLACE) == 0) return 0;
   if (errno != EINVAL && errno != ENOSYS && errno != ENOTSUP) return errno;
 #endif
-  if (link(temporary, hostPath) != 0) return errno;
-  unlink(temporary);
-  return 0;
+  if (link(temporary, hostPath) == 0) {
+    unlink(temporary);
+    return 0;
+  }
+  if (errno != EMLINK && errno != EPERM && errno != ENOSYS && errno != ENOTSUP) return errno;
+  // No hard links either (the browser's file system in memory, FAT): the name is looked at
+  // first, and only someone making the same name in between could lose their file.
+  struct stat taken {};
+  if (lstat(hostPath, &taken) == 0) return EEXIST;
+  if (errno != ENOENT) return errno;
+  return rename(temporary, hostPath) == 0 ? 0 : errno;
 }
 
 // A new file under a hidden name of its own in `folder`, with the permissions any new file

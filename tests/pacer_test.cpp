@@ -213,4 +213,99 @@ TEST(PacerTest, OneLateFrameIsMadeUp) {
   sim.RunUntil(3 * kSecond);
   EXPECT_EQ(sim.PresentsBetween(kSecond, 2 * kSecond), 60);
 }
+
+// Animation frames (a web page): a display at `hz`, each frame `jitterNs` early or late in
+// turn, asks the pacer how many updates to run.
+struct AnimationFrames {
+  AnimationFramePacer pacer;
+  std::vector<int> updatesPerFrame;
+  std::vector<int64_t> frameTimes;
+  void Run(double hz, int64_t fromNs, int64_t toNs, int64_t jitterNs = 0) {
+    double period = static_cast<double>(kSecond) / hz;
+    for (int64_t frame = 0;; ++frame) {
+      int64_t shown =
+          fromNs + static_cast<int64_t>(std::llround(static_cast<double>(frame) * period));
+      if (shown >= toNs) break;
+      shown += frame % 2 == 0 ? jitterNs : -jitterNs;
+      frameTimes.push_back(shown);
+      updatesPerFrame.push_back(pacer.DueUpdates(shown));
+    }
+  }
+  int UpdatesBetween(int64_t from, int64_t to) const {
+    int count = 0;
+    for (size_t i = 0; i < frameTimes.size(); ++i) {
+      if (frameTimes[i] >= from && frameTimes[i] < to) count += updatesPerFrame[i];
+    }
+    return count;
+  }
+};
+
+struct AnimationCase {
+  const char* name;
+  double hz;
+  int64_t jitterNs;
+  AnimationFramePacer::Mode expectedMode;
+  int mostUpdatesInAFrame;  // after the first second
+};
+
+void PrintTo(const AnimationCase& display, std::ostream* out) { *out << display.name; }
+
+class AnimationPacerTest : public ::testing::TestWithParam<AnimationCase> {};
+
+TEST_P(AnimationPacerTest, SixtyUpdatesEverySecondEvenlySpread) {
+  const AnimationCase& display = GetParam();
+  AnimationFrames frames;
+  frames.Run(display.hz, 0, 61 * kSecond, display.jitterNs);
+
+  EXPECT_EQ(frames.pacer.mode(), display.expectedMode);
+  for (int second = 1; second < 60; ++second) {
+    EXPECT_NEAR(frames.UpdatesBetween(second * kSecond, (second + 1) * kSecond), 60, 1)
+        << "second " << second;
+  }
+  int most = 0;
+  for (size_t i = 0; i < frames.frameTimes.size(); ++i) {
+    if (frames.frameTimes[i] >= kSecond) most = std::max(most, frames.updatesPerFrame[i]);
+  }
+  EXPECT_EQ(most, display.mostUpdatesInAFrame);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Displays, AnimationPacerTest,
+    ::testing::Values(AnimationCase{"Display60", 60.0, 0, FramePacer::Mode::Vsync, 1},
+                      AnimationCase{"SteadyJitter60", 60.0, kMs / 20, FramePacer::Mode::Vsync, 1},
+                      // Too uneven to count as 60 Hz, but the deadlines still give one update
+                      // to every frame.
+                      AnimationCase{"Jittery60", 60.0, 3 * kMs, FramePacer::Mode::Timer, 1},
+                      AnimationCase{"Display5994", 59.94, 0, FramePacer::Mode::Vsync, 1},
+                      AnimationCase{"Display75", 75.0, 0, FramePacer::Mode::Timer, 1},
+                      AnimationCase{"Display120", 120.0, 0, FramePacer::Mode::Timer, 1},
+                      AnimationCase{"Display144", 144.0, 0, FramePacer::Mode::Timer, 1},
+                      AnimationCase{"Display30", 30.0, 0, FramePacer::Mode::Timer, 2}),
+    [](const ::testing::TestParamInfo<AnimationCase>& testInfo) { return testInfo.param.name; });
+
+// A 120 Hz display runs an update on every second frame, never two in one and none in the next.
+TEST(AnimationPacerTest, FastDisplayAlternatesEvenly) {
+  AnimationFrames frames;
+  frames.Run(120.0, 0, 5 * kSecond);
+  for (size_t i = 120; i < frames.updatesPerFrame.size(); ++i) {
+    EXPECT_EQ(frames.updatesPerFrame[i] + frames.updatesPerFrame[i - 1], 1) << "frame " << i;
+  }
+}
+
+// A page that was hidden for seconds (no animation frames) goes on where it stopped instead of
+// rushing through the updates it missed; a single late frame is made up.
+TEST(AnimationPacerTest, HiddenPageResumesWithoutABurst) {
+  AnimationFrames frames;
+  frames.Run(120.0, 0, 2 * kSecond);
+  frames.Run(120.0, 7 * kSecond, 9 * kSecond);
+  size_t resumed = 0;
+  while (frames.frameTimes[resumed] < 7 * kSecond) ++resumed;
+  EXPECT_EQ(frames.updatesPerFrame[resumed], 1);
+  EXPECT_NEAR(frames.UpdatesBetween(7 * kSecond, 8 * kSecond), 60, 1);
+
+  AnimationFrames late;
+  late.Run(144.0, 0, kSecond);
+  late.Run(144.0, kSecond + 40 * kMs, 3 * kSecond);
+  EXPECT_NEAR(late.UpdatesBetween(0, 2 * kSecond), 120, 1);
+}
 }  // namespace

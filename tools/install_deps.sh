@@ -1,6 +1,9 @@
 #!/usr/bin/env bash
 # Installs the Debian packages the game, its asset generator, its tests and its Debian package
 # (built with CPack, checked with lintian, desktop-file-validate, appstreamcli and man) need.
+#   tools/install_deps.sh         the desktop game, its tests and its package
+#   tools/install_deps.sh --web   and the browser build: Emscripten, Chromium for its tests,
+#                                 fonttools and oggenc for its page
 set -euo pipefail
 packages=(
   build-essential cmake ccache pkg-config
@@ -11,6 +14,11 @@ packages=(
   xvfb xauth xdotool x11-utils imagemagick python3 openbox libgl1-mesa-dri libx11-dev
   dpkg-dev file lintian desktop-file-utils appstream man-db
 )
+if [ "${1:-}" = "--web" ]; then
+  packages+=(emscripten patch chromium python3-fonttools vorbis-tools)
+  # Node's own packaging may already provide npm; Debian's npm conflicts with it.
+  command -v npm >/dev/null || packages+=(npm)
+fi
 missing=()
 for package in "${packages[@]}"; do
   dpkg-query -W -f='${Status}' "$package" 2>/dev/null | grep -q "install ok installed" || missing+=("$package")

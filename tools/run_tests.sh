@@ -1,12 +1,13 @@
 #!/usr/bin/env bash
 # Fresh machine to a passing test suite: packages, a sanitizer build of the tests, a release
 # build for the real-window tests, and every test (window tests under Xvfb, no sound card); then
-# the Debian package: built and checked, installed, played by an unprivileged user, removed.
+# the Debian package: built and checked, installed, played by an unprivileged user, removed; the
+# fuzzers; and the browser build driven in headless Chromium.
 set -euo pipefail
 cd "$(dirname "$0")/.."
-tools/install_deps.sh
+tools/install_deps.sh --web
 export SDL_AUDIODRIVER=dummy
-cmake -S . -B build/release -DCMAKE_BUILD_TYPE=Release -DKELVARO_TESTS=ON
+cmake -S . -B build/release -DCMAKE_BUILD_TYPE=Release -DKELVARO_TESTS=ON -DKELVARO_WEB_TESTS=ON
 cmake --build build/release -j"$(nproc)"
 cmake -S . -B build/check -DCMAKE_BUILD_TYPE=Debug -DKELVARO_SANITIZE=ON -DKELVARO_BENCH=OFF
 cmake --build build/check -j"$(nproc)"
@@ -21,3 +22,10 @@ tests/install/package_round_trip.sh build/package/kelvaro_1.00-1_amd64.deb
 CC=clang CXX=clang++ cmake -S . -B build/fuzz -DCMAKE_BUILD_TYPE=Debug -DKELVARO_FUZZ=ON -DKELVARO_BENCH=OFF
 cmake --build build/fuzz -j"$(nproc)" --target archive_fuzz recording_fuzz
 ctest --test-dir build/fuzz --output-on-failure -L fuzz -j2
+# The browser build (its libraries are built from Debian's sources the first time, and kept),
+# then the page in headless Chromium against the desktop's replays and screenshots.
+tools/web.sh --build-only
+mkdir -p build/web-test
+cp tests/web/package.json tests/web/package-lock.json build/web-test/
+(cd build/web-test && npm ci --no-audit --no-fund --loglevel=error)
+xvfb-run -a -s "-screen 0 1280x1024x24 -noreset" ctest --test-dir build/release --output-on-failure -L web

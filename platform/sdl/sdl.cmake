@@ -11,6 +11,7 @@ add_library(kelvaro_platform_sdl STATIC
   platform/sdl/sdl_window.cpp
   platform/sdl/sdl_images.cpp
   platform/sdl/sdl_text.cpp
+  platform/sdl/sdl_fonts.cpp
   platform/sdl/sdl_sound.cpp
   platform/sdl/sdl_input.cpp
   platform/sdl/sdl_pads.cpp

@@ -21,11 +21,14 @@
 #include "platform/sdl/sdl_pads.h"
 #include "platform/sdl/sdl_presenter.h"
 
-// Turns Shift-JIS bytes into UTF-8 (the CP932 table: plain SHIFT_JIS rejects some of the
-// game's characters). Holds its converter open for the backend's life.
+// Turns Shift-JIS bytes into UTF-8 with Windows' CP932 table (plain SHIFT_JIS rejects or
+// decodes differently some of the game's characters); where the C library has only the plain
+// table, the characters in which the two differ are decoded here. Holds its converter open for
+// the backend's life.
 class ShiftJisConverter {
  public:
-  ShiftJisConverter();
+  // `plainTableOnly` uses the plain table even where CP932 is there (for tests).
+  explicit ShiftJisConverter(bool plainTableOnly = false);
   ~ShiftJisConverter();
   ShiftJisConverter(const ShiftJisConverter&) = delete;
   ShiftJisConverter& operator=(const ShiftJisConverter&) = delete;
@@ -34,8 +37,16 @@ class ShiftJisConverter {
   std::string ToUtf8(const char* text);
 
  private:
+  void Convert(const char* text, size_t length, std::string& utf8);
   iconv_t converter_ = reinterpret_cast<iconv_t>(-1);
+  bool plainTable_ = false;
 };
+
+// The font file that draws a face name such as "Georgia", or a pattern such as
+// "Georgia:lang=ja" (a face of that family with the Japanese glyphs); false if none. The
+// desktop asks fontconfig (sdl_fonts.cpp), the browser looks among the fonts packed with its
+// page.
+bool MatchFontFile(const std::string& pattern, std::string& file, int& index);
 
 class SdlBackend : public PlatformBackend {
  public:
@@ -104,7 +115,10 @@ class SdlBackend : public PlatformBackend {
   // The mix benchmark compares the mix with and without its master stage; set before start-up.
   void SetMasterStage(bool on) { masterStageOn_ = on; }
 
- private:
+ protected:
+  // Protected rather than private: the browser's backend (platform/web/) is this backend with
+  // the page in place of the window and its presenter.
+
   // --- Before the window (sdl_startup.cpp) ---
   // Starts SDL's video with a driver that shows a window; false (the reason as the platform's
   // error) if none can.
@@ -112,9 +126,10 @@ class SdlBackend : public PlatformBackend {
 
   // --- Window and frames (sdl_window.cpp) ---
   // The canvas, letterboxed, to the window; `fresh` false shows the last frame again.
-  void ShowCanvas(bool fresh = true);
-  // The canvas in memory and SDL's software renderer that draws into it.
-  bool OpenCanvas();
+  virtual void ShowCanvas(bool fresh = true);
+  // The canvas in memory, in the pixel layout `format`, and SDL's software renderer that
+  // draws into it.
+  bool OpenCanvas(Uint32 format);
   void CalibratePacer();
   void AfterDraw();  // shows a front-buffer draw at once
   void ApplyWindowIcon();

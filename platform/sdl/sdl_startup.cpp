@@ -1,7 +1,9 @@
 // What comes before the window: the video driver, chosen so that the game never runs where
 // nobody sees it, and the question asked in a box before the window opens.
 #include <pthread.h>
+#ifdef __linux__
 #include <sys/prctl.h>
+#endif
 #include <unistd.h>
 
 #include <csignal>
@@ -33,7 +35,9 @@ volatile sig_atomic_t gBoxShowing = 0;
 
 void TieBoxToParent() {
   if (gBoxShowing == 0) return;
+#ifdef __linux__
   prctl(PR_SET_PDEATHSIG, SIGKILL);
+#endif
   // The program may have ended between the fork and the line above.
   if (getppid() != gBoxParent) _exit(1);
 }

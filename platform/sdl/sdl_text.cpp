@@ -1,14 +1,47 @@
-// Text: Shift-JIS strings drawn with fonts found through fontconfig. A face that lacks the
+// Text: Shift-JIS strings drawn with fonts found by MatchFontFile. A face that lacks the
 // Japanese glyphs of the menus gets a Japanese face of the same family for those characters.
-#include <fontconfig/fontconfig.h>
-
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
 
 #include "platform/sdl/sdl_backend_internal.h"
 
-ShiftJisConverter::ShiftJisConverter() : converter_(iconv_open("UTF-8", "CP932")) {}
+namespace {
+// Where Windows' code page 932 (the Shift-JIS the game's texts are written in) and plain
+// Shift-JIS decode a character differently: a C library that knows only the plain table (the
+// browser's) gets these from here, so both builds draw the same glyphs.
+struct Cp932Difference {
+  uint16_t bytes;
+  char32_t codePoint;
+};
+constexpr Cp932Difference kCp932Differences[] = {
+    {0x815f, U'\uff3c'}, {0x8160, U'\uff5e'}, {0x8161, U'\u2225'}, {0x817c, U'\uff0d'},
+    {0x8191, U'\uffe0'}, {0x8192, U'\uffe1'}, {0x81ca, U'\uffe2'},
+};
+
+bool IsLeadByte(unsigned char byte) { return (byte >= 0x81 && byte <= 0x9f) || byte >= 0xe0; }
+
+void AppendUtf8(std::string& out, char32_t c) {
+  if (c < 0x80) {
+    out.push_back(static_cast<char>(c));
+  } else if (c < 0x800) {
+    out.push_back(static_cast<char>(0xc0 | (c >> 6)));
+    out.push_back(static_cast<char>(0x80 | (c & 0x3f)));
+  } else {
+    out.push_back(static_cast<char>(0xe0 | (c >> 12)));
+    out.push_back(static_cast<char>(0x80 | ((c >> 6) & 0x3f)));
+    out.push_back(static_cast<char>(0x80 | (c & 0x3f)));
+  }
+}
+}  // namespace
+
+ShiftJisConverter::ShiftJisConverter(bool plainTableOnly) {
+  if (!plainTableOnly) converter_ = iconv_open("UTF-8", "CP932");
+  if (converter_ == reinterpret_cast<iconv_t>(-1)) {
+    converter_ = iconv_open("UTF-8", "SHIFT_JIS");
+    plainTable_ = converter_ != reinterpret_cast<iconv_t>(-1);
+  }
+}
 
 ShiftJisConverter::~ShiftJisConverter() {
   if (converter_ != reinterpret_cast<iconv_t>(-1)) iconv_close(converter_);
@@ -22,6 +55,34 @@ std::string ShiftJisConverter::ToUtf8(const char* text, size_t length) {
   std::string utf8;
   if (text == nullptr) return utf8;
   if (converter_ == reinterpret_cast<iconv_t>(-1)) return std::string(text, length);
+  if (!plainTable_) {
+    Convert(text, length, utf8);
+    return utf8;
+  }
+  // The plain table converts the runs between the characters it decodes differently.
+  size_t runStart = 0;
+  for (size_t i = 0; i < length;) {
+    auto lead = static_cast<unsigned char>(text[i]);
+    if (!IsLeadByte(lead) || i + 1 >= length) {
+      ++i;
+      continue;
+    }
+    auto bytes = static_cast<uint16_t>(lead << 8 | static_cast<unsigned char>(text[i + 1]));
+    const auto* difference =
+        std::find_if(std::begin(kCp932Differences), std::end(kCp932Differences),
+                     [bytes](const Cp932Difference& d) { return d.bytes == bytes; });
+    if (difference != std::end(kCp932Differences)) {
+      Convert(text + runStart, i - runStart, utf8);
+      AppendUtf8(utf8, difference->codePoint);
+      runStart = i + 2;
+    }
+    i += 2;
+  }
+  Convert(text + runStart, length - runStart, utf8);
+  return utf8;
+}
+
+void ShiftJisConverter::Convert(const char* text, size_t length, std::string& utf8) {
   iconv(converter_, nullptr, nullptr, nullptr, nullptr);
   char* in = const_cast<char*>(text);
   size_t inLeft = length;
@@ -39,32 +100,10 @@ std::string ShiftJisConverter::ToUtf8(const char* text, size_t length) {
     in += skip;
     inLeft -= skip;
   }
-  return utf8;
 }
 
 namespace {
 constexpr int kEdgeSize = 1;
-
-// The font file fontconfig picks for a pattern such as "Georgia" or "Georgia:lang=ja".
-bool MatchFontFile(const std::string& pattern, std::string& file, int& index) {
-  FcPattern* wanted = FcNameParse(reinterpret_cast<const FcChar8*>(pattern.c_str()));
-  if (wanted == nullptr) return false;
-  FcConfigSubstitute(nullptr, wanted, FcMatchPattern);
-  FcDefaultSubstitute(wanted);
-  FcResult result = FcResultNoMatch;
-  FcPattern* match = FcFontMatch(nullptr, wanted, &result);
-  FcPatternDestroy(wanted);
-  if (match == nullptr) return false;
-  FcChar8* path = nullptr;
-  bool found = FcPatternGetString(match, FC_FILE, 0, &path) == FcResultMatch;
-  if (found) {
-    file = reinterpret_cast<const char*>(path);
-    index = 0;
-    FcPatternGetInteger(match, FC_INDEX, 0, &index);
-  }
-  FcPatternDestroy(match);
-  return found;
-}
 
 // Decodes one UTF-8 character at `at`; returns its length in bytes.
 size_t NextCodePoint(const std::string& text, size_t at, Uint32& codePoint) {

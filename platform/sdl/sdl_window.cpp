@@ -46,7 +46,7 @@ int SdlBackend::Startup() {
     return -1;
   }
   ApplyWindowIcon();
-  if (!OpenCanvas()) {
+  if (!OpenCanvas(presenter_.CanvasFormat())) {
     SetPlatformError("nothing can be drawn in the window: %s", SDL_GetError());
     CloseEverything();
     return -1;
@@ -78,9 +78,8 @@ void SdlBackend::CalibratePacer() {
   presenter_.SetVsync(pacer_.WantsVsync());
 }
 
-bool SdlBackend::OpenCanvas() {
-  canvasPixels_ =
-      SDL_CreateRGBSurfaceWithFormat(0, kCanvasWidth, kCanvasHeight, 32, presenter_.CanvasFormat());
+bool SdlBackend::OpenCanvas(Uint32 format) {
+  canvasPixels_ = SDL_CreateRGBSurfaceWithFormat(0, kCanvasWidth, kCanvasHeight, 32, format);
   if (canvasPixels_ == nullptr) return false;
   SDL_SetSurfaceBlendMode(canvasPixels_, SDL_BLENDMODE_NONE);
   SDL_SetHint(SDL_HINT_RENDER_BATCHING, "1");

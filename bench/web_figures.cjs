@@ -1,0 +1,57 @@
+// Figures of the browser build in Debian's Chromium, headless with software rendering:
+// the size of what the page transfers (compressed as a web server would send it), the time from
+// navigation to the first title frame, and a recorded whole fight replayed in the page with its
+// frame times per attack around the heaviest moment, measured by the page itself.
+//
+//   NODE_PATH=build/web-test/node_modules node bench/web_figures.cjs SITE FIGHT_RECORDING
+//
+// (bench/frame_times --make-recording FILE records a whole fight.)
+"use strict";
+const path = require("path");
+const zlib = require("zlib");
+const fs = require("fs");
+const { serve, launch, openPage } = require("../tests/web/browser.cjs");
+
+const [site, fight] = process.argv.slice(2);
+if (!site || !fight) {
+  console.error("usage: node bench/web_figures.cjs SITE FIGHT_RECORDING");
+  process.exit(2);
+}
+
+(async () => {
+  const server = await serve(site, { "/bench/": path.dirname(path.resolve(fight)) });
+  const { browser, close } = await launch();
+
+  const firstFrames = [];
+  for (let run = 0; run < 3; ++run) {
+    server.sent.clear();
+    const { page, waitForLine } = await openPage(browser);
+    await page.goto(server.url);
+    await page.waitForSelector("#question:not([hidden])");
+    await page.click("#no");
+    const line = await waitForLine((text) => text.startsWith("kelvaro: first frame"));
+    firstFrames.push(Number(line.match(/first frame (\d+) ms/)[1]));
+    await page.close();
+  }
+  let plain = 0, gzip = 0, brotli = 0;
+  for (const name of server.sent.keys()) {
+    const bytes = fs.readFileSync(path.join(site, name === "/" ? "index.html" : name));
+    plain += bytes.length;
+    gzip += zlib.gzipSync(bytes, { level: 9 }).length;
+    brotli += zlib.brotliCompressSync(bytes).length;
+  }
+  const mb = (n) => (n / 1048576).toFixed(2);
+  console.log(`page: ${server.sent.size} files, ${mb(plain)} MB, ${mb(gzip)} MB gzip, ${mb(brotli)} MB brotli`);
+  firstFrames.sort((a, b) => a - b);
+  console.log(`navigation to the first title frame: ${firstFrames.join(", ")} ms (median ${firstFrames[1]} ms)`);
+
+  const { page, lines, waitForLine } = await openPage(browser);
+  await page.goto(`${server.url}?replay=/bench/${encodeURIComponent(path.basename(fight))}&frametimes`);
+  await waitForLine((text) => text === "kelvaro: replay ended", 900000);
+  const table = lines.slice(lines.findIndex((text) => text.startsWith("attack")));
+  console.log("frame times of the whole fight replayed in the page (update, draw and present):");
+  for (const text of table) if (!text.startsWith("kelvaro:")) console.log(`  ${text}`);
+  await page.close();
+  await close();
+  server.close();
+})();

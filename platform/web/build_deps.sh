@@ -1,0 +1,150 @@
+#!/usr/bin/env bash
+# Builds the libraries the browser build links, for WebAssembly, from Debian's own source
+# packages of the libraries the desktop build uses: zlib (the archive's checksums), SDL2,
+# FreeType, HarfBuzz, SDL2_ttf, SDL2_image (TGA only) and SDL2_mixer (WAV and Ogg Vorbis
+# only). Emscripten's own downloaded "ports" are not used. Everything lands in one prefix; a library already built at the same version with the
+# same patches is skipped. The one patch (platform/web/patches/) makes SDL's alpha blending
+# compute what the desktop's x86 SDL computes, so both draw the same pixels.
+#
+#   platform/web/build_deps.sh [DEPS_DIR]    (default: build/web-deps)
+set -euo pipefail
+# A failed download inside $(fetch ...) stops the build too.
+shopt -s inherit_errexit
+cd "$(dirname "$0")/../.."
+deps=$(realpath -m "${1:-build/web-deps}")
+prefix="$deps/prefix"
+jobs=$(nproc)
+export NODE_PATH=/usr/share/nodejs
+mkdir -p "$deps/apt/lists/partial" "$deps/apt/archives/partial" "$deps/apt/sources" "$deps/src" "$prefix"
+
+# A private apt configuration that knows the machine's Debian archives as source archives; the
+# machine's own package lists stay as they are.
+/usr/bin/python3 - "$deps/apt/sources/debian-src.sources" <<'PY'
+import glob, re, sys
+stanzas = []
+for path in ["/etc/apt/sources.list"] + sorted(glob.glob("/etc/apt/sources.list.d/*.list")):
+    try:
+        lines = open(path).read().splitlines()
+    except OSError:
+        continue
+    for line in lines:
+        m = re.match(r"^deb\s+(\[[^\]]*\]\s+)?(\S+)\s+(\S+)\s+(.*)$", line.strip())
+        if m and "/debian" in m.group(2):
+            stanzas.append(f"Types: deb-src\nURIs: {m.group(2)}\nSuites: {m.group(3)}\n"
+                           f"Components: {m.group(4)}\n"
+                           "Signed-By: /usr/share/keyrings/debian-archive-keyring.gpg\n")
+for path in sorted(glob.glob("/etc/apt/sources.list.d/*.sources")):
+    for block in open(path).read().split("\n\n"):
+        fields = dict(re.findall(r"^([A-Za-z-]+):\s*(.*)$", block, re.M))
+        if "deb" in fields.get("Types", "").split() and "/debian" in fields.get("URIs", ""):
+            stanzas.append("\n".join(f"{k}: {'deb-src' if k == 'Types' else v}"
+                                     for k, v in fields.items()) + "\n")
+if not stanzas:
+    sys.exit("no Debian archive found in the machine's apt sources")
+open(sys.argv[1], "w").write("\n".join(stanzas))
+PY
+apt_options=(-o "Dir::Etc::SourceList=/dev/null" -o "Dir::Etc::SourceParts=$deps/apt/sources"
+  -o "Dir::State::Lists=$deps/apt/lists" -o "Dir::Cache::Archives=$deps/apt/archives"
+  -o "Debug::NoLocking=1")
+lists_fresh="$deps/apt/lists/.updated"
+if [ ! -f "$lists_fresh" ] || [ -n "$(find "$lists_fresh" -mmin +1440)" ]; then
+  apt-get "${apt_options[@]}" update -qq
+  touch "$lists_fresh"
+fi
+
+# Unpacks the Debian source package NAME (with Debian's patches, then ours from
+# platform/web/patches/NAME/) into src/; prints its folder.
+fetch() {
+  local name=$1 version folder patches=() wanted
+  version=$(apt-cache "${apt_options[@]}" showsrc "$name" | awk '/^Version:/ {print $2; exit}')
+  # Without the epoch ("1:"): a colon in a folder name breaks search paths.
+  folder="$deps/src/$name-${version#*:}"
+  shopt -s nullglob
+  patches=("$PWD/platform/web/patches/$name"/*.patch)
+  shopt -u nullglob
+  wanted=$(cat /dev/null "${patches[@]}" | sha256sum | cut -c1-16)
+  if [ -d "$folder" ] && [ "$(cat "$folder/.kelvaro-patches" 2>/dev/null)" != "$wanted" ]; then
+    rm -rf "$folder"
+  fi
+  if [ ! -d "$folder" ]; then
+    # The version looked up above, not whatever is newest: the folder is named after it.
+    (cd "$deps/src" && apt-get "${apt_options[@]}" source --download-only -qq "$name=$version" >&2 &&
+      dpkg-source --no-check -x "${name}_${version#*:}.dsc" "$folder" >&2)
+    for patch in "${patches[@]}"; do
+      patch -d "$folder" -p1 --quiet <"$patch" >&2
+    done
+    echo "$wanted" >"$folder/.kelvaro-patches"
+  fi
+  echo "$folder"
+}
+
+# Configures, builds and installs one CMake project unless the same source was installed.
+build() {
+  local name=$1 source=$2
+  shift 2
+  local stamp="$prefix/.built-$name"
+  local built="$source $(cat "$source/.kelvaro-patches") $*"
+  if [ -f "$stamp" ] && [ "$(cat "$stamp")" = "$built" ]; then
+    echo "$name: already built" >&2
+    return
+  fi
+  echo "$name: building from $source" >&2
+  # From a clean folder: options given before would stay in the old cache.
+  rm -rf "$deps/build/$name"
+  nice -n 10 emcmake cmake ${known_results:+-C "$known_results"} \
+    -S "$source" -B "$deps/build/$name" -DCMAKE_BUILD_TYPE=Release \
+    -DCMAKE_INSTALL_PREFIX="$prefix" -DCMAKE_PREFIX_PATH="$prefix" \
+    -DCMAKE_FIND_ROOT_PATH="$prefix" -DBUILD_SHARED_LIBS=OFF "$@" >"$deps/build-$name.log" 2>&1 ||
+    { tail -40 "$deps/build-$name.log"; exit 1; }
+  nice -n 10 cmake --build "$deps/build/$name" -j"$jobs" >>"$deps/build-$name.log" 2>&1 ||
+    { tail -40 "$deps/build-$name.log"; exit 1; }
+  cmake --install "$deps/build/$name" >>"$deps/build-$name.log" 2>&1 ||
+    { tail -40 "$deps/build-$name.log"; exit 1; }
+  echo "$built" >"$stamp"
+}
+
+# zlib builds with its own configure script (Debian's source lacks what its CMake file wants).
+zlib=$(fetch zlib)
+zlib_stamp="$prefix/.built-zlib"
+if [ "$(cat "$zlib_stamp" 2>/dev/null)" != "$zlib" ]; then
+  echo "zlib: building from $zlib" >&2
+  rm -rf "$deps/build/zlib"
+  mkdir -p "$deps/build"
+  cp -r "$zlib" "$deps/build/zlib"
+  (cd "$deps/build/zlib" && emconfigure ./configure --static --prefix="$prefix" &&
+    nice -n 10 emmake make -j"$jobs" libz.a && emmake make install) >"$deps/build-zlib.log" 2>&1 ||
+    { tail -40 "$deps/build-zlib.log"; exit 1; }
+  echo "$zlib" >"$zlib_stamp"
+fi
+known_results=""
+sdl=$(fetch libsdl2)
+# SDL's configure checks, known for this SDL with this Emscripten (see the file).
+emscripten_version=$(emcc --version | grep -o '[0-9]\+\.[0-9]\+\.[0-9]\+' | head -1)
+if [ "$emscripten_version" = 3.1.6 ] && [[ "$sdl" == */libsdl2-2.26.5+dfsg-* ]]; then
+  known_results="$PWD/platform/web/sdl2_configure_results.cmake"
+fi
+build sdl2 "$sdl" -DSDL_SHARED=OFF -DSDL_STATIC=ON -DSDL_TEST=OFF
+known_results=
+freetype=$(fetch freetype)
+# FreeType's gzip support uses the zlib above: its own copy would clash with it at the link.
+build freetype "$freetype" -DFT_REQUIRE_ZLIB=ON -DFT_DISABLE_BZIP2=ON -DFT_DISABLE_PNG=ON \
+  -DFT_DISABLE_HARFBUZZ=ON -DFT_DISABLE_BROTLI=ON
+# Text is laid out by HarfBuzz, as by the desktop's SDL2_ttf.
+harfbuzz=$(fetch harfbuzz)
+build harfbuzz "$harfbuzz" -DHB_HAVE_FREETYPE=ON -DHB_BUILD_SUBSET=OFF -DHB_HAVE_GLIB=OFF \
+  -DHB_HAVE_ICU=OFF -DHB_HAVE_GOBJECT=OFF
+ttf=$(fetch libsdl2-ttf)
+build sdl2_ttf "$ttf" -DSDL2TTF_SAMPLES=OFF -DSDL2TTF_VENDORED=OFF -DSDL2TTF_HARFBUZZ=ON
+image=$(fetch libsdl2-image)
+build sdl2_image "$image" -DSDL2IMAGE_SAMPLES=OFF -DSDL2IMAGE_VENDORED=OFF \
+  -DSDL2IMAGE_DEPS_SHARED=OFF -DSDL2IMAGE_BACKEND_STB=OFF -DSDL2IMAGE_AVIF=OFF \
+  -DSDL2IMAGE_BMP=OFF -DSDL2IMAGE_GIF=OFF -DSDL2IMAGE_JPG=OFF -DSDL2IMAGE_JXL=OFF \
+  -DSDL2IMAGE_LBM=OFF -DSDL2IMAGE_PCX=OFF -DSDL2IMAGE_PNG=OFF -DSDL2IMAGE_PNM=OFF \
+  -DSDL2IMAGE_QOI=OFF -DSDL2IMAGE_SVG=OFF -DSDL2IMAGE_TIF=OFF -DSDL2IMAGE_WEBP=OFF \
+  -DSDL2IMAGE_XCF=OFF -DSDL2IMAGE_XPM=OFF -DSDL2IMAGE_XV=OFF -DSDL2IMAGE_TGA=ON
+mixer=$(fetch libsdl2-mixer)
+build sdl2_mixer "$mixer" -DSDL2MIXER_SAMPLES=OFF -DSDL2MIXER_VENDORED=OFF \
+  -DSDL2MIXER_DEPS_SHARED=OFF -DSDL2MIXER_CMD=OFF -DSDL2MIXER_FLAC=OFF -DSDL2MIXER_MOD=OFF \
+  -DSDL2MIXER_MIDI=OFF -DSDL2MIXER_MP3=OFF -DSDL2MIXER_OPUS=OFF -DSDL2MIXER_WAVE=ON \
+  -DSDL2MIXER_VORBIS=STB
+echo "libraries for the browser build are in $prefix" >&2

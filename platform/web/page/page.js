@@ -1,0 +1,196 @@
+// The page around the game: fetches its files, asks the full-screen question, starts the
+// program, shows its frames letterboxed in the page, and gives it what a page has to give:
+// sound after the first gesture, the focus, downloads.
+//
+// Address options: ?replay=URL plays a recorded run back and prints its state digests to the
+// console; with it, &fast replays at full speed, &shots=300,900 saves screenshots after those
+// updates, &frametimes prints frame times per attack at the end.
+"use strict";
+
+const params = new URLSearchParams(location.search);
+const canvas = document.getElementById("canvas");
+const stage = document.getElementById("stage");
+const statusLine = document.getElementById("status");
+const question = document.getElementById("question");
+
+function showStatus(text) {
+  statusLine.textContent = text;
+  statusLine.hidden = text === "";
+}
+
+// The player's scaling choice from the options screen: 0 automatic, 1 sharp, 2 smooth.
+let scaling = 0;
+
+// The largest 4:3 picture in the stage, in whole device pixels; sharp at whole multiples.
+function fitCanvas() {
+  const ratio = window.devicePixelRatio || 1;
+  const width = Math.floor(stage.clientWidth * ratio);
+  const height = Math.floor(stage.clientHeight * ratio);
+  let w = width, h = Math.floor(width * 3 / 4);
+  if (h > height) { h = height; w = Math.floor(height * 4 / 3); }
+  w = Math.max(w, 1); h = Math.max(h, 1);
+  canvas.style.width = `${w / ratio}px`;
+  canvas.style.height = `${h / ratio}px`;
+  const wholeMultiple = w % 640 === 0 && h % 480 === 0;
+  canvas.classList.toggle("sharp", scaling === 1 || (scaling === 0 && wholeMultiple));
+}
+window.addEventListener("resize", fitCanvas);
+fitCanvas();
+
+let context2d = null;
+let picture = null;
+let pictureWords = null;
+
+var Module = {
+  canvas: canvas,
+  print: (text) => console.log(text),
+  printErr: (text) => console.error(text),
+  kelvaroPage: {
+    setScaling(choice) {
+      scaling = choice;
+      fitCanvas();
+    },
+    // The game's canvas in memory (32-bit 0x00RRGGBB) into the HTML canvas.
+    showCanvas(pointer, width, height, pitch) {
+      if (context2d === null) context2d = canvas.getContext("2d", { alpha: false });
+      if (picture === null || picture.width !== width || picture.height !== height) {
+        picture = context2d.createImageData(width, height);
+        pictureWords = new Uint32Array(picture.data.buffer);
+      }
+      const heap = Module.HEAPU32;
+      const stride = pitch >> 2;
+      let out = 0;
+      for (let y = 0; y < height; ++y) {
+        let at = (pointer >> 2) + y * stride;
+        for (let x = 0; x < width; ++x, ++at, ++out) {
+          const p = heap[at];
+          pictureWords[out] = 0xff000000 | ((p & 0xff) << 16) | (p & 0xff00) | ((p >> 16) & 0xff);
+        }
+      }
+      context2d.putImageData(picture, 0, 0);
+    },
+    setTitle(title) { document.title = title; },
+    // Screenshots stay in the program's folder for its numbering and are offered to the player.
+    offerDownload(path, name) {
+      const bytes = Module.FS.readFile(path);
+      const url = URL.createObjectURL(new Blob([bytes], { type: "image/bmp" }));
+      const link = document.createElement("a");
+      link.href = url;
+      link.download = name;
+      document.body.appendChild(link);
+      link.click();
+      link.remove();
+      setTimeout(() => URL.revokeObjectURL(url), 60000);
+      console.log(`kelvaro: screenshot ${name}`);
+    },
+    firstFrame(ms) {
+      showStatus("");
+      console.log(`kelvaro: first frame ${ms.toFixed(0)} ms after navigation`);
+    },
+    replayEnded() {
+      showStatus("The recorded run has ended. Reload the page to play.");
+      console.log("kelvaro: replay ended");
+    },
+  },
+};
+
+// Sound may start only after the player's first key or click; the game's mixer waits for it.
+function resumeSound() {
+  const audio = Module.SDL2 && Module.SDL2.audioContext;
+  if (audio && audio.state === "suspended") audio.resume();
+}
+for (const type of ["keydown", "pointerdown", "touchend"]) {
+  window.addEventListener(type, resumeSound, { capture: true });
+}
+window.addEventListener("blur", () => Module._KelvaroPageLostFocus && Module._KelvaroPageLostFocus());
+document.addEventListener("visibilitychange", () => {
+  if (document.hidden && Module._KelvaroPageLostFocus) Module._KelvaroPageLostFocus();
+});
+
+async function fetchBytes(url) {
+  const response = await fetch(url);
+  if (!response.ok) throw new Error(`${url}: ${response.status} ${response.statusText}`);
+  return new Uint8Array(await response.arrayBuffer());
+}
+
+// Every file the program reads, by the list the build wrote, fetched at once.
+async function fetchGameFiles() {
+  const list = new TextDecoder().decode(await fetchBytes("files.txt"));
+  const names = list.split("\n").map((line) => line.trim()).filter((line) => line !== "");
+  const files = await Promise.all(names.map(async (name) => [name, await fetchBytes(name)]));
+  const replay = params.get("replay");
+  // The recording is the player's to choose, so it goes to a fixed name and is read as data.
+  if (replay !== null) files.push(["replay.rec", await fetchBytes(replay)]);
+  return files;
+}
+
+function askFullScreen() {
+  return new Promise((resolve) => {
+    question.hidden = false;
+    const answer = (fullScreen) => {
+      question.hidden = true;
+      window.removeEventListener("keydown", onKey, true);
+      // Browsers grant full screen only inside the player's gesture.
+      if (fullScreen && stage.requestFullscreen) stage.requestFullscreen().catch(() => {});
+      canvas.focus();
+      resolve(fullScreen);
+    };
+    const onKey = (event) => {
+      if (event.key === "y" || event.key === "Y" || event.key === "Enter") answer(true);
+      else if (event.key === "n" || event.key === "N" || event.key === "Escape") answer(false);
+      else return;
+      event.preventDefault();
+      event.stopPropagation();
+    };
+    document.getElementById("yes").onclick = () => answer(true);
+    document.getElementById("no").onclick = () => answer(false);
+    window.addEventListener("keydown", onKey, true);
+    document.getElementById("no").focus();
+  });
+}
+
+const runtimeReady = new Promise((resolve) => { Module.onRuntimeInitialized = resolve; });
+
+async function start() {
+  const script = document.createElement("script");
+  script.src = "kelvaro.js";
+  script.onerror = () => showStatus("The game's program could not be loaded.");
+  document.body.appendChild(script);
+
+  const replaying = params.has("replay");
+  const filesFetched = fetchGameFiles();
+  const fullScreen = replaying ? false : await askFullScreen();
+  let files;
+  try {
+    files = await filesFetched;
+  } catch (error) {
+    showStatus(`The game's files could not be loaded (${error.message}).`);
+    throw error;
+  }
+  await runtimeReady;
+  showStatus("Starting…");
+  for (const [name, bytes] of files) {
+    const slash = name.lastIndexOf("/");
+    if (slash > 0) Module.FS.mkdirTree(name.slice(0, slash));
+    Module.FS.writeFile(name, bytes);
+  }
+  const args = [];
+  if (fullScreen) args.push("--full-screen");
+  if (replaying) {
+    args.push("--replay", "replay.rec");
+    if (params.has("fast")) args.push("--fast");
+    if (params.has("frametimes")) args.push("--frame-times");
+    if (params.get("shots")) args.push("--shots", params.get("shots"));
+  }
+  let result = 0;
+  try {
+    result = Module.callMain(args);
+  } catch (error) {
+    result = -1;
+    console.error(error);
+  }
+  if (result !== undefined && result !== 0) showStatus("The game could not start (see the console).");
+  canvas.focus();
+}
+
+start();

@@ -1,0 +1,45 @@
+# The browser build: the game and the SDL backend compiled for WebAssembly with Emscripten,
+# against the libraries platform/web/build_deps.sh builds from Debian's sources (pass their
+# prefix as CMAKE_PREFIX_PATH and CMAKE_FIND_ROOT_PATH). tools/web.sh does all of it.
+find_package(SDL2 REQUIRED CONFIG)
+find_package(SDL2_image REQUIRED CONFIG)
+find_package(SDL2_mixer REQUIRED CONFIG)
+# HarfBuzz's package names the thread library; the browser's C library has its functions.
+find_package(Threads REQUIRED)
+find_package(SDL2_ttf REQUIRED CONFIG)
+
+# The desktop backend's files, less its fontconfig lookup and its report, and the page's own
+# pieces. The presenter and the pads come along unused: the web backend replaces them.
+add_library(kelvaro_platform_web STATIC
+  platform/sdl/sdl_startup.cpp
+  platform/sdl/sdl_window.cpp
+  platform/sdl/sdl_presenter.cpp
+  platform/sdl/sdl_images.cpp
+  platform/sdl/sdl_text.cpp
+  platform/sdl/sdl_sound.cpp
+  platform/sdl/sdl_input.cpp
+  platform/sdl/sdl_pads.cpp
+  platform/web/web_backend.cpp
+  platform/web/web_fonts.cpp
+)
+target_link_libraries(kelvaro_platform_web
+  PUBLIC kelvaro_platform SDL2::SDL2-static SDL2_mixer::SDL2_mixer-static
+  SDL2_ttf::SDL2_ttf-static SDL2_image::SDL2_image-static)
+
+# Linked to a script and a WebAssembly module; the page (platform/web/page/) is written by hand.
+add_executable(kelvaro_web platform/web/web_main.cpp)
+target_link_libraries(kelvaro_web PRIVATE kelvaro_game kelvaro_platform_web)
+set_target_properties(kelvaro_web PROPERTIES OUTPUT_NAME kelvaro SUFFIX ".js"
+  RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/site)
+target_link_options(kelvaro_web PRIVATE
+  -sENVIRONMENT=web -sINVOKE_RUN=0 -sFORCE_FILESYSTEM=1 -sALLOW_MEMORY_GROWTH=1
+  -sINITIAL_MEMORY=67108864
+  "-sEXPORTED_RUNTIME_METHODS=['FS','callMain','UTF8ToString']"
+  "-sEXPORTED_FUNCTIONS=['_main','_KelvaroPageLostFocus','_KelvaroPageState']"
+  # Library functions that SDL's own script snippets call (from a file: the build tools would
+  # mangle their "$" on the command line).
+  -sDEFAULT_LIBRARY_FUNCS_TO_INCLUDE=@${CMAKE_CURRENT_LIST_DIR}/sdl_library_functions.json)
+
+# The rotated-sprite loop's SSE2 path, as WebAssembly SIMD (every browser the page targets has
+# it): integer steps only, so the same bytes as the desktop's.
+target_compile_options(kelvaro_platform PRIVATE -msimd128 -msse2)

@@ -1,0 +1,294 @@
+// The browser build in Debian's Chromium, headless, as a player and as the replay checker use it:
+//  1. a session: the page loads, the full-screen question is answered No, the title shows,
+//     the options screen writes the settings into the page's memory, Shift starts the fight,
+//     the arrows move the player, P downloads screenshots whose frames
+//     match the layout (tests/window/e2e_check.py, as for the desktop), Escape opens the pause
+//     menu, its third line leads back to the title; the page losing the focus pauses play; a
+//     gamepad's Start and south buttons pause and confirm;
+//  2. every kept recording replayed in the page prints the same state digests as the desktop's
+//     headless replay of the same file;
+//  3. screenshots of the page after chosen updates of a replay are compared pixel by pixel with
+//     the desktop's SDL backend's screenshots of the same updates.
+//
+// usage: node web_e2e.cjs SITE RUN_FOLDER ASSET_FOLDER RECORDINGS DESKTOP_FRAMES WORK
+// (KELVARO_WEB_PARTS=session,replays,frames chooses the parts; all by default)
+"use strict";
+const assert = require("assert");
+const { execFileSync } = require("child_process");
+const fs = require("fs");
+const path = require("path");
+const { serve, launch, openPage, waitForFile, sleep } = require("./browser.cjs");
+
+const [site, runFolder, assetFolder, recordings, desktopFrames, work] = process.argv.slice(2);
+const here = __dirname;
+// A fresh folder each run: the page numbers its downloads from 1 and must find no old ones.
+fs.rmSync(work, { recursive: true, force: true });
+
+async function state(page) {
+  const text = await page.evaluate(() => Module.UTF8ToString(Module._KelvaroPageState()));
+  const [, scene, x, y, updates] = text.match(/scene (\d+) player (\S+) (\S+) updates (\d+)/);
+  return { scene: Number(scene), x: Number(x), y: Number(y), updates: Number(updates) };
+}
+
+async function waitForState(page, test, what, timeoutMs = 5000) {
+  const end = Date.now() + timeoutMs;
+  let last = null;
+  while (Date.now() < end) {
+    last = await state(page);
+    if (test(last)) return last;
+    await sleep(50);
+  }
+  throw new Error(`${what}; the game is at ${JSON.stringify(last)}`);
+}
+
+// Waits until the game has run `count` more updates.
+async function updatesPass(page, count) {
+  const from = (await state(page)).updates;
+  await waitForState(page, (s) => s.updates >= from + count, "the game stopped updating", 60000);
+}
+
+// A key held until the game has polled it on a few updates, then released until it has seen
+// the release: no press falls between two updates, however slow the machine.
+async function press(page, key) {
+  await page.keyboard.down(key);
+  await updatesPass(page, 3);
+  await page.keyboard.up(key);
+  await updatesPass(page, 3);
+}
+
+async function session(browser, server) {
+  const downloads = path.join(work, "downloads");
+  fs.mkdirSync(downloads, { recursive: true });
+  const { page, lines, waitForLine } = await openPage(browser, downloads);
+  await page.goto(server.url);
+  await page.waitForSelector("#question:not([hidden])");
+  await page.click("#no");
+  await waitForLine((line) => line.startsWith("kelvaro: first frame"));
+  const title = await page.title();
+  assert.match(title, /Kelvaro.*Omrisel.*Ver 1\.00/, `the page's title is "${title}"`);
+  await sleep(1000);
+  let shot = 0;
+  const screenshot = async (what) => {
+    shot += 1;
+    await press(page, "KeyP");
+    const name = `zelvor${String(shot).padStart(3, "0")}.bmp`;
+    await waitForFile(path.join(downloads, name)).catch(() => {
+      throw new Error(`P ${what} offered no download ${name}; the page printed:\n` +
+        lines.slice(-10).join("\n"));
+    });
+    return path.join(downloads, name);
+  };
+
+  const titleShot = await screenshot("at the title");
+  assert.equal((await state(page)).scene, 0, "the game is not at the title");
+  // The options screen writes the player's settings into the page's file system, kept for the
+  // visit: O opens it at the title, Right makes the game start in a window, Escape leaves.
+  await press(page, "KeyO");
+  await press(page, "ArrowRight");
+  await press(page, "Escape");
+  const settingsFile = "/home/web_user/.config/kelvaro/settings.ini";
+  let settings = null;
+  for (let tries = 0; tries < 50 && settings === null; ++tries) {
+    settings = await page.evaluate((file) => {
+      try { return Module.FS.readFile(file, { encoding: "utf8" }); } catch (error) { return null; }
+    }, settingsFile);
+    if (settings === null) await sleep(100);
+  }
+  assert.ok(settings !== null, `leaving the options screen wrote no ${settingsFile}`);
+  assert.match(settings, /^mode = window$/m, `the settings file lacks the choice:\n${settings}`);
+  assert.equal((await state(page)).scene, 0, "leaving the options screen did not return to the title");
+  await press(page, "ShiftLeft");
+  const started = await waitForState(page, (s) => s.scene === 11, "Shift did not start the fight");
+  await page.keyboard.down("ArrowUp");
+  await updatesPass(page, 120);
+  const up = await state(page);
+  assert.ok(up.y < started.y - 50, `Up moved the player from y ${started.y} to ${up.y} only`);
+  await page.keyboard.down("ArrowLeft");
+  await page.keyboard.down("ShiftLeft");
+  await updatesPass(page, 120);
+  const left = await state(page);
+  assert.ok(left.x < up.x - 30, `Left moved the player from x ${up.x} to ${left.x} only`);
+  await page.keyboard.up("ArrowLeft");
+  await page.keyboard.down("ArrowRight");
+  await updatesPass(page, 120);
+  await page.keyboard.up("ArrowRight");
+  await page.keyboard.up("ArrowUp");
+  await page.keyboard.up("ShiftLeft");
+  const right = await state(page);
+  assert.ok(right.x > left.x + 30, `Right moved the player from x ${left.x} to ${right.x} only`);
+  await updatesPass(page, 30);
+  const playShot = await screenshot("in play");
+  await press(page, "Escape");
+  await waitForState(page, (s) => s.scene === 18, "Escape did not open the pause menu");
+  await sleep(300);
+  const pauseShot = await screenshot("in the pause menu");
+  // The third line leads back to the title: down twice, then confirm.
+  await press(page, "ArrowDown");
+  await press(page, "ArrowDown");
+  await press(page, "ShiftLeft");
+  await waitForState(page, (s) => s.scene === 0, "the pause menu's third line did not lead to the title");
+  await sleep(500);
+  const backShot = await screenshot("back at the title");
+  execFileSync("python3", [path.join(here, "..", "window", "e2e_check.py"), titleShot, playShot,
+    pauseShot, backShot, path.join(assetFolder, "title.tga"),
+    path.join(assetFolder, "background_frame.tga")], { stdio: "inherit" });
+
+  // Leaving the page in play pauses the game; at the title nothing happens.
+  await page.evaluate(() => window.dispatchEvent(new Event("blur")));
+  await sleep(300);
+  assert.equal((await state(page)).scene, 0, "losing the focus at the title changed the scene");
+  await press(page, "ShiftLeft");
+  await waitForState(page, (s) => s.scene === 11, "Shift did not start the second fight");
+  await sleep(500);
+  await page.evaluate(() => window.dispatchEvent(new Event("blur")));
+  await waitForState(page, (s) => s.scene === 18, "losing the focus in play did not pause");
+
+  // A gamepad with the browser's standard layout: Start pauses and resumes, the south button
+  // confirms the pause menu's first line (back to the game).
+  await page.evaluate(() => {
+    window.testPadButtons = new Set();
+    navigator.getGamepads = () => [{
+      connected: true, index: 0, id: "test pad", mapping: "standard", timestamp: performance.now(),
+      axes: [0, 0, 0, 0],
+      buttons: Array.from({ length: 17 }, (_, k) => ({
+        pressed: window.testPadButtons.has(k), value: window.testPadButtons.has(k) ? 1 : 0 })),
+    }];
+  });
+  const padPress = async (button) => {
+    await page.evaluate((k) => window.testPadButtons.add(k), button);
+    await updatesPass(page, 3);
+    await page.evaluate((k) => window.testPadButtons.delete(k), button);
+    await updatesPass(page, 3);
+  };
+  const south = 0, start = 9;
+  await padPress(start);
+  await waitForState(page, (s) => s.scene === 11, "the pad's Start did not resume the game");
+  await padPress(start);
+  await waitForState(page, (s) => s.scene === 18, "the pad's Start did not pause the game");
+  await padPress(south);
+  await waitForState(page, (s) => s.scene === 11, "the pad's south button did not confirm");
+  await page.close();
+  console.log("session: title, options, start, moves, screenshots, pause, back to the title, " +
+    "pause on leaving, gamepad: ok");
+}
+
+// The page's replay of a recording at full speed: its digest lines.
+async function replayInPage(browser, server, recordingUrl, extra = "") {
+  const { page, lines, waitForLine } = await openPage(browser, path.join(work, "downloads"));
+  await page.goto(`${server.url}?replay=${encodeURIComponent(recordingUrl)}&fast${extra}`);
+  await waitForLine((line) => line === "kelvaro: replay ended", 300000);
+  await page.close();
+  return lines.filter((line) => /^(end )?update \d+ digest [0-9a-f]+$/.test(line));
+}
+
+async function replays(browser, server) {
+  const files = fs.readdirSync(recordings).filter((name) => name.endsWith(".rec")).sort();
+  assert.ok(files.length > 0, "no recordings to replay");
+  for (const name of files) {
+    const desktop = execFileSync(path.join(runFolder, "kelvaro"),
+      ["--replay", path.join(recordings, name), "--headless"], { encoding: "utf8" })
+      .split("\n").filter((line) => /digest/.test(line));
+    const web = await replayInPage(browser, server, `/recordings/${name}`);
+    assert.ok(desktop.length > 1, `the desktop printed no digests for ${name}`);
+    assert.deepEqual(web, desktop, `${name}: the page's digests differ from the desktop's`);
+    console.log(`replay ${name}: ${web.length} digests, the same as the desktop's (${web[web.length - 1]})`);
+  }
+}
+
+function readBmp(file) {
+  const data = fs.readFileSync(file);
+  const offset = data.readUInt32LE(10);
+  const width = data.readInt32LE(18);
+  const rawHeight = data.readInt32LE(22);
+  const bits = data.readUInt16LE(28);
+  assert.equal(bits, 24, `${file}: ${bits} bits`);
+  const height = Math.abs(rawHeight);
+  const stride = (width * 3 + 3) & ~3;
+  const rgb = Buffer.alloc(width * height * 3);
+  for (let y = 0; y < height; ++y) {
+    const row = rawHeight < 0 ? y : height - 1 - y;
+    for (let x = 0; x < width; ++x) {
+      const at = offset + row * stride + x * 3;
+      rgb[(y * width + x) * 3] = data[at + 2];
+      rgb[(y * width + x) * 3 + 1] = data[at + 1];
+      rgb[(y * width + x) * 3 + 2] = data[at];
+    }
+  }
+  return { width, height, rgb };
+}
+
+// The title, play with bullets, a death, and the pause menu with its Japanese lines.
+const FRAMES = [
+  { recording: "death_and_continue.rec", updates: [60, 300, 600, 900] },
+  { recording: "pause_and_restart.rec", updates: [430] },
+];
+
+// The frame-rate counter's two digits show how fast each machine replayed, not what it drew.
+const insideFrameRate = (x, y) => x >= 576 && x < 604 && y >= 464;
+
+function comparePictures(web, desktop) {
+  assert.equal(web.width, 640);
+  assert.equal(web.height, 480);
+  let same = 0, largest = 0, compared = 0;
+  for (let i = 0; i < web.width * web.height; ++i) {
+    if (insideFrameRate(i % web.width, Math.floor(i / web.width))) continue;
+    compared += 1;
+    let difference = 0;
+    for (let c = 0; c < 3; ++c) {
+      difference = Math.max(difference, Math.abs(web.rgb[i * 3 + c] - desktop.rgb[i * 3 + c]));
+    }
+    if (difference === 0) same += 1;
+    largest = Math.max(largest, difference);
+  }
+  return { share: same / compared, largest };
+}
+
+async function frames(browser, server) {
+  let worst = 1, largestOfAll = 0;
+  for (const { recording, updates } of FRAMES) {
+    const desktopFolder = path.join(work, "desktop-frames", recording);
+    fs.mkdirSync(desktopFolder, { recursive: true });
+    execFileSync(desktopFrames, [path.join(recordings, recording), desktopFolder, updates.join(",")],
+      { cwd: runFolder, stdio: "inherit" });
+    await replayInPage(browser, server, `/recordings/${recording}`, `&shots=${updates.join(",")}`);
+    for (const update of updates) {
+      const name = `update${String(update).padStart(6, "0")}.bmp`;
+      // Kept beside the desktop's for a look when they differ.
+      const webFolder = path.join(work, "web-frames", recording);
+      fs.mkdirSync(webFolder, { recursive: true });
+      fs.renameSync(await waitForFile(path.join(work, "downloads", name)), path.join(webFolder, name));
+      const web = readBmp(path.join(webFolder, name));
+      const { share, largest } = comparePictures(web, readBmp(path.join(desktopFolder, name)));
+      worst = Math.min(worst, share);
+      largestOfAll = Math.max(largestOfAll, largest);
+      console.log(`${recording} after update ${update}: ${(share * 100).toFixed(3)}% of the ` +
+        `pixels the same as the desktop's, largest difference ${largest}`);
+    }
+  }
+  // Both draw with the same code into the same canvas: the pictures, sprites, blends and the
+  // Latin text come out identical. The Japanese menu lines differ by one level in a handful of
+  // edge pixels, with the uncut font as well (SDL_ttf has SSE2 glyph code on the desktop, plain
+  // code in the browser).
+  assert.ok(worst >= 0.9999 && largestOfAll <= 2, "the page's frames differ from the desktop's");
+}
+
+(async () => {
+  fs.mkdirSync(work, { recursive: true });
+  const server = await serve(site, { "/recordings/": recordings });
+  const { browser, close } = await launch();
+  let failed = false;
+  // KELVARO_WEB_PARTS=frames (for instance) runs only the named parts.
+  const wanted = (process.env.KELVARO_WEB_PARTS || "session,replays,frames").split(",");
+  for (const [name, part] of [["session", session], ["replays", replays], ["frames", frames]]) {
+    if (!wanted.includes(name)) continue;
+    try {
+      await part(browser, server);
+    } catch (error) {
+      failed = true;
+      console.log(`FAIL: ${name}: ${error.message}`);
+    }
+  }
+  await close();
+  server.close();
+  process.exit(failed ? 1 : 0);
+})();

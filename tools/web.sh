@@ -1,0 +1,63 @@
+#!/usr/bin/env bash
+# The game in a web browser: builds the WebAssembly version and its page into build/web/site/
+# and serves it on http://127.0.0.1:8080/ (this machine only) for a player to open.
+#
+#   tools/web.sh                 build, then serve until Ctrl+C
+#   tools/web.sh --port N        serve on another port
+#   tools/web.sh --build-only    build only (the tests serve the page themselves)
+#
+# The first build also builds SDL2 and its companions for WebAssembly from Debian's sources
+# (about ten minutes of CPU time); they are kept in build/web-deps/ for the next one.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+port=8080
+serve=1
+while [ $# -gt 0 ]; do
+  case "$1" in
+    --port) port="$2"; shift 2 ;;
+    --build-only) serve=0; shift ;;
+    *) echo "usage: tools/web.sh [--port N] [--build-only]" >&2; exit 2 ;;
+  esac
+done
+tools/install_deps.sh --web
+export CCACHE_BASEDIR="$PWD" NODE_PATH=/usr/share/nodejs
+jobs=$(nproc)
+
+# The assets come from the desktop build's generator, packed with the desktop's archive key.
+if [ ! -f build/release/CMakeCache.txt ]; then
+  cmake -S . -B build/release -DCMAKE_BUILD_TYPE=Release
+fi
+cmake --build build/release -j"$jobs" --target kelvaro_assets
+run=build/release/run
+key=$(sed -n 's/^KELVARO_ARCHIVE_KEY:STRING=//p' build/release/CMakeCache.txt)
+
+platform/web/build_deps.sh build/web-deps
+prefix="$PWD/build/web-deps/prefix"
+emcmake cmake -S . -B build/web -DCMAKE_BUILD_TYPE=Release -DKELVARO_ARCHIVE_KEY="$key" \
+  -DCMAKE_PREFIX_PATH="$prefix" -DCMAKE_FIND_ROOT_PATH="$prefix" >/dev/null
+cmake --build build/web -j"$jobs"
+
+site=build/web/site
+mkdir -p "$site"
+cp platform/web/page/index.html platform/web/page/page.js platform/web/page/page.css "$site/"
+cp "$run/zelvor.dat" "$site/"
+# The music as Ogg Vorbis: a tenth of the size of the WAV files over the network.
+for track in bgm title; do
+  if [ ! -f "$site/$track.ogg" ] || [ "$run/$track.wav" -nt "$site/$track.ogg" ]; then
+    oggenc --quiet -q 4 -o "$site/$track.ogg.part" "$run/$track.wav"
+    mv "$site/$track.ogg.part" "$site/$track.ogg"
+  fi
+done
+rm -rf "$site/fonts"
+mkdir -p "$site/fonts"
+/usr/bin/python3 platform/web/pack_fonts.py Georgia "$site/fonts" \
+  $(git ls-files 'core/*.cpp' 'menus/*.cpp' 'stage/*.cpp' 'boss/*.cpp' 'player/*.cpp' 'items/*.cpp')
+# The files the page puts into the program's folder before starting it.
+(cd "$site" && { echo zelvor.dat; echo bgm.ogg; echo title.ogg; echo fonts/match.txt;
+  ls fonts/*.ttf; } >files.txt)
+echo "the web version is in $site"
+
+if [ "$serve" -eq 1 ]; then
+  echo "open http://127.0.0.1:$port/ in a browser (Ctrl+C stops the server)"
+  exec /usr/bin/python3 -m http.server "$port" --bind 127.0.0.1 --directory "$site"
+fi
