@@ -13,7 +13,7 @@
 #include "core/main_loop.h"
 #include "platform/files.h"
 #include "platform/platform.h"
-#include "tests/spectrum.h"
+#include "tests/sound_energy_by_frequency.h"
 
 namespace {
 struct Picture {

@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "tests/spectrum.h"
+#include "tests/sound_energy_by_frequency.h"
 
 namespace {
 constexpr double kRate = 44100;
