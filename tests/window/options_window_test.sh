@@ -33,18 +33,7 @@ fail() {
 # One press, held for a few frames, from a single xdotool process so that no start-up of a
 # second process can stretch the hold into the menus' auto-repeat.
 press() { xdotool keydown "$1" sleep 0.15 keyup "$1"; sleep 0.2; }
-newest_shot() { ls "$run_folder"/snapshot/zelvor*.bmp 2>/dev/null | sort -V | tail -n 1; }
-screenshot() {
-  local before after
-  before=$(newest_shot)
-  press p
-  for _ in $(seq 20); do
-    after=$(newest_shot)
-    [ -n "$after" ] && [ "$after" != "$before" ] && { echo "$after"; return 0; }
-    sleep 0.1
-  done
-  return 1
-}
+shot_folder="$run_folder/snapshot"
 shots=()
 check_shot() {  # WHAT SHOT
   shots+=("$2")

@@ -47,19 +47,7 @@ fail() {
 # busy machine starting a second one took up to half a second, and the key stayed down that
 # long.
 press() { xdotool keydown "$1" sleep 0.25 keyup "$1"; sleep 0.25; }
-newest_shot() { ls "$shots"/zelvor*.bmp 2>/dev/null | sort -V | tail -n 1; }
-# Presses P and echoes the screenshot it wrote; fails if no new file appeared.
-screenshot() {
-  local before after
-  before=$(newest_shot)
-  press p
-  for _ in $(seq 20); do
-    after=$(newest_shot)
-    [ -n "$after" ] && [ "$after" != "$before" ] && { echo "$after"; return 0; }
-    sleep 0.1
-  done
-  return 1
-}
+shot_folder="$shots"
 
 (cd "$work" && exec timeout -k 2 120 "$program" --record "$work/run.rec" > "$work/window.txt") &
 pid=$!

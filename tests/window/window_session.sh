@@ -37,6 +37,22 @@ wait_until_viewable() {
   return 1
 }
 
+# The newest screenshot in the caller's $shot_folder.
+newest_shot() { ls "$shot_folder"/zelvor*.bmp 2>/dev/null | sort -V | tail -n 1; }
+# Presses P with the caller's `press` and echoes the screenshot it wrote; fails if no new file
+# appeared within two seconds.
+screenshot() {
+  local before after
+  before=$(newest_shot)
+  press p
+  for _ in $(seq 20); do
+    after=$(newest_shot)
+    [ -n "$after" ] && [ "$after" != "$before" ] && { echo "$after"; return 0; }
+    sleep 0.1
+  done
+  return 1
+}
+
 # What a stuck program was doing, for the test's output. $1: the pid of its `timeout`.
 show_program_state() {
   local program_pid
