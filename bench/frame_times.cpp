@@ -13,8 +13,9 @@
 // wall-clock time and of the CPU time the game's thread spent, and what the slowest 1 % of the
 // frames were (the white fade, the stage reset, the present, or the machine: a frame whose
 // thread ran for less than half of its time was waiting, for the X server or for a CPU); a
-// stress scene with every pool full; the time from exec to the first title frame; the peak
-// resident memory. Last, the whole fight replayed headless as a multiple of real time.
+// stress scene with every pool full; the time from exec to the first title frame (the check of
+// every file the game needs included, as the game starts); the peak resident memory. Last, the
+// whole fight replayed headless as a multiple of real time.
 #include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -32,6 +33,7 @@
 #include "boss/boss.h"
 #include "boss/maho.h"
 #include "bullets/bullet.h"
+#include "core/game_assets.h"
 #include "core/game_context.h"
 #include "core/main_loop.h"
 #include "core/run_recording.h"
@@ -224,6 +226,11 @@ int MeasurePath(const char* pathName, const char* recordingPath) {
 
   BenchBackend window(preferences);
   UseBackend(&window);
+  // As the game starts: every file it needs checked first, then the window.
+  if (const char* unreadable = FindUnreadableAsset(); unreadable != nullptr) {
+    std::fprintf(stderr, "frame_times: %s cannot be read: %s\n", unreadable, LastPlatformError());
+    return 1;
+  }
   if (!StartUp(gGame)) {
     std::fprintf(stderr, "frame_times: no window (is DISPLAY set?)\n");
     return 1;

@@ -374,42 +374,77 @@ void CloseAssetFile(int file) {
   if (f->stream != nullptr) std::fclose(f->stream);
   // The archive stays open for the next asset.
   if (f->archive != -1) --gArchives[f->archive].openFiles;
+  // The slot keeps its buffer's memory for the next entry read whole: at start every asset
+  // is checked one after the other, and fresh memory is what costs there.
+  std::vector<uint8_t> buffer = std::move(f->decompressed);
+  buffer.clear();
   *f = OpenFile{};
+  f->decompressed = std::move(buffer);
 }
+
+namespace {
+// The rest of an opened plain file, from its start.
+bool ReadPlainWhole(int file, std::vector<uint8_t>& bytes) {
+  bytes.resize(static_cast<size_t>(AssetFileSize(file)));
+  if (bytes.empty() || ReadAssetFile(file, bytes.data(), bytes.size()) == bytes.size()) return true;
+  SetPlatformError("%s: cannot be read whole", gLastOpened);
+  bytes.clear();
+  return false;
+}
+}  // namespace
 
 bool ReadWholeAssetFile(const char* path, std::vector<uint8_t>& bytes) {
   bytes.clear();
   int file = OpenAssetFile(path);
   if (file == -1) return false;
-  bytes.resize(static_cast<size_t>(AssetFileSize(file)));
-  size_t got = bytes.empty() ? 0 : ReadAssetFile(file, bytes.data(), bytes.size());
-  CloseAssetFile(file);
-  if (got != bytes.size()) {
-    SetPlatformError("%s: cannot be read whole", gLastOpened);
-    bytes.clear();
-    return false;
+  bool read = true;
+  if (gFiles[file].inMemory) {
+    // Already whole in memory: handed over rather than copied.
+    bytes.swap(gFiles[file].decompressed);
+  } else {
+    read = ReadPlainWhole(file, bytes);
   }
-  return true;
+  CloseAssetFile(file);
+  return read;
 }
 
-bool ReadWholePicture(const char* path, std::vector<uint8_t>& bytes) {
-  if (!ReadWholeAssetFile(path, bytes)) return false;
-  TgaHeader header;
+namespace {
+bool CheckPicture(const uint8_t* bytes, size_t size, TgaHeader& header) {
   char reason[256];
-  if (!CheckTgaPicture(bytes.data(), bytes.size(), header, reason, sizeof reason)) {
-    SetPlatformError("%s: %s", gLastOpened, reason);
-    bytes.clear();
-    return false;
-  }
-  return true;
+  if (CheckTgaPicture(bytes, size, header, reason, sizeof reason)) return true;
+  SetPlatformError("%s: %s", gLastOpened, reason);
+  return false;
+}
+
+bool IsPicturePath(const char* path) {
+  size_t length = std::strlen(path);
+  return length >= 4 && strncasecmp(path + length - 4, ".tga", 4) == 0;
+}
+}  // namespace
+
+bool ReadWholePicture(const char* path, std::vector<uint8_t>& bytes, TgaHeader& header) {
+  if (!ReadWholeAssetFile(path, bytes)) return false;
+  if (CheckPicture(bytes.data(), bytes.size(), header)) return true;
+  bytes.clear();
+  return false;
 }
 
 int CheckAssetFile(const char* path) {
   if (path == nullptr) return -1;
   ClearPlatformError();
-  size_t length = std::strlen(path);
-  bool picture = length >= 4 && strncasecmp(path + length - 4, ".tga", 4) == 0;
-  std::vector<uint8_t> bytes;
-  bool sound = picture ? ReadWholePicture(path, bytes) : ReadWholeAssetFile(path, bytes);
+  // An archive entry is read whole (and checked) as it opens, into the slot's kept buffer,
+  // and looked at there.
+  int file = OpenAssetFile(path);
+  if (file == -1) return -1;
+  const std::vector<uint8_t>* bytes = &gFiles[file].decompressed;
+  std::vector<uint8_t> plainBytes;
+  bool sound = true;
+  if (!gFiles[file].inMemory) {
+    sound = ReadPlainWhole(file, plainBytes);
+    bytes = &plainBytes;
+  }
+  TgaHeader header;
+  sound = sound && (!IsPicturePath(path) || CheckPicture(bytes->data(), bytes->size(), header));
+  CloseAssetFile(file);
   return sound ? 0 : -1;
 }

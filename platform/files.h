@@ -7,6 +7,8 @@
 #include <cstdint>
 #include <vector>
 
+#include "platform/tga_header.h"
+
 constexpr int kMaxOpenFiles = 512;
 
 enum class SeekFrom { Start, Current, End };
@@ -24,7 +26,7 @@ void CloseAssetFile(int file);
 bool ReadWholeAssetFile(const char* path, std::vector<uint8_t>& bytes);
 // The same for a TGA picture, whose header is then checked against sane sizes and against its
 // bytes (tga_header.h) before anything is made of it.
-bool ReadWholePicture(const char* path, std::vector<uint8_t>& bytes);
+bool ReadWholePicture(const char* path, std::vector<uint8_t>& bytes, TgaHeader& header);
 
 // Turns the game's "\\" separators into the host's "/".
 void ToHostPath(const char* path, char* hostPath, size_t capacity);

@@ -1,6 +1,8 @@
 #include "platform/tga_header.h"
 
+#include <algorithm>
 #include <cstdio>
+#include <cstring>
 
 namespace {
 constexpr size_t kHeaderSize = 18;
@@ -45,6 +47,9 @@ bool CheckTgaPicture(const uint8_t* bytes, size_t size, TgaHeader& header, char*
   header.height = Read16(bytes + 14);
   header.bitsPerPixel = bytes[16];
   header.runLength = type == kTrueColourRunLength;
+  header.alphaBits = bytes[17] & 0x0f;
+  header.rightToLeft = (bytes[17] & 0x10) != 0;
+  header.topRowFirst = (bytes[17] & 0x20) != 0;
   if ((type != kTrueColour && type != kTrueColourRunLength) || colourMapType > 1)
     return Refuse(reason, reasonCapacity, "not a true-colour TGA picture");
   if (header.bitsPerPixel != 24 && header.bitsPerPixel != 32)
@@ -63,6 +68,7 @@ bool CheckTgaPicture(const uint8_t* bytes, size_t size, TgaHeader& header, char*
                                        : static_cast<size_t>(colourMapLength) *
                                              static_cast<size_t>((colourMapBits + 7) / 8);
   size_t pixelsStart = kHeaderSize + bytes[0] + mapBytes;
+  header.pixelsStart = pixelsStart;
   uint64_t pixels = static_cast<uint64_t>(header.width) * static_cast<uint64_t>(header.height);
   size_t pixelBytes = static_cast<size_t>(header.bitsPerPixel / 8);
   bool complete = pixelsStart <= size &&
@@ -75,6 +81,26 @@ bool CheckTgaPicture(const uint8_t* bytes, size_t size, TgaHeader& header, char*
                     header.width, header.height, size);
     }
     return false;
+  }
+  return true;
+}
+
+bool ArrangeRawPixelsInPlace(std::vector<uint8_t>& bytes, const TgaHeader& header) {
+  if (header.runLength || header.bitsPerPixel != 32 || header.alphaBits != 8 ||
+      header.rightToLeft) {
+    return false;
+  }
+  // Each pixel is stored blue, green, red, alpha: a little-endian ARGB word as it stands.
+  size_t rowBytes = static_cast<size_t>(header.width) * 4;
+  size_t pixelBytes = rowBytes * static_cast<size_t>(header.height);
+  if (header.pixelsStart > bytes.size() || pixelBytes > bytes.size() - header.pixelsStart)
+    return false;
+  std::memmove(bytes.data(), bytes.data() + header.pixelsStart, pixelBytes);
+  if (!header.topRowFirst) {
+    uint8_t* top = bytes.data();
+    uint8_t* bottom = bytes.data() + pixelBytes - rowBytes;
+    for (; top < bottom; top += rowBytes, bottom -= rowBytes)
+      std::swap_ranges(top, top + rowBytes, bottom);
   }
   return true;
 }

@@ -4,6 +4,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <vector>
 
 // The game's largest sheet is far smaller; a side past this is taken for damage.
 constexpr int kMaxPictureSide = 4096;
@@ -12,6 +13,10 @@ struct TgaHeader {
   int width = 0, height = 0;
   int bitsPerPixel = 0;
   bool runLength = false;
+  int alphaBits = 0;
+  bool topRowFirst = false;  // rows are stored top to bottom (bottom to top otherwise)
+  bool rightToLeft = false;  // pixels in a row are stored from the right
+  size_t pixelsStart = 0;    // where the pixel data begins
 };
 
 // Reads and checks the header of `size` bytes of TGA: a true-colour picture of 24 or 32 bits,
@@ -20,3 +25,10 @@ struct TgaHeader {
 // reason in `reason`, for anything else.
 bool CheckTgaPicture(const uint8_t* bytes, size_t size, TgaHeader& header, char* reason,
                      size_t reasonCapacity);
+
+// For a picture whose pixels are stored as they are drawn from (raw, 32 bits with 8 of alpha,
+// left to right: what the game's own pictures are), moves its pixels to the front of `bytes` as
+// top-down rows of 32-bit ARGB, in place; the picture is then ready without a decoder and with
+// no copy of its size. False, `bytes` untouched, for any other kind. `header` is
+// CheckTgaPicture's for these bytes.
+bool ArrangeRawPixelsInPlace(std::vector<uint8_t>& bytes, const TgaHeader& header);

@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -90,4 +91,61 @@ TEST(TgaHeader, AColourMapIsSkippedBeforeThePixels) {
   EXPECT_TRUE(CheckTgaPicture(bytes.data(), bytes.size(), header, reason, sizeof reason)) << reason;
   bytes.pop_back();
   EXPECT_FALSE(CheckTgaPicture(bytes.data(), bytes.size(), header, reason, sizeof reason));
+}
+
+// The game's own pictures are used where they lie: raw 32-bit pixels with 8 alpha bits, read
+// left to right, move to the front as top-down ARGB rows; any other kind is left to the decoder
+// untouched.
+TEST(TgaHeader, RawPicturesAreArrangedInPlaceAndOthersLeftAlone) {
+  // Two rows of two pixels, stored as blue, green, red, alpha.
+  const uint32_t top[2] = {0x11223344u, 0x55667788u}, bottom[2] = {0x99aabbccu, 0xddeeff00u};
+  auto make = [&](uint8_t descriptor, uint8_t textLength) {
+    Bytes bytes = Picture(2, 2, 2, 32, 0);
+    bytes[0] = textLength;
+    bytes[17] = descriptor;
+    bytes.insert(bytes.end(), textLength, 'x');
+    bool topFirst = (descriptor & 0x20) != 0;
+    for (const uint32_t* row : {topFirst ? top : bottom, topFirst ? bottom : top}) {
+      for (int x = 0; x < 2; ++x) {
+        for (int shift = 0; shift < 32; shift += 8)
+          bytes.push_back(static_cast<uint8_t>(row[x] >> shift));
+      }
+    }
+    return bytes;
+  };
+  for (uint8_t descriptor : {uint8_t{0x28}, uint8_t{0x08}}) {
+    for (uint8_t textLength : {uint8_t{0}, uint8_t{5}}) {
+      Bytes bytes = make(descriptor, textLength);
+      TgaHeader header;
+      char reason[128];
+      ASSERT_TRUE(CheckTgaPicture(bytes.data(), bytes.size(), header, reason, sizeof reason));
+      ASSERT_TRUE(ArrangeRawPixelsInPlace(bytes, header));
+      uint32_t words[4];
+      std::memcpy(words, bytes.data(), sizeof words);
+      EXPECT_EQ(words[0], top[0]) << int{descriptor} << ", text " << int{textLength};
+      EXPECT_EQ(words[1], top[1]);
+      EXPECT_EQ(words[2], bottom[0]);
+      EXPECT_EQ(words[3], bottom[1]);
+    }
+  }
+  struct Refused {
+    const char* name;
+    Bytes bytes;
+  };
+  Bytes noAlpha = make(0x20, 0), rightToLeft = make(0x38, 0);
+  const Refused refused[] = {
+      {"24-bit", Picture(2, 2, 2, 24, 12)},
+      {"run-length", RunLengthPicture(2, 2, {0x83})},
+      {"no alpha bits", noAlpha},
+      {"right to left", rightToLeft},
+  };
+  for (const Refused& r : refused) {
+    Bytes bytes = r.bytes;
+    TgaHeader header;
+    char reason[128];
+    ASSERT_TRUE(CheckTgaPicture(bytes.data(), bytes.size(), header, reason, sizeof reason))
+        << r.name << ": " << reason;
+    EXPECT_FALSE(ArrangeRawPixelsInPlace(bytes, header)) << r.name;
+    EXPECT_EQ(bytes, r.bytes) << r.name;
+  }
 }

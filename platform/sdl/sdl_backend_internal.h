@@ -18,8 +18,10 @@
 #include "platform/display_preferences.h"
 #include "platform/frame_pacer.h"
 #include "platform/master_stage.h"
+#include "platform/rotated_sprite.h"
 #include "platform/sdl/sdl_pads.h"
 #include "platform/sdl/sdl_presenter.h"
+#include "platform/sprite_batch.h"
 
 // Turns Shift-JIS bytes into UTF-8 with Windows' CP932 table (plain SHIFT_JIS rejects or
 // decodes differently some of the game's characters); where the C library has only the plain
@@ -131,6 +133,8 @@ class SdlBackend : public PlatformBackend {
   // draws into it.
   bool OpenCanvas(Uint32 format);
   void CalibratePacer();
+  // Everything drawn so far in the canvas's pixels: queued sprites and SDL's own draws.
+  void FinishCanvas();
   void AfterDraw();  // shows a front-buffer draw at once
   void ApplyWindowIcon();
   void CloseEverything();
@@ -141,11 +145,12 @@ class SdlBackend : public PlatformBackend {
   // A texture with the draw state last set on it, so that a run of draws of one sheet sets
   // nothing. Cut images share their sheet's texture and count as its references.
   struct Texture {
-    SDL_Texture* texture = nullptr;
+    SDL_Texture* texture = nullptr;  // SDL's copy, made for the first quad drawn from the sheet
     // The same pixels with every alpha at 255, made on the first opaque blended draw of a
     // sheet that has transparent pixels; kept pixels let that happen after loading.
     SDL_Texture* opaqueTwin = nullptr;
     SDL_Surface* pixels = nullptr;
+    std::vector<uint8_t> storage;  // the memory of `pixels` where it is not SDL's own
     int width = 0, height = 0;
     int references = 0;
     struct State {
@@ -160,13 +165,20 @@ class SdlBackend : public PlatformBackend {
     SDL_Rect rect{};
   };
   Image* FindImage(ImageHandle image);
-  // The texture to draw `image` with under the current blend state, that state applied.
+  // The texture to draw `image` with under the current blend state, that state applied;
+  // null if SDL cannot make one.
   SDL_Texture* PrepareTexture(const Image& image, int transparent);
   void ReleaseTexture(int texture);
   void ApplyDrawColour(uint32_t colour);
   void ReleaseAllImages();
-  // A rotated sprite is written straight into the canvas's pixels: SDL's software triangles
-  // cost tens of microseconds each.
+  // Sprites are written straight into the canvas's pixels (SDL's software triangles cost tens
+  // of microseconds each, and its blits need a second copy of every sheet).
+  CanvasPixels CanvasForDirectDraw();
+  // SDL's renderer for a draw of its own into the canvas, the queued sprites drawn first.
+  SDL_Renderer* CanvasRenderer();
+  SpriteBlend CurrentSpriteBlend() const;
+  void DrawPlainIntoCanvas(const Image& image, const SDL_Rect& part, int x, int y, int transparent,
+                           int mirrored);
   void DrawRotatedIntoCanvas(const Image& image, int x, int y, double scale, double angle,
                              int transparent, int mirrored);
 
@@ -228,6 +240,8 @@ class SdlBackend : public PlatformBackend {
   // the same pixels on every machine, whichever way the presenter shows them.
   SDL_Renderer* renderer_ = nullptr;
   SDL_Surface* canvasPixels_ = nullptr;
+  // Sprites wait here and are drawn into the canvas together, over the machine's cores.
+  std::unique_ptr<SpriteBatch> sprites_;
   bool started_ = false;
   bool videoFailed_ = false;  // no driver could show a window: not tried again
   bool closed_ = false;

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "platform/files.h"
+#include "platform/plain_sprite.h"
 #include "platform/platform_error.h"
 #include "platform/rotated_sprite.h"
 #include "platform/sdl/sdl_backend_internal.h"
@@ -33,6 +34,22 @@ SDL_Texture* MakeTexture(SDL_Renderer* renderer, SDL_Surface* argb) {
   return texture;
 }
 
+// Any other TGA, decoded by SDL_image into 32-bit ARGB; null (the reason as the platform's
+// error) if it cannot be.
+SDL_Surface* DecodePicture(const char* path, const std::vector<uint8_t>& bytes) {
+  // From memory SDL_image cannot tell a TGA by its contents: the type must be named.
+  SDL_Surface* decoded =
+      IMG_LoadTyped_RW(SDL_RWFromConstMem(bytes.data(), static_cast<int>(bytes.size())), 1, "TGA");
+  if (decoded == nullptr) {
+    SetPlatformError("%s: the picture cannot be decoded: %s", path, IMG_GetError());
+    return nullptr;
+  }
+  if (decoded->format->format == SDL_PIXELFORMAT_ARGB8888) return decoded;
+  SDL_Surface* argb = SDL_ConvertSurfaceFormat(decoded, SDL_PIXELFORMAT_ARGB8888, 0);
+  SDL_FreeSurface(decoded);
+  return argb;
+}
+
 // The part of `wanted` inside `bounds`.
 SDL_Rect Clip(const SDL_Rect& wanted, const SDL_Rect& bounds) {
   SDL_Rect clipped{};
@@ -54,38 +71,30 @@ ImageHandle SdlBackend::LoadImageFile(const char* path) {
   // The picture's declared size is checked against limits and against its bytes before the
   // decoder reserves anything for it.
   std::vector<uint8_t> bytes;
-  if (!ReadWholePicture(path, bytes)) return -1;
-  // From memory SDL_image cannot tell a TGA by its contents: the type must be named.
-  SDL_Surface* decoded =
-      IMG_LoadTyped_RW(SDL_RWFromConstMem(bytes.data(), static_cast<int>(bytes.size())), 1, "TGA");
-  if (decoded == nullptr) {
-    SetPlatformError("%s: the picture cannot be decoded: %s", path, IMG_GetError());
-    return -1;
-  }
-  // The decoder already gives 32-bit ARGB; converting anyway costs a copy of every sheet.
-  SDL_Surface* argb = decoded;
-  if (decoded->format->format != SDL_PIXELFORMAT_ARGB8888) {
-    argb = SDL_ConvertSurfaceFormat(decoded, SDL_PIXELFORMAT_ARGB8888, 0);
-    SDL_FreeSurface(decoded);
+  TgaHeader header;
+  if (!ReadWholePicture(path, bytes, header)) return -1;
+  SDL_Surface* argb = nullptr;
+  if (ArrangeRawPixelsInPlace(bytes, header)) {
+    // The game's own pictures need no decoder: the file's bytes become the sheet's pixels.
+    argb = SDL_CreateRGBSurfaceWithFormatFrom(bytes.data(), header.width, header.height, 32,
+                                              header.width * 4, SDL_PIXELFORMAT_ARGB8888);
+    if (argb == nullptr) return -1;
+  } else {
+    argb = DecodePicture(path, bytes);
+    bytes = std::vector<uint8_t>();
     if (argb == nullptr) return -1;
   }
-  SDL_Texture* texture = MakeTexture(renderer_, argb);
-  if (texture == nullptr) {
-    SDL_FreeSurface(argb);
-    return -1;
-  }
-
   auto freeTexture = std::find_if(textures_.begin(), textures_.end(),
                                   [](const Texture& t) { return t.references == 0; });
   if (freeTexture == textures_.end()) freeTexture = textures_.emplace(textures_.end());
   Texture& entry = *freeTexture;
   entry = Texture{};
-  entry.texture = texture;
   entry.width = argb->w;
   entry.height = argb->h;
   entry.references = 1;
-  // Rotated draws read the sheet's pixels, and so does the first opaque blended draw.
+  // Every draw but a quad reads these pixels; SDL's copy for quads is made on the first one.
   entry.pixels = argb;
+  entry.storage = std::move(bytes);
   *freeImage = Image{true, static_cast<int>(freeTexture - textures_.begin()),
                      SDL_Rect{0, 0, entry.width, entry.height}};
   return static_cast<ImageHandle>(freeImage - images_.begin());
@@ -107,6 +116,8 @@ ImageHandle SdlBackend::CutSubImage(int x, int y, int width, int height, ImageHa
 void SdlBackend::ReleaseTexture(int texture) {
   Texture& entry = textures_[static_cast<size_t>(texture)];
   if (--entry.references > 0) return;
+  // Queued sprites may still read the sheet.
+  if (sprites_ != nullptr) sprites_->Flush();
   if (entry.texture != nullptr) SDL_DestroyTexture(entry.texture);
   if (entry.opaqueTwin != nullptr) SDL_DestroyTexture(entry.opaqueTwin);
   if (entry.pixels != nullptr) SDL_FreeSurface(entry.pixels);
@@ -150,6 +161,8 @@ SDL_Texture* SdlBackend::PrepareTexture(const Image& image, int transparent) {
     blend = SDL_BLENDMODE_NONE;
   }
 
+  if (entry.texture == nullptr) entry.texture = MakeTexture(renderer_, entry.pixels);
+  if (entry.texture == nullptr) return nullptr;
   SDL_Texture* texture = entry.texture;
   Texture::State* state = &entry.state;
   // An opaque draw that still blends (a fade) must ignore the image's own alpha.
@@ -191,9 +204,7 @@ SDL_Texture* SdlBackend::PrepareTexture(const Image& image, int transparent) {
 void SdlBackend::DrawImage(int x, int y, ImageHandle image, int transparent) {
   Image* entry = FindImage(image);
   if (entry == nullptr) return;
-  SDL_Texture* texture = PrepareTexture(*entry, transparent);
-  SDL_Rect place{x, y, entry->rect.w, entry->rect.h};
-  SDL_RenderCopy(renderer_, texture, &entry->rect, &place);
+  DrawPlainIntoCanvas(*entry, entry->rect, x, y, transparent, 0);
   AfterDraw();
 }
 
@@ -206,10 +217,7 @@ void SdlBackend::DrawImageRect(int x, int y, int srcX, int srcY, int width, int 
   if (part.w <= 0 || part.h <= 0) return;
   // Whatever was clipped off one side moves the rest over, mirrored or not.
   int shiftX = mirrored != 0 ? (wanted.x + wanted.w) - (part.x + part.w) : part.x - wanted.x;
-  SDL_Rect place{x + shiftX, y + (part.y - wanted.y), part.w, part.h};
-  SDL_Texture* texture = PrepareTexture(*entry, transparent);
-  SDL_RenderCopyEx(renderer_, texture, &part, &place, 0.0, nullptr,
-                   mirrored != 0 ? SDL_FLIP_HORIZONTAL : SDL_FLIP_NONE);
+  DrawPlainIntoCanvas(*entry, part, x + shiftX, y + (part.y - wanted.y), transparent, mirrored);
   AfterDraw();
 }
 
@@ -221,39 +229,65 @@ void SdlBackend::DrawImageRotated(int x, int y, double scale, double angle, Imag
   AfterDraw();
 }
 
-void SdlBackend::DrawRotatedIntoCanvas(const Image& image, int x, int y, double scale, double angle,
-                                       int transparent, int mirrored) {
-  const SDL_Surface* sheet = textures_[static_cast<size_t>(image.texture)].pixels;
-  if (sheet == nullptr || scale <= 0.0) return;
+SDL_Renderer* SdlBackend::CanvasRenderer() {
+  // The sprites queued before this draw land first, so the order of draws stays.
+  sprites_->Flush();
+  return renderer_;
+}
+
+CanvasPixels SdlBackend::CanvasForDirectDraw() {
   // Everything SDL still holds for the canvas lands first, so the order of draws stays.
   SDL_RenderFlush(renderer_);
-
   const SDL_PixelFormat* format = canvasPixels_->format;
-  CanvasPixels canvas{static_cast<uint8_t*>(canvasPixels_->pixels),
+  return CanvasPixels{static_cast<uint8_t*>(canvasPixels_->pixels),
                       canvasPixels_->pitch,
                       kCanvasWidth,
                       kCanvasHeight,
                       format->Rshift,
                       format->Gshift,
                       format->Bshift};
-  SpriteSheetPart part{static_cast<const uint8_t*>(sheet->pixels),
-                       sheet->pitch,
-                       image.rect.x,
-                       image.rect.y,
-                       image.rect.w,
-                       image.rect.h};
+}
+
+SpriteBlend SdlBackend::CurrentSpriteBlend() const {
   // What a blended texture draw does: the opacity scales the image's own alpha (ignored for
   // opaque draws); additive adds the colour weighted by that alpha.
+  return blendMode_ == kBlendAdd    ? SpriteBlend::Add
+         : blendMode_ == kBlendNone ? SpriteBlend::Copy
+                                    : SpriteBlend::Alpha;
+}
+
+namespace {
+SpriteSheetPart PartOf(const SDL_Surface& sheet, const SDL_Rect& rect) {
+  return SpriteSheetPart{
+      static_cast<const uint8_t*>(sheet.pixels), sheet.pitch, rect.x, rect.y, rect.w, rect.h};
+}
+}  // namespace
+
+void SdlBackend::DrawPlainIntoCanvas(const Image& image, const SDL_Rect& part, int x, int y,
+                                     int transparent, int mirrored) {
+  const SDL_Surface* sheet = textures_[static_cast<size_t>(image.texture)].pixels;
+  if (sheet == nullptr) return;
+  PlainPlacement place;
+  place.x = x, place.y = y;
+  place.blend = CurrentSpriteBlend();
+  place.opacity = blendValue_;
+  place.transparent = transparent != 0;
+  place.mirrored = mirrored != 0;
+  sprites_->AddPlain(CanvasForDirectDraw(), PartOf(*sheet, part), place);
+}
+
+void SdlBackend::DrawRotatedIntoCanvas(const Image& image, int x, int y, double scale, double angle,
+                                       int transparent, int mirrored) {
+  const SDL_Surface* sheet = textures_[static_cast<size_t>(image.texture)].pixels;
+  if (sheet == nullptr || scale <= 0.0) return;
   SpritePlacement place;
   place.x = x, place.y = y, place.scale = scale, place.angle = angle;
-  place.blend = blendMode_ == kBlendAdd    ? SpriteBlend::Add
-                : blendMode_ == kBlendNone ? SpriteBlend::Copy
-                                           : SpriteBlend::Alpha;
+  place.blend = CurrentSpriteBlend();
   place.opacity = blendValue_;
   place.transparent = transparent != 0;
   place.mirrored = mirrored != 0;
   place.smooth = smooth_;
-  DrawRotatedSprite(canvas, part, place);
+  sprites_->AddRotated(CanvasForDirectDraw(), PartOf(*sheet, image.rect), place);
 }
 
 void SdlBackend::DrawImageQuad(int x1, int y1, int x2, int y2, int x3, int y3, int x4, int y4,
@@ -261,6 +295,7 @@ void SdlBackend::DrawImageQuad(int x1, int y1, int x2, int y2, int x3, int y3, i
   Image* entry = FindImage(image);
   if (entry == nullptr) return;
   SDL_Texture* texture = PrepareTexture(*entry, transparent);
+  if (texture == nullptr) return;
   const Texture& sheet = textures_[static_cast<size_t>(entry->texture)];
   auto [left, right, top, bottom] = TextureCoordinates(entry->rect, sheet.width, sheet.height);
   // The texture's alpha modulation does not reach geometry: the opacity rides on the corners.
@@ -274,7 +309,7 @@ void SdlBackend::DrawImageQuad(int x1, int y1, int x2, int y2, int x3, int y3, i
   const SDL_Vertex corners[4] = {corner(x1, y1, left, top), corner(x2, y2, right, top),
                                  corner(x3, y3, right, bottom), corner(x4, y4, left, bottom)};
   const int triangles[6] = {0, 1, 2, 0, 2, 3};
-  SDL_RenderGeometry(renderer_, texture, corners, 4, triangles, 6);
+  SDL_RenderGeometry(CanvasRenderer(), texture, corners, 4, triangles, 6);
   AfterDraw();
 }
 
@@ -301,9 +336,9 @@ void SdlBackend::FillBox(int x1, int y1, int x2, int y2, uint32_t colour, int fi
   if (box.w == 0 || box.h == 0) return;
   ApplyDrawColour(colour);
   if (filled != 0) {
-    SDL_RenderFillRect(renderer_, &box);
+    SDL_RenderFillRect(CanvasRenderer(), &box);
   } else {
-    SDL_RenderDrawRect(renderer_, &box);
+    SDL_RenderDrawRect(CanvasRenderer(), &box);
   }
   AfterDraw();
 }
@@ -311,7 +346,7 @@ void SdlBackend::FillBox(int x1, int y1, int x2, int y2, uint32_t colour, int fi
 void SdlBackend::DrawPoint(int x, int y, uint32_t colour) {
   if (!started_) return;
   ApplyDrawColour(colour);
-  SDL_RenderDrawPoint(renderer_, x, y);
+  SDL_RenderDrawPoint(CanvasRenderer(), x, y);
   AfterDraw();
 }
 

@@ -312,7 +312,7 @@ void SdlBackend::DrawText(int x, int y, const char* text, uint32_t colour, FontH
                          static_cast<Uint8>(blendMode_ == kBlendNone ? 255 : blendValue_));
   // The outline reaches `edge` pixels left of and above the text's own position.
   SDL_Rect place{x - entry->edge, y - entry->edge, cached->width, cached->height};
-  SDL_RenderCopy(renderer_, cached->texture, nullptr, &place);
+  SDL_RenderCopy(CanvasRenderer(), cached->texture, nullptr, &place);
   AfterDraw();
 }
 

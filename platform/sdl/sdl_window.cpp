@@ -84,17 +84,20 @@ bool SdlBackend::OpenCanvas(Uint32 format) {
   SDL_SetSurfaceBlendMode(canvasPixels_, SDL_BLENDMODE_NONE);
   SDL_SetHint(SDL_HINT_RENDER_BATCHING, "1");
   renderer_ = SDL_CreateSoftwareRenderer(canvasPixels_);
+  sprites_ = std::make_unique<SpriteBatch>(SpriteBatch::HelpersForThisMachine());
   return renderer_ != nullptr;
 }
 
 void SdlBackend::Shutdown() { CloseEverything(); }
 
 void SdlBackend::CloseEverything() {
+  if (sprites_ != nullptr) sprites_->Flush();
   ReleaseAllImages();
   ReleaseAllFonts();
   CloseAudio();
   pads_.Close();
   if (renderer_ != nullptr) SDL_DestroyRenderer(renderer_);
+  sprites_.reset();
   if (canvasPixels_ != nullptr) SDL_FreeSurface(canvasPixels_);
   canvasPixels_ = nullptr;
   renderer_ = nullptr;
@@ -194,8 +197,13 @@ void SdlBackend::SetDisplayPreferences(const DisplayPreferences& chosen) {
   CalibratePacer();
 }
 
-void SdlBackend::ShowCanvas(bool fresh) {
+void SdlBackend::FinishCanvas() {
+  sprites_->Flush();
   SDL_RenderFlush(renderer_);
+}
+
+void SdlBackend::ShowCanvas(bool fresh) {
+  FinishCanvas();
   presenter_.Show(canvasPixels_, fresh);
 }
 
@@ -237,7 +245,7 @@ int SdlBackend::SaveScreenBitmap(int x1, int y1, int x2, int y2, const char* pat
   SDL_Surface* shot =
       SDL_CreateRGBSurfaceWithFormat(0, right - left, bottom - top, 24, SDL_PIXELFORMAT_BGR24);
   if (shot == nullptr) return ENOMEM;
-  SDL_RenderFlush(renderer_);
+  FinishCanvas();
   // The canvas still holds the frame just presented: nothing clears it. The picture is made
   // in memory first, so that the file is written in one go and only once it is whole.
   SDL_Rect area{left, top, right - left, bottom - top};

@@ -153,7 +153,7 @@ void WebBackend::SetDisplayPreferences(const DisplayPreferences& preferences) {
 bool WebBackend::AskYesNo(const char*, const char*) { return fullScreenAnswer_; }
 
 void WebBackend::ShowCanvas(bool) {
-  SDL_RenderFlush(renderer_);
+  FinishCanvas();
   PageShowCanvas(canvasPixels_->pixels, canvasPixels_->w, canvasPixels_->h, canvasPixels_->pitch);
 }
 

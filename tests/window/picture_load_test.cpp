@@ -1,6 +1,8 @@
 // Pictures on the real SDL platform: a picture that declares more than its bytes hold, or a size
 // past the limits, is refused with the file and the reason before its decoder is asked to make
 // anything of it; pictures within the limits load at their size and draw.
+#include <algorithm>
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -69,5 +71,62 @@ TEST_F(PictureLoadTest, RefusesWhatItsBytesCannotHoldAndLoadsTheRest) {
       EXPECT_NE(error.find(HostPath(c.file).string()), std::string::npos) << error;
       EXPECT_NE(error.find(c.refusal), std::string::npos) << error;
     }
+  }
+}
+
+// However a picture's rows are stored (from the top or the bottom, after a text field of any
+// length, raw or in runs), it draws the same pixels: the game's own raw pictures are used as
+// they lie in memory, the rest go through the decoder.
+TEST_F(PictureLoadTest, EveryStorageOfThePixelsDrawsTheSamePicture) {
+  constexpr int kWidth = 5, kHeight = 3;
+  std::vector<uint32_t> pixels;
+  for (int y = 0; y < kHeight; ++y) {
+    for (int x = 0; x < kWidth; ++x) {
+      pixels.push_back(0xff000000u | static_cast<uint32_t>(40 * x) << 16 |
+                       static_cast<uint32_t>(100 * y) << 8 | 0x30u);
+    }
+  }
+  auto bottomUp = [&] {
+    std::vector<uint8_t> bytes = MakeTga(kWidth, kHeight, pixels, false);
+    bytes[17] = 0x08;  // rows from the bottom
+    for (int y = 0; y < kHeight / 2; ++y) {
+      std::swap_ranges(bytes.begin() + 18 + y * kWidth * 4,
+                       bytes.begin() + 18 + (y + 1) * kWidth * 4,
+                       bytes.begin() + 18 + (kHeight - 1 - y) * kWidth * 4);
+    }
+    return bytes;
+  };
+  auto withTextField = [&](std::vector<uint8_t> bytes) {
+    bytes[0] = 3;  // three bytes of text before the pixels: they start at an odd offset
+    bytes.insert(bytes.begin() + 18, {'a', 'b', 'c'});
+    return bytes;
+  };
+  struct Case {
+    const char* file;
+    std::vector<uint8_t> bytes;
+  };
+  const Case cases[] = {
+      {"top_down.tga", MakeTga(kWidth, kHeight, pixels, false)},
+      {"bottom_up.tga", bottomUp()},
+      {"text_field.tga", withTextField(MakeTga(kWidth, kHeight, pixels, false))},
+      {"bottom_up_text_field.tga", withTextField(bottomUp())},
+      {"runs.tga", MakeTga(kWidth, kHeight, pixels, true)},
+  };
+  for (const Case& c : cases) {
+    WriteFile(HostPath(c.file), c.bytes);
+    ImageHandle image = LoadImageFile(GamePath(c.file).c_str());
+    ASSERT_NE(image, -1) << c.file << ": " << LastPlatformError();
+    Background(Rgb{0, 0, 0});
+    DrawImage(200, 100, image, 0);
+    Capture();
+    for (int y = 0; y < kHeight; ++y) {
+      for (int x = 0; x < kWidth; ++x) {
+        uint32_t expected = pixels[static_cast<size_t>(y * kWidth + x)];
+        Rgb colour{static_cast<int>((expected >> 16) & 0xff),
+                   static_cast<int>((expected >> 8) & 0xff), static_cast<int>(expected & 0xff)};
+        EXPECT_TRUE(Near(Pixel(200 + x, 100 + y), colour, 0)) << c.file << " at " << x << ", " << y;
+      }
+    }
+    ReleaseImage(image);
   }
 }
