@@ -227,8 +227,9 @@ int MeasurePath(const char* pathName, const char* recordingPath) {
   BenchBackend window(preferences);
   UseBackend(&window);
   // As the game starts: every file it needs checked first, then the window.
-  if (const char* unreadable = FindUnreadableAsset(); unreadable != nullptr) {
-    std::fprintf(stderr, "frame_times: %s cannot be read: %s\n", unreadable, LastPlatformError());
+  std::string reason;
+  if (const char* unreadable = CheckAssetsWhilePlatformWarmsUp(reason); unreadable != nullptr) {
+    std::fprintf(stderr, "frame_times: %s cannot be read: %s\n", unreadable, reason.c_str());
     return 1;
   }
   if (!StartUp(gGame)) {

@@ -1,5 +1,7 @@
 #include "core/game_assets.h"
 
+#include <future>
+
 #include "core/main_loop.h"
 #include "platform/platform.h"
 
@@ -28,13 +30,25 @@ void UseGameArchive() {
   SetArchiveKey(KELVARO_ARCHIVE_KEY);
 }
 
-const char* FindUnreadableAsset() {
+const char* FindUnreadableAsset(bool keepPictures) {
   UseGameArchive();
   for (size_t i = 0; i < kGamePictureCount; ++i) {
-    if (CheckAssetFile(kGamePictures[i]) != 0) return kGamePictures[i];
+    if (CheckAssetFile(kGamePictures[i], keepPictures ? 1 : 0) != 0) return kGamePictures[i];
   }
   for (size_t i = 0; i < kGameEffectCount; ++i) {
     if (CheckAssetFile(kGameEffects[i]) != 0) return kGameEffects[i];
   }
   return nullptr;
+}
+
+const char* CheckAssetsWhilePlatformWarmsUp(std::string& reason) {
+  std::future<const char*> check = std::async(std::launch::async, [&reason] {
+    const char* unreadable = FindUnreadableAsset(true);
+    if (unreadable != nullptr) reason = LastPlatformError();  // the reason is the thread's own
+    return unreadable;
+  });
+  PlatformWarmUp();
+  const char* unreadable = check.get();
+  if (unreadable != nullptr) ForgetCheckedAssets();
+  return unreadable;
 }

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstddef>
+#include <string>
 
 extern const char* const kGamePictures[];
 extern const size_t kGamePictureCount;
@@ -16,5 +17,10 @@ void UseGameArchive();
 
 // Reads every picture and effect whole and checks it, before anything is shown. nullptr if all
 // are sound; otherwise the path of the first that is not, with the file and the reason as
-// LastPlatformError().
-const char* FindUnreadableAsset();
+// LastPlatformError(). With `keepPictures` the pictures stay in memory for their loads.
+const char* FindUnreadableAsset(bool keepPictures = false);
+
+// The same check as the game starts: on a thread of its own while the platform warms up (which
+// shows nothing), the pictures kept for StartUp's loads. The answer is FindUnreadableAsset's,
+// with the reason in `reason`.
+const char* CheckAssetsWhilePlatformWarmsUp(std::string& reason);

@@ -128,6 +128,8 @@ bool StartUp(GameContext& game) {
   ReleaseImage(loadingBackground);
   game.bgm->PlayMusic(MusicTitle);
   SetSmoothScaling(1);
+  // Pictures the check kept that are loaded later (the field's, when a game begins) are let go.
+  ForgetCheckedAssets();
   return true;
 }
 
@@ -238,9 +240,9 @@ void EndRun(const GameContext& game, MainLoopState& loop) {
 int RunGame(GameContext& game, MainLoopState& loop) {
   // A damaged or missing archive would otherwise show as black screens and garbage pictures;
   // it is found before anything shows, the full-screen question included.
-  if (FindUnreadableAsset() != nullptr) {
-    std::fprintf(stderr, "kelvaro: a file the game needs cannot be read: %s\n",
-                 LastPlatformError());
+  std::string reason;
+  if (CheckAssetsWhilePlatformWarmsUp(reason) != nullptr) {
+    std::fprintf(stderr, "kelvaro: a file the game needs cannot be read: %s\n", reason.c_str());
     return kRunBrokenAssets;
   }
   if (!StartUp(game)) {

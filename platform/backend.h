@@ -14,6 +14,7 @@ class PlatformBackend {
 
   // Start and stop
   virtual int Startup() = 0;
+  virtual void WarmUp() {}  // see PlatformWarmUp
   virtual void Shutdown() = 0;
   virtual int ProcessMessage() = 0;
   virtual void SetWindowTitle(const char* shiftJisTitle) = 0;

@@ -52,6 +52,13 @@ struct LookupSettings {
 };
 LookupSettings gSettings;
 
+// Pictures read whole and checked before the window opened, waiting for their load.
+struct KeptPicture {
+  std::string path;
+  std::vector<uint8_t> bytes;
+};
+std::vector<KeptPicture> gKeptPictures;
+
 // The archive the last prefix search found, and the path prefix that named it.
 std::string gRememberedArchive;
 std::string gRememberedPrefix;
@@ -423,20 +430,27 @@ bool IsPicturePath(const char* path) {
 }  // namespace
 
 bool ReadWholePicture(const char* path, std::vector<uint8_t>& bytes, TgaHeader& header) {
-  if (!ReadWholeAssetFile(path, bytes)) return false;
+  auto kept = std::find_if(gKeptPictures.begin(), gKeptPictures.end(),
+                           [path](const KeptPicture& picture) { return picture.path == path; });
+  if (kept != gKeptPictures.end()) {
+    bytes.swap(kept->bytes);
+    gKeptPictures.erase(kept);
+  } else if (!ReadWholeAssetFile(path, bytes)) {
+    return false;
+  }
   if (CheckPicture(bytes.data(), bytes.size(), header)) return true;
   bytes.clear();
   return false;
 }
 
-int CheckAssetFile(const char* path) {
+int CheckAssetFile(const char* path, int keepPicture) {
   if (path == nullptr) return -1;
   ClearPlatformError();
   // An archive entry is read whole (and checked) as it opens, into the slot's kept buffer,
   // and looked at there.
   int file = OpenAssetFile(path);
   if (file == -1) return -1;
-  const std::vector<uint8_t>* bytes = &gFiles[file].decompressed;
+  std::vector<uint8_t>* bytes = &gFiles[file].decompressed;
   std::vector<uint8_t> plainBytes;
   bool sound = true;
   if (!gFiles[file].inMemory) {
@@ -444,7 +458,11 @@ int CheckAssetFile(const char* path) {
     bytes = &plainBytes;
   }
   TgaHeader header;
-  sound = sound && (!IsPicturePath(path) || CheckPicture(bytes->data(), bytes->size(), header));
+  bool picture = IsPicturePath(path);
+  sound = sound && (!picture || CheckPicture(bytes->data(), bytes->size(), header));
+  if (sound && picture && keepPicture != 0) gKeptPictures.push_back({path, std::move(*bytes)});
   CloseAssetFile(file);
   return sound ? 0 : -1;
 }
+
+void ForgetCheckedAssets() { gKeptPictures = std::vector<KeptPicture>(); }

@@ -10,7 +10,9 @@
 namespace {
 PlatformBackend* gBackend = nullptr;
 int gSoundLoadMode = kSoundLoadDecode;
-char gLastError[1024] = "";
+// Each thread its own: the start-up check of the game's files runs beside the window system's
+// start.
+thread_local char gLastError[1024] = "";
 }  // namespace
 
 void SetPlatformError(const char* format, ...) {
@@ -31,6 +33,9 @@ int PlatformStartup() {
     return -1;
   }
   return gBackend->Startup();
+}
+void PlatformWarmUp() {
+  if (gBackend != nullptr) gBackend->WarmUp();
 }
 void PlatformShutdown() {
   if (gBackend) gBackend->Shutdown();

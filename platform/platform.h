@@ -18,6 +18,9 @@ using FontHandle = int;
 
 // --- Start and stop --------------------------------------------------------------------
 int PlatformStartup();  // window, renderer, sound, input; -1 on failure
+// Starts what the window will need but shows nothing (the connection to the window system), so
+// that it goes on while the game's files are checked; a failure is told by PlatformStartup.
+void PlatformWarmUp();
 void PlatformShutdown();
 int ProcessMessage();  // pumps window messages; -1 once the window has been closed
 void EnablePlatformLog(int enabled);
@@ -64,8 +67,11 @@ void SetArchiveExtension(const char* extension);
 void SetArchiveKey(const char* key);
 // Reads the asset at `path` whole, as a load would, and checks it: the archive's own checks
 // and, for a picture (".tga"), its header against its size and its bytes. 0, or -1 with the
-// reason in LastPlatformError().
-int CheckAssetFile(const char* path);
+// reason in LastPlatformError(). With `keepPicture` 1 a sound picture stays in memory for the
+// LoadImageFile of the same path, which then reads nothing again; ForgetCheckedAssets lets go
+// of those never loaded.
+int CheckAssetFile(const char* path, int keepPicture = 0);
+void ForgetCheckedAssets();
 
 // --- Images ------------------------------------------------------------------------------------
 ImageHandle LoadImageFile(const char* path, int unused = 0);

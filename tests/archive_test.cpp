@@ -618,3 +618,48 @@ TEST_F(ArchiveTest, FolderLoopStopsTheWalk) {
 }
 
 }  // namespace
+
+// The start-up check reads every picture whole; the ones it is asked to keep are handed to their
+// load as they were read, and a load after that (or after ForgetCheckedAssets) reads again.
+TEST_F(ArchiveTest, CheckedPicturesAreKeptForTheirLoadOnly) {
+  auto picture = [](uint8_t blue) {
+    Bytes bytes(18, 0);
+    bytes[2] = 2, bytes[12] = 1, bytes[14] = 1, bytes[16] = 32, bytes[17] = 0x28;
+    bytes.insert(bytes.end(), {blue, 0, 0, 0xff});
+    return bytes;
+  };
+  EnableArchiveLookup(0);
+  const fs::path file = folder_ / "zelvor" / "a.tga";
+  auto load = [](Bytes& bytes) {
+    TgaHeader header;
+    return ReadWholePicture("zelvor\\a.tga", bytes, header);
+  };
+  Bytes read;
+
+  WriteFile(file, picture(1));
+  ASSERT_EQ(CheckAssetFile("zelvor\\a.tga", 1), 0);
+  WriteFile(file, picture(2));
+  ASSERT_TRUE(load(read));
+  EXPECT_EQ(read, picture(1)) << "the kept picture";
+  ASSERT_TRUE(load(read));
+  EXPECT_EQ(read, picture(2)) << "kept for one load only";
+
+  ASSERT_EQ(CheckAssetFile("zelvor\\a.tga", 1), 0);
+  WriteFile(file, picture(3));
+  ForgetCheckedAssets();
+  ASSERT_TRUE(load(read));
+  EXPECT_EQ(read, picture(3)) << "forgotten";
+
+  ASSERT_EQ(CheckAssetFile("zelvor\\a.tga"), 0);
+  WriteFile(file, picture(4));
+  ASSERT_TRUE(load(read));
+  EXPECT_EQ(read, picture(4)) << "checked without keeping";
+
+  Bytes broken = picture(5);
+  broken.pop_back();
+  WriteFile(file, broken);
+  EXPECT_EQ(CheckAssetFile("zelvor\\a.tga", 1), -1);
+  WriteFile(file, picture(6));
+  ASSERT_TRUE(load(read));
+  EXPECT_EQ(read, picture(6)) << "a broken picture is not kept";
+}

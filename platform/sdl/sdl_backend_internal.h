@@ -63,6 +63,7 @@ class SdlBackend : public PlatformBackend {
   ~SdlBackend() override;
 
   int Startup() override;
+  void WarmUp() override;
   void Shutdown() override;
   int ProcessMessage() override;
   void SetWindowTitle(const char* shiftJisTitle) override;
@@ -244,6 +245,7 @@ class SdlBackend : public PlatformBackend {
   std::unique_ptr<SpriteBatch> sprites_;
   bool started_ = false;
   bool videoFailed_ = false;  // no driver could show a window: not tried again
+  std::string videoError_;    // why, told again at each later try
   bool closed_ = false;
   bool windowed_ = true;
   bool frontTarget_ = false;

@@ -74,7 +74,10 @@ class BoxGuard {
 
 bool SdlBackend::OpenVideo() {
   if (SDL_WasInit(SDL_INIT_VIDEO) != 0) return true;
-  if (videoFailed_) return false;
+  if (videoFailed_) {
+    SetPlatformError("%s", videoError_.c_str());
+    return false;
+  }
   // SDL_VIDEODRIVER names the drivers to try, as SDL has it; without it every driver SDL has
   // is tried in SDL's order. Either way the ones that show nothing are passed over: SDL itself
   // would fall back to one without a word, and the game would run where nobody sees it.
@@ -115,8 +118,11 @@ bool SdlBackend::OpenVideo() {
         which.c_str(), tried.c_str(), Variable("DISPLAY").c_str(),
         Variable("WAYLAND_DISPLAY").c_str());
   }
+  videoError_ = LastPlatformError();
   return false;
 }
+
+void SdlBackend::WarmUp() { OpenVideo(); }
 
 bool SdlBackend::AskYesNo(const char* caption, const char* shiftJisText) {
   // The video starts before the box: the program then holds its own display connection
