@@ -49,6 +49,9 @@ class ShiftJisConverter {
 // desktop asks fontconfig (sdl_fonts.cpp), the browser looks among the fonts packed with its
 // page.
 bool MatchFontFile(const std::string& pattern, std::string& file, int& index);
+// Readies what MatchFontFile needs (fontconfig reads its configuration and caches), so that the
+// first font made later does not wait for it.
+void PrepareFontMatching();
 
 class SdlBackend : public PlatformBackend {
  public:

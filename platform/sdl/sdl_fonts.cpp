@@ -22,3 +22,5 @@ bool MatchFontFile(const std::string& pattern, std::string& file, int& index) {
   FcPatternDestroy(match);
   return found;
 }
+
+void PrepareFontMatching() { FcInit(); }

@@ -122,7 +122,10 @@ bool SdlBackend::OpenVideo() {
   return false;
 }
 
-void SdlBackend::WarmUp() { OpenVideo(); }
+void SdlBackend::WarmUp() {
+  OpenVideo();
+  PrepareFontMatching();
+}
 
 bool SdlBackend::AskYesNo(const char* caption, const char* shiftJisText) {
   // The video starts before the box: the program then holds its own display connection

@@ -29,3 +29,6 @@ bool MatchFontFile(const std::string& pattern, std::string& file, int& index) {
   std::fclose(table);
   return found;
 }
+
+// The page's fonts are known from its start.
+void PrepareFontMatching() {}
