@@ -1,4 +1,5 @@
-// The rotated-sprite loop on its own, four pixels at a time against one at a time: a field of
+// The rotated-sprite loop on its own, eight and four pixels at a time against one at a time
+// (eight needs AVX2, four SSE2): a field of
 // 3000 bullet-sized sprites (16 to 32 pixels, soft edges, turned every which way) blended into
 // a 640 x 480 canvas, as the worst moments of the fight draw them. No display needed.
 #include <benchmark/benchmark.h>
@@ -51,8 +52,12 @@ Scene MakeScene(SpriteBlend blend, bool smooth) {
   return scene;
 }
 
-template <auto kDraw>
+template <SpriteLoop kLoop>
 void DrawField(benchmark::State& state) {
+  if (WidestSpriteLoop() < kLoop) {
+    state.SkipWithError("this processor lacks the loop");
+    return;
+  }
   Scene scene =
       MakeScene(state.range(0) != 0 ? SpriteBlend::Add : SpriteBlend::Alpha, state.range(1) != 0);
   CanvasPixels canvas{reinterpret_cast<uint8_t*>(scene.canvas.data()), kCanvasWidth * 4,
@@ -67,16 +72,18 @@ void DrawField(benchmark::State& state) {
                            0,
                            kCells[cell],
                            kCells[cell]};
-      kDraw(canvas, part, scene.places[static_cast<size_t>(i)]);
+      DrawRotatedSpriteWith(kLoop, canvas, part, scene.places[static_cast<size_t>(i)]);
     }
     benchmark::DoNotOptimize(scene.canvas.data());
   }
 }
-void FourAtATime(benchmark::State& state) { DrawField<DrawRotatedSprite>(state); }
-void OneAtATime(benchmark::State& state) { DrawField<DrawRotatedSpriteOnePixelAtATime>(state); }
+void OneAtATime(benchmark::State& state) { DrawField<SpriteLoop::OnePixel>(state); }
+void FourAtATime(benchmark::State& state) { DrawField<SpriteLoop::FourWide>(state); }
+void EightAtATime(benchmark::State& state) { DrawField<SpriteLoop::EightWide>(state); }
 }  // namespace
 
 // Arguments: additive (0/1), smooth (0/1).
 BENCHMARK(OneAtATime)->ArgsProduct({{0, 1}, {0, 1}})->Unit(benchmark::kMillisecond);
 BENCHMARK(FourAtATime)->ArgsProduct({{0, 1}, {0, 1}})->Unit(benchmark::kMillisecond);
+BENCHMARK(EightAtATime)->ArgsProduct({{0, 1}, {0, 1}})->Unit(benchmark::kMillisecond);
 BENCHMARK_MAIN();
