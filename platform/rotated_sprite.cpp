@@ -29,7 +29,7 @@ struct Frame {
   int left = 0, right = 0, top = 0, bottom = 0;
   // Pixel centres of the canvas mapped back into the sprite: u (across the sprite) and v
   // (down it) move by step along a canvas row and by row down a canvas column.
-  double x = 0, y = 0, stepU = 0, stepV = 0, rowU = 0, rowV = 0;
+  double y = 0, stepU = 0, stepV = 0, rowU = 0, rowV = 0;
   double width = 0, height = 0, halfWidth = 0, halfHeight = 0;
   double acrossU = 0, acrossV = 0;  // from the centre of column `left` to the sprite's centre
   bool mirrored = false;
@@ -85,26 +85,26 @@ bool Prepare(const CanvasPixels& canvas, const SpriteSheetPart& sprite,
 
   // Pixel centres of the canvas mapped back into the sprite: the inverse of turning the
   // sprite's half extents clockwise by `angle` and scaling them.
-  double scale = place.scale;
-  f.x = place.x, f.y = place.y;
+  double scale = place.scale, x = place.x;
+  f.y = place.y;
   double cosine = std::cos(place.angle), sine = std::sin(place.angle);
   double halfWidth = sprite.width * scale / 2, halfHeight = sprite.height * scale / 2;
   double reachX = std::abs(halfWidth * cosine) + std::abs(halfHeight * sine);
   double reachY = std::abs(halfWidth * sine) + std::abs(halfHeight * cosine);
   // Limited to the canvas as doubles first: a huge scale reaches past any int.
-  auto column = [](double at, int last) {
-    return static_cast<int>(std::clamp(at, -1.0, static_cast<double>(last) + 1));
+  auto nearCanvas = [](double at, int size) {
+    return static_cast<int>(std::clamp(at, -1.0, static_cast<double>(size) + 1));
   };
-  f.left = std::max(0, column(std::floor(f.x - reachX), canvas.width));
-  f.right = std::min(canvas.width - 1, column(std::ceil(f.x + reachX), canvas.width));
-  f.top = std::max(0, column(std::floor(f.y - reachY), canvas.height));
-  f.bottom = std::min(canvas.height - 1, column(std::ceil(f.y + reachY), canvas.height));
+  f.left = std::max(0, nearCanvas(std::floor(x - reachX), canvas.width));
+  f.right = std::min(canvas.width - 1, nearCanvas(std::ceil(x + reachX), canvas.width));
+  f.top = std::max(0, nearCanvas(std::floor(f.y - reachY), canvas.height));
+  f.bottom = std::min(canvas.height - 1, nearCanvas(std::ceil(f.y + reachY), canvas.height));
   if (f.left > f.right || f.top > f.bottom) return false;
   f.stepU = cosine / scale, f.stepV = -sine / scale;  // along a canvas row
   f.rowU = sine / scale, f.rowV = cosine / scale;     // down a canvas column
   f.width = sprite.width, f.height = sprite.height;
   f.halfWidth = f.width / 2, f.halfHeight = f.height / 2;
-  double dx = f.left + 0.5 - f.x;
+  double dx = f.left + 0.5 - x;
   f.acrossU = dx * f.stepU, f.acrossV = dx * f.stepV;
   // A mirrored sprite is the plain one read from its right edge leftwards.
   f.mirrored = place.mirrored;
@@ -500,9 +500,9 @@ KELVARO_AVX2 inline __m128i RoundToFixed(__m256d value) {
 }
 
 // The runs of rows py to py + 3, as FindRun finds them one by one (those past the bottom are
-// worked out but never drawn). The
-// set-up of a row costs as much as drawing a bullet's row of pixels; four rows side by side
-// share its divisions. False where a sampling point would not fit 16.16: FindRun then.
+// worked out but never drawn). Set up one at a time, a row cost about as much as drawing a
+// bullet's row of pixels; four side by side share the divisions and branch on nothing. False
+// where a sampling point would not fit 16.16: FindRun then.
 KELVARO_AVX2 inline bool FindRunsFour(const Frame& f, int py, Run runs[4]) {
   const __m256d zero = _mm256_setzero_pd();
   __m256d rows = _mm256_cvtepi32_pd(_mm_add_epi32(_mm_set1_epi32(py), _mm_setr_epi32(0, 1, 2, 3)));
