@@ -7,9 +7,18 @@
 
 #include <cstdint>
 #include <numbers>
+#include <ostream>
 #include <random>
 #include <string>
 #include <vector>
+
+// Test names and failures name the loop (found by argument-dependent lookup: the loop's own
+// namespace).
+static void PrintTo(SpriteLoop loop, std::ostream* out) {
+  *out << (loop == SpriteLoop::EightWide  ? "EightWide"
+           : loop == SpriteLoop::FourWide ? "FourWide"
+                                          : "OnePixel");
+}
 
 namespace {
 constexpr int kCanvasWidth = 160, kCanvasHeight = 120;
@@ -55,8 +64,8 @@ struct Shape {
   double scale, angle;
 };
 
-// Small and large, turned by odd angles and by none, some across a canvas edge; runs of every
-// length past a multiple of eight.
+// Small and large, turned by odd angles and by none, some across a canvas edge: rows of pixels
+// that end anywhere within a group of eight.
 const Shape kShapes[] = {
     {80, 60, 64, 48, 1.0, 0.0},
     {80, 60, 33, 17, 1.0, 0.7},
@@ -88,9 +97,7 @@ SpriteSheetPart PartOf(const std::vector<uint32_t>& sheet, const Shape& shape) {
           shape.height};
 }
 
-std::string LoopName(SpriteLoop loop) {
-  return loop == SpriteLoop::EightWide ? "EightWide" : "FourWide";
-}
+std::string LoopName(SpriteLoop loop) { return testing::PrintToString(loop); }
 
 // Each wide loop, skipped only where this processor lacks it.
 class WideLoopTest : public testing::TestWithParam<SpriteLoop> {
@@ -162,9 +169,8 @@ TEST_P(WideLoopTest, BandsOfRowsEndAsTheWholeCanvas) {
             place.y -= bandTop;
             DrawRotatedSpriteWith(loop, lowerBand, PartOf(bands.sheet, shape), place);
             ASSERT_EQ(bands.canvas, whole.canvas)
-                << (loop == SpriteLoop::OnePixel ? "OnePixel" : LoopName(loop)) << ", band at "
-                << bandTop << ", " << blend.name << ", shape " << &shape - kShapes
-                << (place.smooth ? ", smooth" : ", nearest")
+                << LoopName(loop) << ", band at " << bandTop << ", " << blend.name << ", shape "
+                << &shape - kShapes << (place.smooth ? ", smooth" : ", nearest")
                 << (place.mirrored ? ", mirrored" : "");
           }
         }
