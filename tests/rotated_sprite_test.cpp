@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <limits>
 #include <numbers>
 #include <ostream>
 #include <random>
@@ -76,6 +77,8 @@ const Shape kShapes[] = {
     {80, 60, 2, 2, 5.0, 0.25},
     {155, 117, 23, 9, 1.0, 0.0},
     {60, 40, 16, 16, 1.0, 0.3},
+    {80, 60, 4, 4, 1e6, 0.3},     // one texel over the whole canvas
+    {80, 60, 64, 48, 1e-7, 1.0},  // smaller than a pixel, steps past any int
 };
 constexpr int kShapeCount = sizeof(kShapes) / sizeof(kShapes[0]);
 
@@ -210,11 +213,32 @@ TEST(RotatedSpriteTest, UnturnedSpritesBlendAsWorkedOut) {
       const uint32_t drawn[4] = {pixels[20 * kCanvasWidth + 10], pixels[20 * kCanvasWidth + 11],
                                  pixels[21 * kCanvasWidth + 10], pixels[21 * kCanvasWidth + 11]};
       for (int i = 0; i < 4; ++i) {
-        EXPECT_EQ(drawn[i], c.expected[i]) << "loop " << static_cast<int>(loop) << ", blend "
-                                           << static_cast<int>(c.blend) << ", texel " << i;
+        EXPECT_EQ(drawn[i], c.expected[i])
+            << LoopName(loop) << ", blend " << static_cast<int>(c.blend) << ", texel " << i;
       }
       EXPECT_EQ(pixels[20 * kCanvasWidth + 9], 0x808080u);  // nothing beside the sprite
       EXPECT_EQ(pixels[22 * kCanvasWidth + 11], 0x808080u);
+    }
+  }
+}
+
+// A scale or angle that is no number, infinite, zero or below zero draws nothing.
+TEST(RotatedSpriteTest, UnusablePlacementsDrawNothing) {
+  const double nan = std::numeric_limits<double>::quiet_NaN();
+  const double infinity = std::numeric_limits<double>::infinity();
+  const struct {
+    double scale, angle;
+  } cases[] = {{1.0, nan}, {1.0, infinity}, {nan, 0.0}, {infinity, 0.0}, {0.0, 0.0}, {-1.0, 0.0}};
+  for (SpriteLoop loop : {SpriteLoop::OnePixel, SpriteLoop::FourWide, SpriteLoop::EightWide}) {
+    for (const auto& c : cases) {
+      Buffers buffers = MakeBuffers(1);
+      const std::vector<uint32_t> before = buffers.canvas;
+      SpritePlacement place;
+      place.x = 80, place.y = 60, place.scale = c.scale, place.angle = c.angle;
+      DrawRotatedSpriteWith(loop, CanvasOf(buffers.canvas, true), PartOf(buffers.sheet, kShapes[0]),
+                            place);
+      EXPECT_EQ(buffers.canvas, before)
+          << LoopName(loop) << ", scale " << c.scale << ", angle " << c.angle;
     }
   }
 }
