@@ -132,8 +132,9 @@ void PrefetchRow(const Frame& f, int py) {
   for (int byte = 0; byte <= (f.right - f.left) * 4; byte += 64) __builtin_prefetch(row + byte, 1);
 }
 
-// The run of canvas row `py` that the sprite covers, if any.
-bool FindRun(const Frame& f, int py, Run& run) {
+// The run of canvas row `py` that the sprite covers, if any. (Inlined, as OnePixel: the
+// compiler left both out of line, which cost the narrower loops a tenth of their time.)
+[[gnu::always_inline]] inline bool FindRun(const Frame& f, int py, Run& run) {
   double dy = py + 0.5 - f.y;
   double startU = f.acrossU + dy * f.rowU + f.halfWidth;
   double startV = f.acrossV + dy * f.rowV + f.halfHeight;
@@ -204,7 +205,8 @@ uint32_t BlendRgb(uint32_t target, uint32_t source, uint32_t weight, bool additi
 }
 
 // One canvas pixel from the sampling point (u, v): the reference every wider loop equals.
-void OnePixel(const Frame& f, uint32_t* target, int32_t u, int32_t v) {
+[[gnu::always_inline]] inline void OnePixel(const Frame& f, uint32_t* target, int32_t u,
+                                            int32_t v) {
   int u0 = u >> 16, v0 = v >> 16;  // floor, also below zero
   auto texel = [&](int tu, int tv) {
     return *TexelAt(f, std::clamp(tu, 0, f.lastU), std::clamp(tv, 0, f.lastV));
