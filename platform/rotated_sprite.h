@@ -1,12 +1,14 @@
 // A sprite turned, scaled and blended straight into the 640 x 480 canvas in memory. Every
 // bullet, item and familiar goes through here, thousands a frame at the worst moments, so the
-// inner loop works four canvas pixels at a time; the result is the same to the bit as one
-// pixel at a time.
+// inner loop works eight canvas pixels at a time where the processor has AVX2, four where it
+// has SSE2; the result is the same to the bit as one pixel at a time.
 #pragma once
 
 #include <cstdint>
 
-// The canvas: 32-bit pixels with no alpha; its colours sit at the given shifts.
+// The canvas: 32-bit pixels with no alpha; its colours sit at the given shifts. It may be a
+// band of a larger canvas (pixels at the band's first row, height the band's): a sprite
+// drawn into each band with y moved up by the band's top lands as in the whole canvas.
 struct CanvasPixels {
   uint8_t* pixels = nullptr;
   int pitch = 0;  // bytes from one row to the next
@@ -34,10 +36,18 @@ struct SpritePlacement {
   bool smooth = false;      // bilinear sampling; nearest otherwise
 };
 
+// The inner loops, narrowest first. One pixel at a time is the reference the wider ones
+// must equal to the bit.
+enum class SpriteLoop { OnePixel, FourWide, EightWide };
+
+// The widest loop this processor runs: eight-wide needs AVX2, four-wide SSE2.
+SpriteLoop WidestSpriteLoop();
+
+// Draws with the widest loop.
 void DrawRotatedSprite(const CanvasPixels& canvas, const SpriteSheetPart& sprite,
                        const SpritePlacement& place);
 
-// The same, one pixel at a time: what the four-wide loop must equal, kept for its tests and
-// its bench.
-void DrawRotatedSpriteOnePixelAtATime(const CanvasPixels& canvas, const SpriteSheetPart& sprite,
-                                      const SpritePlacement& place);
+// Draws with the given loop, or with the widest this processor runs if it lacks that one:
+// how the tests and the bench compare the loops.
+void DrawRotatedSpriteWith(SpriteLoop loop, const CanvasPixels& canvas,
+                           const SpriteSheetPart& sprite, const SpritePlacement& place);

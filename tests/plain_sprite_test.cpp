@@ -81,7 +81,7 @@ TEST(PlainSpriteTest, LandsAsTheRotatedLoopAtScaleOne) {
           rotatedPlace.blend = blend.blend, rotatedPlace.opacity = blend.opacity;
           rotatedPlace.transparent = blend.transparent, rotatedPlace.mirrored = mirrored;
           rotatedPlace.smooth = false;
-          DrawRotatedSpriteOnePixelAtATime(canvasOf(rotated), part, rotatedPlace);
+          DrawRotatedSpriteWith(SpriteLoop::OnePixel, canvasOf(rotated), part, rotatedPlace);
           ASSERT_EQ(plain, rotated)
               << "blend " << &blend - blends << (rgb ? "" : ", BGR canvas") << ", shape "
               << &shape - shapes << (mirrored ? ", mirrored" : "");
