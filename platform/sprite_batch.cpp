@@ -11,7 +11,10 @@ constexpr int64_t kAreaWorthSharing = 32 * 1024;
 SpriteBatch::SpriteBatch(int helpers) : queue_(kCapacity) {
   helpers = std::clamp(helpers, 0, kMaxHelpers);
   helpers_.reserve(static_cast<size_t>(helpers));
-  for (int i = 0; i < helpers; ++i) helpers_.emplace_back([this] { HelperLoop(); });
+  // Each helper starts from the generation as it is now, so that a flush or a stop that comes
+  // before the helper first runs still wakes it.
+  uint64_t start = generation_.load();
+  for (int i = 0; i < helpers; ++i) helpers_.emplace_back([this, start] { HelperLoop(start); });
 }
 
 SpriteBatch::~SpriteBatch() {
@@ -118,8 +121,7 @@ void SpriteBatch::DrawBand(int band) {
   }
 }
 
-void SpriteBatch::HelperLoop() {
-  uint64_t seen = generation_.load(std::memory_order_acquire);
+void SpriteBatch::HelperLoop(uint64_t seen) {
   for (;;) {
     generation_.wait(seen, std::memory_order_acquire);
     seen = generation_.load(std::memory_order_acquire);

@@ -47,7 +47,7 @@ class SpriteBatch {
   void Add(const CanvasPixels& canvas, const Sprite& sprite);
   void DrawBands();
   void DrawBand(int band);
-  void HelperLoop();
+  void HelperLoop(uint64_t seen);
 
   static constexpr int kBands = 16;
   std::vector<Sprite> queue_;

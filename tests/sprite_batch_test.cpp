@@ -100,3 +100,13 @@ TEST(SpriteBatchTest, BandsOverTheCoresLeaveTheCanvasAsDrawingEachInTurn) {
   }
 }
 }  // namespace
+
+namespace {
+// A batch made and dropped at once (a backend started and shut down straight away): its
+// helpers may not have run a line yet when they are told to stop, and must stop all the same.
+TEST(SpriteBatchTest, HelpersStopEvenBeforeTheyFirstRun) {
+  for (int round = 0; round < 300; ++round) {
+    SpriteBatch batch(SpriteBatch::kMaxHelpers);
+  }
+}
+}  // namespace
