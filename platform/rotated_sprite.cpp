@@ -18,7 +18,11 @@
 #define KELVARO_AVX2 __attribute__((target("avx2")))
 #endif
 
+#include "platform/sprite_blend.h"
+
 namespace {
+using namespace sprite_blend;
+
 constexpr double kOne = 65536.0;  // texel coordinates in 16.16 fixed point
 
 // What every row of one draw shares.
@@ -174,36 +178,6 @@ bool Inside(const Frame& f, int32_t u, int32_t v) {
   return u0 >= 0 && v0 >= 0 && u0 <= f.innerU && v0 <= f.innerV;
 }
 
-// One pixel: two channels at a time (red with blue, alpha with green), weights in 0..256.
-uint32_t Lerp(uint32_t a, uint32_t b, uint32_t weight) {
-  uint32_t redBlue =
-      (((a & 0xff00ffu) * (256u - weight) + (b & 0xff00ffu) * weight) >> 8) & 0xff00ffu;
-  uint32_t alphaGreen =
-      (((a >> 8) & 0xff00ffu) * (256u - weight) + ((b >> 8) & 0xff00ffu) * weight) & 0xff00ff00u;
-  return redBlue | alphaGreen;
-}
-
-// How much of the sprite's colour lands: the opacity scaled by the pixel's alpha, 0..255.
-// (x * 0x8081) >> 23 is x / 255 for every x below 65536.
-uint32_t Weight(uint32_t source, uint32_t opacity, bool opaque) {
-  if (opaque) return opacity;
-  return ((source >> 24) * opacity * 0x8081u) >> 23;
-}
-
-// The sprite's colour over a canvas whose colours sit at shifts 16, 8 and 0 (both channel
-// pairs at once).
-uint32_t BlendRgb(uint32_t target, uint32_t source, uint32_t weight, bool additive) {
-  uint32_t weight256 = weight + (weight >> 7);
-  if (!additive) return Lerp(target, source, weight256) & 0xffffffu;
-  // Added channels that pass 255 carry into the bit above them; a carry saturates.
-  uint32_t redBlue = (target & 0xff00ffu) + ((((source & 0xff00ffu) * weight256) >> 8) & 0xff00ffu);
-  uint32_t green = (target & 0xff00u) + ((((source & 0xff00u) * weight256) >> 8) & 0xff00u);
-  uint32_t carries = redBlue & 0x1000100u;
-  redBlue = (redBlue | (carries - (carries >> 8))) & 0xff00ffu;
-  green = (green & 0x10000u) != 0 ? 0xff00u : green;
-  return redBlue | green;
-}
-
 // One canvas pixel from the sampling point (u, v): the reference every wider loop equals.
 [[gnu::always_inline]] inline void OnePixel(const Frame& f, uint32_t* target, int32_t u,
                                             int32_t v) {
@@ -229,25 +203,14 @@ uint32_t BlendRgb(uint32_t target, uint32_t source, uint32_t weight, bool additi
     source = texel(u0, v0);
   }
   if (f.copies) {
-    *target = f.rgb ? source & 0xffffffu
-                    : ((source >> 16) & 0xff) << f.redShift |
-                          ((source >> 8) & 0xff) << f.greenShift | (source & 0xff) << f.blueShift;
+    *target = f.rgb ? source & 0xffffffu : ToLayout(source, f.redShift, f.greenShift, f.blueShift);
     return;
   }
   uint32_t weight = Weight(source, f.opacity, f.opaque);
   if (weight == 0) return;
-  if (f.rgb) {
-    *target = BlendRgb(*target, source, weight, f.additive);
-    return;
-  }
-  uint32_t out = 0;
-  for (auto [from, to] : {std::pair{16, f.redShift}, {8, f.greenShift}, {0, f.blueShift}}) {
-    uint32_t s = (source >> from) & 0xff, d = (*target >> to) & 0xff;
-    uint32_t mixed =
-        f.additive ? std::min(d + s * weight / 255, 255u) : (s * weight + d * (255 - weight)) / 255;
-    out |= mixed << to;
-  }
-  *target = out;
+  *target = f.rgb ? BlendRgb(*target, source, weight, f.additive)
+                  : BlendAnyLayout(*target, source, weight, f.additive, f.redShift, f.greenShift,
+                                   f.blueShift);
 }
 
 void DrawOnePixel(const Frame f) {
