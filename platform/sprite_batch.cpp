@@ -34,12 +34,15 @@ int SpriteBatch::HelpersForThisMachine() {
 
 void SpriteBatch::AddRotated(const CanvasPixels& canvas, const SpriteSheetPart& sprite,
                              const SpritePlacement& place) {
+  // What the sprite loop would not draw is not queued.
+  if (!(place.scale > 0.0) || !std::isfinite(place.scale) || !std::isfinite(place.angle)) return;
   Sprite queued;
   queued.rotated = true;
   queued.sprite = sprite;
   queued.rotatedPlace = place;
-  // The rows its turned corners can reach, with a row to spare either side.
-  double reach = std::hypot(sprite.width, sprite.height) * place.scale / 2 + 1;
+  // The rows its turned corners can reach, with a row to spare either side (far past the
+  // canvas is as good as any farther).
+  double reach = std::min(std::hypot(sprite.width, sprite.height) * place.scale / 2 + 1, 1e7);
   queued.top = static_cast<int>(std::floor(place.y - reach));
   queued.bottom = static_cast<int>(std::ceil(place.y + reach));
   Add(canvas, queued);

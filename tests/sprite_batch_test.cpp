@@ -6,7 +6,9 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <limits>
 #include <random>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -104,6 +106,32 @@ TEST(SpriteBatchTest, BandsOverTheCoresLeaveTheCanvasAsDrawingEachInTurn) {
 namespace {
 // A batch made and dropped at once (a backend started and shut down straight away): its
 // helpers may not have run a line yet when they are told to stop, and must stop all the same.
+// Placements the sprite loop draws nothing for are not even queued: no scale, a scale that is not
+// a number or past any size, an angle that is not a number.
+TEST(SpriteBatchTest, UnusablePlacementsDrawNothing) {
+  std::vector<uint32_t> sheet(16 * 16, 0xffffffffu);
+  std::vector<uint32_t> pixels(kCanvasWidth * kCanvasHeight, 0x123456u);
+  const std::vector<uint32_t> start = pixels;
+  CanvasPixels canvas{reinterpret_cast<uint8_t*>(pixels.data()), kCanvasWidth * 4, kCanvasWidth,
+                      kCanvasHeight};
+  SpriteSheetPart part{reinterpret_cast<const uint8_t*>(sheet.data()), 16 * 4, 0, 0, 16, 16};
+  SpriteBatch batch(1);
+  const double nan = std::numeric_limits<double>::quiet_NaN();
+  const double infinity = std::numeric_limits<double>::infinity();
+  for (auto [scale, angle] : {std::pair{0.0, 0.0},
+                              {-1.0, 0.0},
+                              {nan, 0.0},
+                              {infinity, 0.0},
+                              {1.0, nan},
+                              {1.0, infinity}}) {
+    SpritePlacement place;
+    place.x = 320, place.y = 240, place.scale = scale, place.angle = angle;
+    batch.AddRotated(canvas, part, place);
+  }
+  batch.Flush();
+  EXPECT_EQ(pixels, start);
+}
+
 TEST(SpriteBatchTest, HelpersStopEvenBeforeTheyFirstRun) {
   for (int round = 0; round < 300; ++round) {
     SpriteBatch batch(SpriteBatch::kMaxHelpers);
