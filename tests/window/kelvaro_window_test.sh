@@ -61,8 +61,5 @@ kill -0 "$pid" 2>/dev/null || fail "the program ended by itself"
 
 # SDL turns SIGTERM into the same quit message a closed window sends. (xdotool windowclose
 # destroys the window under the program's feet and ends it with an X error.)
-kill -TERM "$pid"
-wait "$pid"
-status=$?
-[ "$status" -eq 0 ] || { echo "FAIL: exit code $status"; exit 1; }
+end_program_expecting_success
 echo "PASS"

@@ -99,10 +99,7 @@ check_shot title "$(screenshot)"
 press z                        # Z starts a game as Shift does
 sleep 1
 check_shot play "$(screenshot)"
-kill -TERM "$pid"
-wait "$pid"
-status=$?
-[ "$status" -eq 0 ] || fail "exit code $status"
+end_program_expecting_success
 
 # --- Second start: the settings answer the question and size the window; Z is still a focus
 # key.
@@ -122,10 +119,7 @@ start_game_window
 press z
 sleep 1
 check_shot play "$(screenshot)"
-kill -TERM "$pid"
-wait "$pid"
-status=$?
-[ "$status" -eq 0 ] || fail "exit code $status"
+end_program_expecting_success
 [ -s "$work/out.txt" ] && { cat "$work/out.txt"; fail "the program reported problems with its files"; }
 rm -f "${shots[@]}"
 

@@ -53,6 +53,15 @@ screenshot() {
   return 1
 }
 
+# Ends the program with SIGTERM, as closing it would, and fails the test (with the caller's
+# `fail`) unless it ended with status 0 (`timeout` passes the program's status on).
+end_program_expecting_success() {
+  kill -TERM "$pid"
+  wait "$pid"
+  local status=$?
+  [ "$status" -eq 0 ] || fail "exit code $status"
+}
+
 # What a stuck program was doing, for the test's output. $1: the pid of its `timeout`.
 show_program_state() {
   local program_pid
