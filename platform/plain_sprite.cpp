@@ -41,31 +41,22 @@ void DrawPlainSprite(const CanvasPixels& canvas, const SpriteSheetPart& sprite,
 #if defined(__SSE2__)
     if (canvasIsRgb) {
       const __m128i zero = _mm_setzero_si128();
-      const __m128i opacityChannels = _mm_set1_epi16(static_cast<short>(opacity));
       for (; k + 4 <= columns; k += 4) {
         // Mirrored, the four texels left of (and including) the first are read and reversed.
         const uint32_t* texels = place.mirrored ? row + first - k - 3 : row + first + k;
         __m128i source = _mm_loadu_si128(reinterpret_cast<const __m128i*>(texels));
         if (place.mirrored) source = _mm_shuffle_epi32(source, 0x1b);
         auto* canvasFour = reinterpret_cast<__m128i*>(target + k);
-        if (copies) {
-          _mm_storeu_si128(canvasFour, _mm_and_si128(source, _mm_set1_epi32(0xffffff)));
-          continue;
-        }
         // Nothing to blend where all four are clear.
-        if (!opaque && _mm_movemask_epi8(_mm_cmpeq_epi32(
-                           _mm_and_si128(source, _mm_set1_epi32(static_cast<int>(0xff000000u))),
-                           zero)) == 0xffff) {
+        if (!copies && !opaque &&
+            _mm_movemask_epi8(_mm_cmpeq_epi32(
+                _mm_and_si128(source, _mm_set1_epi32(static_cast<int>(0xff000000u))), zero)) ==
+                0xffff) {
           continue;
         }
-        __m128i current = _mm_loadu_si128(canvasFour);
-        __m128i low =
-            BlendTwoPixels(_mm_unpacklo_epi8(source, zero), _mm_unpacklo_epi8(current, zero),
-                           opacityChannels, opaque, additive);
-        __m128i high =
-            BlendTwoPixels(_mm_unpackhi_epi8(source, zero), _mm_unpackhi_epi8(current, zero),
-                           opacityChannels, opaque, additive);
-        _mm_storeu_si128(canvasFour, _mm_packus_epi16(low, high));
+        _mm_storeu_si128(canvasFour,
+                         BlendFour(BlueRed(source), GreenAlpha(source), _mm_loadu_si128(canvasFour),
+                                   opacity, copies, opaque, additive));
       }
     }
 #endif

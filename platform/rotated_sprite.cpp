@@ -225,57 +225,11 @@ void DrawOnePixel(const Frame f) {
   }
 }
 
-// The wide loops keep each pixel's channels in 16-bit lanes, in two registers: blue and red
-// (the pixel masked with 0x00ff00ff), green and alpha (shifted down a byte). Every mix is
-//   floor((a * (256 - w) + b * w) / 256) = a + floor((b - a) * w / 256),
-// channels in 0..255, w in 0..256: (b - a) * 128 and 2w fit in 16 signed bits, and the high
-// half of their product is floor((b - a) * w / 256), below zero too. So one multiply per
-// channel, where the one-pixel loop's sum takes two.
 #if defined(__SSE2__)
-__m128i Mix(__m128i a, __m128i b, __m128i weight2) {
-  return _mm_add_epi16(a, _mm_mulhi_epi16(_mm_slli_epi16(_mm_sub_epi16(b, a), 7), weight2));
-}
-
-__m128i BlueRed(__m128i pixels) { return _mm_and_si128(pixels, _mm_set1_epi32(0x00ff00ff)); }
-__m128i GreenAlpha(__m128i pixels) { return _mm_srli_epi16(pixels, 8); }
-__m128i Pixels(__m128i blueRed, __m128i greenAlpha) {
-  return _mm_or_si128(blueRed, _mm_slli_epi16(greenAlpha, 8));
-}
-
 // Each sampling point's bilinear weight (its fraction's top byte), doubled, in both halves.
 __m128i FractionWeights(__m128i points) {
   __m128i twice = _mm_and_si128(_mm_srli_epi32(points, 7), _mm_set1_epi32(0x1fe));
   return _mm_or_si128(twice, _mm_slli_epi32(twice, 16));
-}
-
-// Four sampled pixels over four canvas pixels, as the one-pixel loop blends them.
-__m128i BlendFour(const Frame& f, __m128i blueRed, __m128i greenAlpha, __m128i current) {
-  const __m128i colours = _mm_set1_epi32(0xffffff);
-  if (f.copies) return _mm_and_si128(Pixels(blueRed, greenAlpha), colours);
-  // Each pixel's weight in both halves of its lane, for both of its channel pairs.
-  const __m128i opacity = _mm_set1_epi16(static_cast<short>(f.opacity));
-  __m128i weight = opacity;
-  if (!f.opaque) {
-    // Alpha times opacity over 255: (x * 0x8081) >> 23, as one pixel's.
-    __m128i alpha = _mm_shufflehi_epi16(_mm_shufflelo_epi16(greenAlpha, 0xf5), 0xf5);
-    __m128i scaled = _mm_mullo_epi16(alpha, opacity);
-    weight = _mm_srli_epi16(_mm_mulhi_epu16(scaled, _mm_set1_epi16(-0x7f7f)), 7);
-  }
-  __m128i weight2 = _mm_slli_epi16(_mm_add_epi16(weight, _mm_srli_epi16(weight, 7)), 1);
-  __m128i blended;
-  if (f.additive) {
-    // The sprite's share of each channel, added with saturation at 255.
-    __m128i share = Pixels(_mm_mulhi_epi16(_mm_slli_epi16(blueRed, 7), weight2),
-                           _mm_mulhi_epi16(_mm_slli_epi16(greenAlpha, 7), weight2));
-    blended = _mm_adds_epu8(current, share);
-  } else {
-    blended = Pixels(Mix(BlueRed(current), blueRed, weight2),
-                     Mix(GreenAlpha(current), greenAlpha, weight2));
-  }
-  blended = _mm_and_si128(blended, colours);
-  // A pixel with no weight keeps everything, its spare byte too.
-  __m128i untouched = _mm_cmpeq_epi32(weight, _mm_setzero_si128());
-  return _mm_or_si128(_mm_andnot_si128(untouched, blended), _mm_and_si128(untouched, current));
 }
 
 // Four canvas pixels whose sampling points all lie where no clamping is needed.
@@ -328,7 +282,8 @@ void FourPixels(const Frame& f, uint32_t* target, int32_t u, int32_t v) {
   }
   auto* canvasFour = reinterpret_cast<__m128i*>(target);
   __m128i current = f.copies ? zero : _mm_loadu_si128(canvasFour);
-  _mm_storeu_si128(canvasFour, BlendFour(f, blueRed, greenAlpha, current));
+  _mm_storeu_si128(canvasFour, BlendFour(blueRed, greenAlpha, current, f.opacity, f.copies,
+                                         f.opaque, f.additive));
 }
 
 void DrawFourWide(const Frame f) {

@@ -64,37 +64,53 @@ inline uint32_t ToLayout(uint32_t source, int redShift, int greenShift, int blue
 }
 
 #if defined(__SSE2__)
-// Every channel: floor((a * (256 - weight) + b * weight) / 256), weights in 0..256, eight
-// 16-bit channels (two pixels) at a time; no sum passes 65280, so 16 bits hold it.
-inline __m128i MixChannels(__m128i a, __m128i b, __m128i weight) {
-  __m128i inverse = _mm_sub_epi16(_mm_set1_epi16(256), weight);
-  return _mm_srli_epi16(_mm_add_epi16(_mm_mullo_epi16(a, inverse), _mm_mullo_epi16(b, weight)), 8);
+// The wide loops keep each pixel's channels in 16-bit lanes, in two registers: blue and red
+// (the pixel masked with 0x00ff00ff), green and alpha (shifted down a byte). Every mix is
+//   floor((a * (256 - w) + b * w) / 256) = a + floor((b - a) * w / 256),
+// channels in 0..255, w in 0..256: (b - a) * 128 and 2w fit in 16 signed bits, and the high
+// half of their product is floor((b - a) * w / 256), below zero too. So one multiply per
+// channel, where the one-pixel loop's sum takes two.
+inline __m128i Mix(__m128i a, __m128i b, __m128i weight2) {
+  return _mm_add_epi16(a, _mm_mulhi_epi16(_mm_slli_epi16(_mm_sub_epi16(b, a), 7), weight2));
 }
 
-// BlendRgb for two pixels as eight 16-bit channels (blue, green, red, spare, twice): `source`
-// the sprite's, `canvas` the canvas's; `opacity` in every channel. A pixel whose weight is 0
-// keeps the canvas's channels as they were, spare byte included.
-inline __m128i BlendTwoPixels(__m128i source, __m128i canvas, __m128i opacity, bool opaque,
-                              bool additive) {
-  const __m128i zero = _mm_setzero_si128();
-  __m128i weight = opacity;
-  if (!opaque) {
-    // Each pixel's alpha in its four channels, times the opacity, over 255 exactly.
-    __m128i alpha = _mm_shufflehi_epi16(_mm_shufflelo_epi16(source, 0xff), 0xff);
-    __m128i scaled = _mm_mullo_epi16(alpha, opacity);
-    weight = _mm_srli_epi16(
-        _mm_add_epi16(_mm_add_epi16(scaled, _mm_set1_epi16(1)), _mm_srli_epi16(scaled, 8)), 8);
-  }
-  __m128i weight256 = _mm_add_epi16(weight, _mm_srli_epi16(weight, 7));
-  __m128i blended =
-      additive ? _mm_min_epi16(
-                     _mm_add_epi16(canvas, _mm_srli_epi16(_mm_mullo_epi16(source, weight256), 8)),
-                     _mm_set1_epi16(255))  // past 255 a channel saturates
-               : MixChannels(canvas, source, weight256);
-  blended = _mm_and_si128(blended, _mm_set_epi16(0, -1, -1, -1, 0, -1, -1, -1));
-  __m128i untouched = _mm_cmpeq_epi16(weight, zero);
-  return _mm_or_si128(_mm_andnot_si128(untouched, blended), _mm_and_si128(untouched, canvas));
+inline __m128i BlueRed(__m128i pixels) { return _mm_and_si128(pixels, _mm_set1_epi32(0x00ff00ff)); }
+inline __m128i GreenAlpha(__m128i pixels) { return _mm_srli_epi16(pixels, 8); }
+inline __m128i Pixels(__m128i blueRed, __m128i greenAlpha) {
+  return _mm_or_si128(blueRed, _mm_slli_epi16(greenAlpha, 8));
 }
+
+// Four sampled pixels over four canvas pixels, as the one-pixel loop blends them.
+inline __m128i BlendFour(__m128i blueRed, __m128i greenAlpha, __m128i current, uint32_t opacity,
+                         bool copies, bool opaque, bool additive) {
+  const __m128i colours = _mm_set1_epi32(0xffffff);
+  if (copies) return _mm_and_si128(Pixels(blueRed, greenAlpha), colours);
+  // Each pixel's weight in both halves of its lane, for both of its channel pairs.
+  const __m128i opacities = _mm_set1_epi16(static_cast<short>(opacity));
+  __m128i weight = opacities;
+  if (!opaque) {
+    // Alpha times opacity over 255: (x * 0x8081) >> 23, as one pixel's.
+    __m128i alpha = _mm_shufflehi_epi16(_mm_shufflelo_epi16(greenAlpha, 0xf5), 0xf5);
+    __m128i scaled = _mm_mullo_epi16(alpha, opacities);
+    weight = _mm_srli_epi16(_mm_mulhi_epu16(scaled, _mm_set1_epi16(-0x7f7f)), 7);
+  }
+  __m128i weight2 = _mm_slli_epi16(_mm_add_epi16(weight, _mm_srli_epi16(weight, 7)), 1);
+  __m128i blended;
+  if (additive) {
+    // The sprite's share of each channel, added with saturation at 255.
+    __m128i share = Pixels(_mm_mulhi_epi16(_mm_slli_epi16(blueRed, 7), weight2),
+                           _mm_mulhi_epi16(_mm_slli_epi16(greenAlpha, 7), weight2));
+    blended = _mm_adds_epu8(current, share);
+  } else {
+    blended = Pixels(Mix(BlueRed(current), blueRed, weight2),
+                     Mix(GreenAlpha(current), greenAlpha, weight2));
+  }
+  blended = _mm_and_si128(blended, colours);
+  // A pixel with no weight keeps everything, its spare byte too.
+  __m128i untouched = _mm_cmpeq_epi32(weight, _mm_setzero_si128());
+  return _mm_or_si128(_mm_andnot_si128(untouched, blended), _mm_and_si128(untouched, current));
+}
+
 #endif
 
 }  // namespace sprite_blend
