@@ -236,27 +236,28 @@ bool ArchiveReader::ReadWhole(const EntryInfo& entry, std::vector<uint8_t>& out)
   if (!IsOpen() || entry.folder) return Fail(ArchiveError::NotFound);
   ArchiveError fit = CheckEntryData(entry);
   if (fit != ArchiveError::None) return Fail(fit);
+  out.resize(entry.size);
+  if (ReadWholeInto(entry, out.data())) return true;
+  out.clear();
+  return false;
+}
+
+bool ArchiveReader::ReadWholeInto(const EntryInfo& entry, uint8_t* out) {
+  if (!IsOpen() || entry.folder) return Fail(ArchiveError::NotFound);
+  ArchiveError fit = CheckEntryData(entry);
+  if (fit != ArchiveError::None) return Fail(fit);
   if (!entry.compressed()) {
-    out.resize(entry.size);
-    if (entry.size > 0 && !ReadStored(entry, 0, out.data(), out.size())) {
-      out.clear();
-      return false;
-    }
+    if (entry.size > 0 && !ReadStored(entry, 0, out, entry.size)) return false;
   } else {
     std::vector<uint8_t> block(entry.storedSize);
     uint64_t offset = dataArea_ + entry.dataOffset;
     if (!ReadAt(offset, block.data(), block.size())) return Fail(ArchiveError::ReadFailed);
     Descramble(block.data(), block.size(), offset, key_);
-    out.resize(entry.size);
-    if (!DecompressBlock(block.data(), block.size(), out.data(), out.size())) {
-      out.clear();
+    if (!DecompressBlock(block.data(), block.size(), out, entry.size))
       return Fail(ArchiveError::BadCompression);
-    }
   }
-  if (entry.checked && DataChecksum(out.data(), out.size()) != entry.checksum) {
-    out.clear();
+  if (entry.checked && DataChecksum(out, entry.size) != entry.checksum)
     return Fail(ArchiveError::Damaged);
-  }
   return true;
 }
 

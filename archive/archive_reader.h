@@ -68,6 +68,8 @@ class ArchiveReader {
   bool ReadStored(const EntryInfo& entry, uint64_t position, void* out, size_t count);
   // The whole entry, decompressed if need be, and checked against its checksum if it has one.
   bool ReadWhole(const EntryInfo& entry, std::vector<uint8_t>& out);
+  // The same into memory of the caller's, which holds `entry.size` bytes.
+  bool ReadWholeInto(const EntryInfo& entry, uint8_t* out);
 
   // Every entry, depth first in table order, with its path's names as stored. False if the
   // tree is broken (a record out of its table, a folder reached twice, too many entries).

@@ -14,6 +14,7 @@
 
 #include "archive/archive_format.h"
 #include "archive/archive_reader.h"
+#include "platform/picture_memory.h"
 #include "platform/platform.h"
 #include "platform/platform_error.h"
 #include "platform/tga_header.h"
@@ -35,9 +36,11 @@ struct OpenFile {
   std::FILE* stream = nullptr;  // a plain file
   int archive = -1;             // or an entry of this archive
   archive::EntryInfo entry;
-  // Compressed and checksummed entries are read whole at open; reads copy from here.
+  // Compressed and checksummed entries are read whole at open; reads copy from here, or,
+  // for a picture the start-up check keeps, from the shared picture memory.
   bool inMemory = false;
   std::vector<uint8_t> decompressed;
+  PictureBytes picture;
   int64_t size = 0;
   int64_t position = 0;
   bool atEnd = false;
@@ -55,7 +58,7 @@ LookupSettings gSettings;
 // Pictures read whole and checked before the window opened, waiting for their load.
 struct KeptPicture {
   std::string path;
-  std::vector<uint8_t> bytes;
+  PictureBytes bytes;
 };
 std::vector<KeptPicture> gKeptPictures;
 
@@ -69,6 +72,10 @@ char gLastOpened[1024] = "";
 OpenFile* Lookup(int file) {
   if (file < 0 || file >= kMaxOpenFiles || !gFiles[file].inUse) return nullptr;
   return &gFiles[file];
+}
+
+uint8_t* WholeBytes(OpenFile& file) {
+  return file.picture.empty() ? file.decompressed.data() : file.picture.data();
 }
 
 // Splits a path into its folder and file names. "/" always separates; "\\" separates unless it
@@ -202,14 +209,28 @@ int OpenPlain(const std::string& hostPath, OpenFile& file) {
   return 0;
 }
 
-bool OpenEntry(int archiveIndex, const std::string& innerPath, OpenFile& file) {
+// Reads the entry whole into the shared picture memory, where it has room.
+bool ReadIntoPictureMemory(archive::ArchiveReader& reader, const archive::EntryInfo& entry,
+                           OpenFile& file) {
+  file.picture = TakePictureMemory(entry.size, kTgaPlainHeaderSize);
+  if (file.picture.empty()) return reader.ReadWhole(entry, file.decompressed);
+  if (reader.ReadWholeInto(entry, file.picture.data())) return true;
+  file.picture.reset();
+  return false;
+}
+
+bool OpenEntry(int archiveIndex, const std::string& innerPath, OpenFile& file,
+               bool intoPictureMemory) {
   OpenArchive& owner = gArchives[archiveIndex];
   archive::EntryInfo entry;
   // A compressed entry is decompressed whole now, and one with a checksum is checked whole
   // now; later reads copy from memory.
+  auto readWhole = [&] {
+    return intoPictureMemory ? ReadIntoPictureMemory(owner.reader, entry, file)
+                             : owner.reader.ReadWhole(entry, file.decompressed);
+  };
   if (!owner.reader.FindFile(innerPath.c_str(), entry) ||
-      ((entry.compressed() || entry.checked) &&
-       !owner.reader.ReadWhole(entry, file.decompressed))) {
+      ((entry.compressed() || entry.checked) && !readWhole())) {
     SetPlatformError("%s, entry %s: %s", owner.fullName.c_str(), innerPath.c_str(),
                      archive::Describe(owner.reader.error()));
     return false;
@@ -241,7 +262,7 @@ bool OpenPlainOrSay(const std::string& hostPath, OpenFile& file, bool rejected,
   return false;
 }
 
-bool OpenWithLookup(const char* path, OpenFile& file) {
+bool OpenWithLookup(const char* path, OpenFile& file, bool intoPictureMemory) {
   std::vector<std::string> names = AbsoluteNames(path);
   std::string absolute = Join(names, 0, names.size(), '/', true);
   if (names.empty()) return OpenPlainOrSay(absolute, file, false, "");
@@ -254,7 +275,8 @@ bool OpenWithLookup(const char* path, OpenFile& file) {
     if (index == -1) return OpenPlainOrSay(absolute, file, rejected, gRememberedArchive);
     size_t prefixNames = 0;
     for (char c : gRememberedPrefix) prefixNames += c == '/' ? 1 : 0;
-    return OpenEntry(index, Join(names, prefixNames, names.size(), '\\', false), file);
+    return OpenEntry(index, Join(names, prefixNames, names.size(), '\\', false), file,
+                     intoPictureMemory);
   }
 
   // Shortest prefix first; the file's own name is never taken for an archive. Should none
@@ -271,7 +293,7 @@ bool OpenWithLookup(const char* path, OpenFile& file) {
     gRememberedArchive = archiveName;
     gRememberedPrefix = prefix;
     // Found the archive: a missing entry fails the open, with no plain file in its place.
-    return OpenEntry(index, Join(names, count, names.size(), '\\', false), file);
+    return OpenEntry(index, Join(names, count, names.size(), '\\', false), file, intoPictureMemory);
   }
   return OpenPlainOrSay(absolute, file, rejected, nearestArchive);
 }
@@ -297,7 +319,8 @@ void SetArchiveKey(const char* key) {
   gSettings.key = gSettings.haveKey ? std::string(key, strnlen(key, archive::kMaxKeyLength)) : "";
 }
 
-int OpenAssetFile(const char* path) {
+namespace {
+int OpenSlot(const char* path, bool intoPictureMemory) {
   if (path == nullptr) return -1;
   int slot = 0;
   while (slot < kMaxOpenFiles && gFiles[slot].inUse) ++slot;
@@ -308,7 +331,7 @@ int OpenAssetFile(const char* path) {
   OpenFile& file = gFiles[slot];
   bool opened = false;
   if (gSettings.enabled) {
-    opened = OpenWithLookup(path, file);
+    opened = OpenWithLookup(path, file, intoPictureMemory);
   } else {
     char hostPath[4096];
     ToHostPath(path, hostPath, sizeof hostPath);
@@ -320,6 +343,9 @@ int OpenAssetFile(const char* path) {
   }
   return slot;
 }
+}  // namespace
+
+int OpenAssetFile(const char* path) { return OpenSlot(path, false); }
 
 size_t ReadAssetFile(int file, void* destination, size_t byteCount) {
   OpenFile* f = Lookup(file);
@@ -336,7 +362,7 @@ size_t ReadAssetFile(int file, void* destination, size_t byteCount) {
   size_t count = static_cast<size_t>(
       std::min<int64_t>(static_cast<int64_t>(byteCount), f->size - f->position));
   if (f->inMemory) {
-    std::memcpy(destination, f->decompressed.data() + f->position, count);
+    std::memcpy(destination, WholeBytes(*f) + f->position, count);
   } else if (!gArchives[f->archive].reader.ReadStored(f->entry, static_cast<uint64_t>(f->position),
                                                       destination, count)) {
     return 0;
@@ -429,38 +455,44 @@ bool IsPicturePath(const char* path) {
 }
 }  // namespace
 
-bool ReadWholePicture(const char* path, std::vector<uint8_t>& bytes, TgaHeader& header) {
+bool ReadWholePicture(const char* path, PictureBytes& bytes, TgaHeader& header) {
   auto kept = std::find_if(gKeptPictures.begin(), gKeptPictures.end(),
                            [path](const KeptPicture& picture) { return picture.path == path; });
   if (kept != gKeptPictures.end()) {
-    bytes.swap(kept->bytes);
+    bytes = std::move(kept->bytes);
     gKeptPictures.erase(kept);
-  } else if (!ReadWholeAssetFile(path, bytes)) {
-    return false;
+  } else {
+    std::vector<uint8_t> read;
+    if (!ReadWholeAssetFile(path, read)) return false;
+    bytes = PictureBytes(std::move(read));
   }
   if (CheckPicture(bytes.data(), bytes.size(), header)) return true;
-  bytes.clear();
+  bytes.reset();
   return false;
 }
 
 int CheckAssetFile(const char* path, int keepPicture) {
   if (path == nullptr) return -1;
   ClearPlatformError();
-  // An archive entry is read whole (and checked) as it opens, into the slot's kept buffer,
-  // and looked at there.
-  int file = OpenAssetFile(path);
-  if (file == -1) return -1;
-  std::vector<uint8_t>* bytes = &gFiles[file].decompressed;
-  std::vector<uint8_t> plainBytes;
-  bool sound = true;
-  if (!gFiles[file].inMemory) {
-    sound = ReadPlainWhole(file, plainBytes);
-    bytes = &plainBytes;
-  }
-  TgaHeader header;
+  // An archive entry is read whole (and checked) as it opens, and looked at there: a picture
+  // to keep into the shared picture memory, anything else into the slot's kept buffer.
   bool picture = IsPicturePath(path);
-  sound = sound && (!picture || CheckPicture(bytes->data(), bytes->size(), header));
-  if (sound && picture && keepPicture != 0) gKeptPictures.push_back({path, std::move(*bytes)});
+  bool keep = picture && keepPicture != 0;
+  int file = OpenSlot(path, keep);
+  if (file == -1) return -1;
+  OpenFile& opened = gFiles[file];
+  std::vector<uint8_t> plainBytes;
+  bool sound = opened.inMemory || ReadPlainWhole(file, plainBytes);
+  const uint8_t* bytes = opened.inMemory ? WholeBytes(opened) : plainBytes.data();
+  size_t size = opened.inMemory ? static_cast<size_t>(opened.size) : plainBytes.size();
+  TgaHeader header;
+  sound = sound && (!picture || CheckPicture(bytes, size, header));
+  if (sound && keep) {
+    PictureBytes kept = !opened.inMemory         ? PictureBytes(std::move(plainBytes))
+                        : opened.picture.empty() ? PictureBytes(std::move(opened.decompressed))
+                                                 : std::move(opened.picture);
+    gKeptPictures.push_back({path, std::move(kept)});
+  }
   CloseAssetFile(file);
   return sound ? 0 : -1;
 }

@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <vector>
 
+#include "platform/picture_memory.h"
 #include "platform/tga_header.h"
 
 constexpr int kMaxOpenFiles = 512;
@@ -26,7 +27,7 @@ void CloseAssetFile(int file);
 bool ReadWholeAssetFile(const char* path, std::vector<uint8_t>& bytes);
 // The same for a TGA picture, whose header is then checked against sane sizes and against its
 // bytes (tga_header.h) before anything is made of it.
-bool ReadWholePicture(const char* path, std::vector<uint8_t>& bytes, TgaHeader& header);
+bool ReadWholePicture(const char* path, PictureBytes& bytes, TgaHeader& header);
 
 // Turns the game's "\\" separators into the host's "/".
 void ToHostPath(const char* path, char* hostPath, size_t capacity);

@@ -5,7 +5,7 @@
 #include <cstring>
 
 namespace {
-constexpr size_t kHeaderSize = 18;
+constexpr size_t kHeaderSize = kTgaPlainHeaderSize;
 constexpr int kTrueColour = 2;
 constexpr int kTrueColourRunLength = 10;
 
@@ -85,22 +85,28 @@ bool CheckTgaPicture(const uint8_t* bytes, size_t size, TgaHeader& header, char*
   return true;
 }
 
-bool ArrangeRawPixelsInPlace(std::vector<uint8_t>& bytes, const TgaHeader& header) {
+uint8_t* ArrangeRawPixelsInPlace(uint8_t* bytes, size_t size, const TgaHeader& header) {
   if (header.runLength || header.bitsPerPixel != 32 || header.alphaBits != 8 ||
       header.rightToLeft) {
-    return false;
+    return nullptr;
   }
   // Each pixel is stored blue, green, red, alpha: a little-endian ARGB word as it stands.
   size_t rowBytes = static_cast<size_t>(header.width) * 4;
   size_t pixelBytes = rowBytes * static_cast<size_t>(header.height);
-  if (header.pixelsStart > bytes.size() || pixelBytes > bytes.size() - header.pixelsStart)
-    return false;
-  std::memmove(bytes.data(), bytes.data() + header.pixelsStart, pixelBytes);
+  if (header.pixelsStart > size || pixelBytes > size - header.pixelsStart) return nullptr;
+  uint8_t* stored = bytes + header.pixelsStart;
+  if (header.topRowFirst && reinterpret_cast<uintptr_t>(stored) % alignof(uint32_t) == 0)
+    return stored;
+  // The header is longer than the few bytes that bring the front to a word boundary.
+  uint8_t* front =
+      bytes + (alignof(uint32_t) - reinterpret_cast<uintptr_t>(bytes) % alignof(uint32_t)) %
+                  alignof(uint32_t);
+  std::memmove(front, stored, pixelBytes);
   if (!header.topRowFirst) {
-    uint8_t* top = bytes.data();
-    uint8_t* bottom = bytes.data() + pixelBytes - rowBytes;
+    uint8_t* top = front;
+    uint8_t* bottom = front + pixelBytes - rowBytes;
     for (; top < bottom; top += rowBytes, bottom -= rowBytes)
       std::swap_ranges(top, top + rowBytes, bottom);
   }
-  return true;
+  return front;
 }

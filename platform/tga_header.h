@@ -4,7 +4,6 @@
 
 #include <cstddef>
 #include <cstdint>
-#include <vector>
 
 // The game's largest sheet is far smaller; a side past this is taken for damage.
 constexpr int kMaxPictureSide = 4096;
@@ -26,9 +25,13 @@ struct TgaHeader {
 bool CheckTgaPicture(const uint8_t* bytes, size_t size, TgaHeader& header, char* reason,
                      size_t reasonCapacity);
 
+// Where a TGA with no text field and no colour map keeps its first pixel (the game's own).
+constexpr size_t kTgaPlainHeaderSize = 18;
+
 // For a picture whose pixels are stored as they are drawn from (raw, 32 bits with 8 of alpha,
-// left to right: what the game's own pictures are), moves its pixels to the front of `bytes` as
-// top-down rows of 32-bit ARGB, in place; the picture is then ready without a decoder and with
-// no copy of its size. False, `bytes` untouched, for any other kind. `header` is
-// CheckTgaPicture's for these bytes.
-bool ArrangeRawPixelsInPlace(std::vector<uint8_t>& bytes, const TgaHeader& header);
+// left to right: what the game's own pictures are), arranges them in place as top-down rows of
+// 32-bit ARGB and says where they start: where they lie, if they are stored top down on a
+// 4-byte boundary, or else moved to the first such boundary of `bytes`. The picture is then ready
+// without a decoder and with no copy of its size. Null, `bytes` untouched, for any other kind.
+// `header` is CheckTgaPicture's for these `size` bytes.
+uint8_t* ArrangeRawPixelsInPlace(uint8_t* bytes, size_t size, const TgaHeader& header);

@@ -632,7 +632,10 @@ TEST_F(ArchiveTest, CheckedPicturesAreKeptForTheirLoadOnly) {
   const fs::path file = folder_ / "zelvor" / "a.tga";
   auto load = [](Bytes& bytes) {
     TgaHeader header;
-    return ReadWholePicture("zelvor\\a.tga", bytes, header);
+    PictureBytes read;
+    bool loaded = ReadWholePicture("zelvor\\a.tga", read, header);
+    bytes.assign(read.data(), read.data() + read.size());
+    return loaded;
   };
   Bytes read;
 
@@ -662,4 +665,51 @@ TEST_F(ArchiveTest, CheckedPicturesAreKeptForTheirLoadOnly) {
   WriteFile(file, picture(6));
   ASSERT_TRUE(load(read));
   EXPECT_EQ(read, picture(6)) << "a broken picture is not kept";
+}
+
+// Pictures the check keeps out of an archive are read into the shared picture memory, each
+// placed so that its pixels start a cache line, and give their part back when they go: one
+// compressed, and one stored as it is (noise does not compress) but checked whole.
+TEST_F(ArchiveTest, KeptPicturesFromAnArchiveShareThePictureMemory) {
+  auto picture = [](int side, bool noise) {
+    Bytes bytes(18, 0);
+    bytes[2] = 2, bytes[12] = static_cast<uint8_t>(side), bytes[14] = static_cast<uint8_t>(side);
+    bytes[16] = 32, bytes[17] = 0x28;
+    Bytes pixels = noise ? Noise(static_cast<size_t>(side * side * 4), 9)
+                         : TextLike(static_cast<size_t>(side * side * 4));
+    bytes.insert(bytes.end(), pixels.begin(), pixels.end());
+    return bytes;
+  };
+  const Bytes plainPicture = picture(64, false), noisyPicture = picture(32, true);
+  WriteFile(folder_ / "source" / "a.tga", plainPicture);
+  WriteFile(folder_ / "source" / "b.tga", noisyPicture);
+  Pack("source", "zelvor.dat");
+  const PictureMemoryUse before = PictureMemoryInUse();
+
+  ASSERT_EQ(CheckAssetFile("zelvor\\a.tga", 1), 0);
+  ASSERT_EQ(CheckAssetFile("zelvor\\b.tga", 1), 0);
+  EXPECT_EQ(PictureMemoryInUse().parts, before.parts + 2);
+  EXPECT_EQ(PictureMemoryInUse().bytes, before.bytes + plainPicture.size() + noisyPicture.size());
+  {
+    PictureBytes a, b;
+    TgaHeader header;
+    ASSERT_TRUE(ReadWholePicture("zelvor\\a.tga", a, header));
+    EXPECT_TRUE(a.shared());
+    EXPECT_EQ(reinterpret_cast<uintptr_t>(a.data() + header.pixelsStart) % 64, 0u);
+    EXPECT_EQ(Bytes(a.data(), a.data() + a.size()), plainPicture);
+    ASSERT_TRUE(ReadWholePicture("zelvor\\b.tga", b, header));
+    EXPECT_TRUE(b.shared());
+    EXPECT_EQ(reinterpret_cast<uintptr_t>(b.data() + header.pixelsStart) % 64, 0u);
+    EXPECT_EQ(Bytes(b.data(), b.data() + b.size()), noisyPicture);
+  }
+  EXPECT_EQ(PictureMemoryInUse().parts, before.parts);
+  EXPECT_EQ(PictureMemoryInUse().bytes, before.bytes);
+
+  // A broken picture is not kept, and its part goes back at once.
+  Bytes truncated = plainPicture;
+  truncated.resize(truncated.size() - 1);
+  WriteFile(folder_ / "source" / "a.tga", truncated);
+  Pack("source", "other.dat");
+  ASSERT_EQ(CheckAssetFile("other\\a.tga", 1), -1);
+  EXPECT_EQ(PictureMemoryInUse().parts, before.parts);
 }

@@ -94,8 +94,8 @@ TEST(TgaHeader, AColourMapIsSkippedBeforeThePixels) {
 }
 
 // The game's own pictures are used where they lie: raw 32-bit pixels with 8 alpha bits, read
-// left to right, move to the front as top-down ARGB rows; any other kind is left to the decoder
-// untouched.
+// left to right, become top-down ARGB rows on a word boundary; any other kind is left to the
+// decoder untouched.
 TEST(TgaHeader, RawPicturesAreArrangedInPlaceAndOthersLeftAlone) {
   // Two rows of two pixels, stored as blue, green, red, alpha.
   const uint32_t top[2] = {0x11223344u, 0x55667788u}, bottom[2] = {0x99aabbccu, 0xddeeff00u};
@@ -113,19 +113,36 @@ TEST(TgaHeader, RawPicturesAreArrangedInPlaceAndOthersLeftAlone) {
     }
     return bytes;
   };
+  // Each picture is read at every offset from a word boundary: pixels stored top down on a
+  // boundary are used where they lie, all others are moved to one.
   for (uint8_t descriptor : {uint8_t{0x28}, uint8_t{0x08}}) {
-    for (uint8_t textLength : {uint8_t{0}, uint8_t{5}}) {
-      Bytes bytes = make(descriptor, textLength);
-      TgaHeader header;
-      char reason[128];
-      ASSERT_TRUE(CheckTgaPicture(bytes.data(), bytes.size(), header, reason, sizeof reason));
-      ASSERT_TRUE(ArrangeRawPixelsInPlace(bytes, header));
-      uint32_t words[4];
-      std::memcpy(words, bytes.data(), sizeof words);
-      EXPECT_EQ(words[0], top[0]) << int{descriptor} << ", text " << int{textLength};
-      EXPECT_EQ(words[1], top[1]);
-      EXPECT_EQ(words[2], bottom[0]);
-      EXPECT_EQ(words[3], bottom[1]);
+    for (uint8_t textLength : {uint8_t{0}, uint8_t{2}, uint8_t{5}}) {
+      for (size_t shift = 0; shift < 4; ++shift) {
+        Bytes picture = make(descriptor, textLength);
+        alignas(uint32_t) uint8_t memory[128] = {};
+        ASSERT_LE(picture.size() + shift, sizeof memory);
+        uint8_t* bytes = memory + shift;
+        std::memcpy(bytes, picture.data(), picture.size());
+        TgaHeader header;
+        char reason[128];
+        ASSERT_TRUE(CheckTgaPicture(bytes, picture.size(), header, reason, sizeof reason));
+        uint8_t* pixels = ArrangeRawPixelsInPlace(bytes, picture.size(), header);
+        SCOPED_TRACE(testing::Message() << "descriptor " << int{descriptor} << ", text "
+                                        << int{textLength} << ", shift " << shift);
+        ASSERT_NE(pixels, nullptr);
+        EXPECT_EQ(reinterpret_cast<uintptr_t>(pixels) % alignof(uint32_t), 0u);
+        uint8_t* stored = bytes + header.pixelsStart;
+        bool inPlace = (descriptor & 0x20) != 0 &&
+                       reinterpret_cast<uintptr_t>(stored) % alignof(uint32_t) == 0;
+        EXPECT_EQ(pixels == stored, inPlace);
+        EXPECT_GE(pixels, bytes);
+        uint32_t words[4];
+        std::memcpy(words, pixels, sizeof words);
+        EXPECT_EQ(words[0], top[0]);
+        EXPECT_EQ(words[1], top[1]);
+        EXPECT_EQ(words[2], bottom[0]);
+        EXPECT_EQ(words[3], bottom[1]);
+      }
     }
   }
   struct Refused {
@@ -145,7 +162,7 @@ TEST(TgaHeader, RawPicturesAreArrangedInPlaceAndOthersLeftAlone) {
     char reason[128];
     ASSERT_TRUE(CheckTgaPicture(bytes.data(), bytes.size(), header, reason, sizeof reason))
         << r.name << ": " << reason;
-    EXPECT_FALSE(ArrangeRawPixelsInPlace(bytes, header)) << r.name;
+    EXPECT_EQ(ArrangeRawPixelsInPlace(bytes.data(), bytes.size(), header), nullptr) << r.name;
     EXPECT_EQ(bytes, r.bytes) << r.name;
   }
 }

@@ -18,6 +18,7 @@
 #include "platform/display_preferences.h"
 #include "platform/frame_pacer.h"
 #include "platform/master_stage.h"
+#include "platform/picture_memory.h"
 #include "platform/rotated_sprite.h"
 #include "platform/sdl/sdl_pads.h"
 #include "platform/sdl/sdl_presenter.h"
@@ -154,7 +155,7 @@ class SdlBackend : public PlatformBackend {
     // sheet that has transparent pixels; kept pixels let that happen after loading.
     SDL_Texture* opaqueTwin = nullptr;
     SDL_Surface* pixels = nullptr;
-    std::vector<uint8_t> storage;  // the memory of `pixels` where it is not SDL's own
+    PictureBytes storage;  // the memory of `pixels` where it is not SDL's own
     int width = 0, height = 0;
     int references = 0;
     struct State {
@@ -244,6 +245,7 @@ class SdlBackend : public PlatformBackend {
   // the same pixels on every machine, whichever way the presenter shows them.
   SDL_Renderer* renderer_ = nullptr;
   SDL_Surface* canvasPixels_ = nullptr;
+  PictureBytes canvasMemory_;  // the canvas's pixels, where they are not SDL's own
   // Sprites wait here and are drawn into the canvas together, over the machine's cores.
   std::unique_ptr<SpriteBatch> sprites_;
   bool started_ = false;

@@ -36,7 +36,7 @@ SDL_Texture* MakeTexture(SDL_Renderer* renderer, SDL_Surface* argb) {
 
 // Any other TGA, decoded by SDL_image into 32-bit ARGB; null (the reason as the platform's
 // error) if it cannot be.
-SDL_Surface* DecodePicture(const char* path, const std::vector<uint8_t>& bytes) {
+SDL_Surface* DecodePicture(const char* path, const PictureBytes& bytes) {
   // From memory SDL_image cannot tell a TGA by its contents: the type must be named.
   SDL_Surface* decoded =
       IMG_LoadTyped_RW(SDL_RWFromConstMem(bytes.data(), static_cast<int>(bytes.size())), 1, "TGA");
@@ -70,18 +70,18 @@ ImageHandle SdlBackend::LoadImageFile(const char* path) {
   if (freeImage == images_.end()) return -1;
   // The picture's declared size is checked against limits and against its bytes before the
   // decoder reserves anything for it.
-  std::vector<uint8_t> bytes;
+  PictureBytes bytes;
   TgaHeader header;
   if (!ReadWholePicture(path, bytes, header)) return -1;
   SDL_Surface* argb = nullptr;
-  if (ArrangeRawPixelsInPlace(bytes, header)) {
+  if (uint8_t* pixels = ArrangeRawPixelsInPlace(bytes.data(), bytes.size(), header)) {
     // The game's own pictures need no decoder: the file's bytes become the sheet's pixels.
-    argb = SDL_CreateRGBSurfaceWithFormatFrom(bytes.data(), header.width, header.height, 32,
+    argb = SDL_CreateRGBSurfaceWithFormatFrom(pixels, header.width, header.height, 32,
                                               header.width * 4, SDL_PIXELFORMAT_ARGB8888);
     if (argb == nullptr) return -1;
   } else {
     argb = DecodePicture(path, bytes);
-    bytes = std::vector<uint8_t>();
+    bytes.reset();
     if (argb == nullptr) return -1;
   }
   auto freeTexture = std::find_if(textures_.begin(), textures_.end(),

@@ -79,7 +79,16 @@ void SdlBackend::CalibratePacer() {
 }
 
 bool SdlBackend::OpenCanvas(Uint32 format) {
-  canvasPixels_ = SDL_CreateRGBSurfaceWithFormat(0, kCanvasWidth, kCanvasHeight, 32, format);
+  // The canvas lies beside the sheets, in memory the system backs with large pages.
+  constexpr int kPitch = kCanvasWidth * 4;
+  canvasMemory_ = TakePictureMemory(size_t{kPitch} * kCanvasHeight, 0);
+  if (canvasMemory_.empty()) {
+    canvasPixels_ = SDL_CreateRGBSurfaceWithFormat(0, kCanvasWidth, kCanvasHeight, 32, format);
+  } else {
+    std::memset(canvasMemory_.data(), 0, canvasMemory_.size());
+    canvasPixels_ = SDL_CreateRGBSurfaceWithFormatFrom(canvasMemory_.data(), kCanvasWidth,
+                                                       kCanvasHeight, 32, kPitch, format);
+  }
   if (canvasPixels_ == nullptr) return false;
   SDL_SetSurfaceBlendMode(canvasPixels_, SDL_BLENDMODE_NONE);
   SDL_SetHint(SDL_HINT_RENDER_BATCHING, "1");
@@ -100,6 +109,7 @@ void SdlBackend::CloseEverything() {
   sprites_.reset();
   if (canvasPixels_ != nullptr) SDL_FreeSurface(canvasPixels_);
   canvasPixels_ = nullptr;
+  canvasMemory_.reset();
   renderer_ = nullptr;
   presenter_.Close();
   if (TTF_WasInit() != 0) TTF_Quit();
