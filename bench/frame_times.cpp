@@ -40,6 +40,7 @@
 #include "input/input.h"
 #include "items/item.h"
 #include "platform/display_preferences.h"
+#include "platform/heap_pages.h"
 #include "platform/recording_backend.h"
 #include "platform/sdl/sdl_backend_internal.h"
 #include "player/player.h"
@@ -210,6 +211,7 @@ void FillStressScene(int frame) {
 
 int MeasurePath(const char* pathName, const char* recordingPath) {
   double execToMain = MsSinceExec();
+  AskForLargeHeapPages();  // as the game's main does
   Clock::time_point mainStart = Clock::now();
   RunRecording recording;
   std::string error;

@@ -34,6 +34,7 @@
 #include "core/screenshot.h"
 #include "core/settings.h"
 #include "platform/display_preferences.h"
+#include "platform/heap_pages.h"
 #include "platform/install_folders.h"
 #include "platform/recording_backend.h"
 #include "platform/sdl/sdl_backend.h"
@@ -177,6 +178,7 @@ std::string FromStartFolder(const char* path) {
 }  // namespace
 
 int main(int argc, char** argv) {
+  AskForLargeHeapPages();
   // A closed standard output or error shows as a failed write, never as a killed program.
   std::signal(SIGPIPE, SIG_IGN);
   Options options;
