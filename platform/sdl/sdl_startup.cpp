@@ -8,6 +8,7 @@
 
 #include <csignal>
 #include <cstdio>
+#include <thread>
 
 #include "platform/platform_error.h"
 #include "platform/sdl/sdl_backend_internal.h"
@@ -123,8 +124,10 @@ bool SdlBackend::OpenVideo() {
 }
 
 void SdlBackend::WarmUp() {
+  // fontconfig reads its caches while SDL connects to the window system.
+  std::thread fonts(PrepareFontMatching);
   OpenVideo();
-  PrepareFontMatching();
+  fonts.join();
 }
 
 bool SdlBackend::AskYesNo(const char* caption, const char* shiftJisText) {
