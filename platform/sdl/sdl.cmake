@@ -6,6 +6,8 @@ find_package(SDL2_mixer REQUIRED)
 find_package(SDL2_ttf REQUIRED)
 find_package(Fontconfig REQUIRED)
 find_package(Iconv REQUIRED)
+# Whether a window manager runs is read from the X server's root window.
+find_package(X11 REQUIRED)
 add_library(kelvaro_platform_sdl STATIC
   platform/sdl/sdl_startup.cpp
   platform/sdl/sdl_window.cpp
@@ -20,4 +22,4 @@ add_library(kelvaro_platform_sdl STATIC
 )
 target_link_libraries(kelvaro_platform_sdl
   PUBLIC kelvaro_platform SDL2::SDL2 SDL2_mixer::SDL2_mixer SDL2_ttf::SDL2_ttf
-  PRIVATE SDL2_image::SDL2_image Fontconfig::Fontconfig Iconv::Iconv)
+  PRIVATE SDL2_image::SDL2_image Fontconfig::Fontconfig Iconv::Iconv X11::X11)

@@ -1,5 +1,7 @@
 #include "platform/sdl/sdl_presenter.h"
 
+#include <SDL_syswm.h>
+
 #include <algorithm>
 #include <cctype>
 #include <cstring>
@@ -34,6 +36,35 @@ std::string ReadGlRenderer(const SDL_RendererInfo& info) {
 }
 
 SDL_Rect ToSdl(const ScreenRect& rect) { return SDL_Rect{rect.x, rect.y, rect.w, rect.h}; }
+
+// Whether a window manager looks after the window. Full screen is its work: on an X server
+// without one (a bare server, a kiosk) nobody resizes the window, yet SDL takes it for the
+// display's size. An X11 window manager says it runs on the root window; every other video
+// driver has one of its own.
+bool WindowManagerRuns(SDL_Window* window) {
+#if defined(SDL_VIDEO_DRIVER_X11)
+  SDL_SysWMinfo info;
+  SDL_VERSION(&info.version);
+  if (SDL_GetWindowWMInfo(window, &info) != SDL_TRUE || info.subsystem != SDL_SYSWM_X11) {
+    return true;
+  }
+  Display* display = info.info.x11.display;
+  Atom check = XInternAtom(display, "_NET_SUPPORTING_WM_CHECK", True);
+  if (check == None) return false;
+  Atom type = None;
+  int format = 0;
+  unsigned long count = 0, left = 0;
+  unsigned char* value = nullptr;
+  int status = XGetWindowProperty(display, DefaultRootWindow(display), check, 0, 1, False,
+                                  AnyPropertyType, &type, &format, &count, &left, &value);
+  bool runs = status == Success && value != nullptr && count == 1;
+  if (value != nullptr) XFree(value);
+  return runs;
+#else
+  (void)window;
+  return true;
+#endif
+}
 
 // Black where the picture is not: the bars of the letterbox.
 void FillBars(SDL_Surface* screen, const ScreenRect& picture) {
@@ -145,6 +176,13 @@ bool SdlPresenter::Open(const DisplayPreferences& preferences, const char* title
   }
   if (window_ == nullptr) window_ = create(0);
   if (window_ == nullptr) return false;
+  managed_ = WindowManagerRuns(window_);
+  coveringDisplay_ = false;
+  if (fullScreen && !managed_) {
+    // Still hidden: the window takes its windowed place, then covers the display itself.
+    SDL_SetWindowFullscreen(window_, 0);
+    ApplyFullScreen();
+  }
 
   path_ = tryGpu && OpenGpu(preferences) ? Path::Gpu : Path::Software;
   if (path_ == Path::Software) {
@@ -306,9 +344,29 @@ void SdlPresenter::ShowGpu(SDL_Surface* canvas, bool fresh) {
 void SdlPresenter::SetFullScreen(bool fullScreen) {
   fullScreen_ = fullScreen;
   if (window_ == nullptr) return;
-  SDL_SetWindowFullscreen(window_, fullScreen ? Uint32{SDL_WINDOW_FULLSCREEN_DESKTOP} : 0u);
+  ApplyFullScreen();
   // A game started full screen meets its window frame only now.
   if (!fullScreen && !fitted_) frameChecksLeft_ = kFrameChecks;
+}
+
+void SdlPresenter::ApplyFullScreen() {
+  if (managed_) {
+    SDL_SetWindowFullscreen(window_, fullScreen_ ? Uint32{SDL_WINDOW_FULLSCREEN_DESKTOP} : 0u);
+    return;
+  }
+  if (fullScreen_ == coveringDisplay_) return;
+  if (fullScreen_) {
+    SDL_Rect bounds{};
+    if (SDL_GetDisplayBounds(display_, &bounds) != 0) return;
+    SDL_GetWindowPosition(window_, &windowedPlace_.x, &windowedPlace_.y);
+    SDL_GetWindowSize(window_, &windowedPlace_.w, &windowedPlace_.h);
+    SDL_SetWindowPosition(window_, bounds.x, bounds.y);
+    SDL_SetWindowSize(window_, bounds.w, bounds.h);
+  } else {
+    SDL_SetWindowSize(window_, windowedPlace_.w, windowedPlace_.h);
+    SDL_SetWindowPosition(window_, windowedPlace_.x, windowedPlace_.y);
+  }
+  coveringDisplay_ = fullScreen_;
 }
 
 void SdlPresenter::SetTitle(const char* utf8Title) {

@@ -74,6 +74,9 @@ class SdlPresenter {
   static constexpr int kFrameChecks = 120;
   void ShowSoftware(SDL_Surface* canvas);
   void ShowGpu(SDL_Surface* canvas, bool fresh);
+  // Full screen as `fullScreen_` says: the window manager's desktop full screen, or, where no
+  // window manager runs, the window moved over the whole display and back to its place.
+  void ApplyFullScreen();
 
   SDL_Window* window_ = nullptr;
   SDL_Renderer* renderer_ = nullptr;  // GPU path only
@@ -83,6 +86,9 @@ class SdlPresenter {
   ScalingChoice scaling_ = ScalingChoice::Automatic;
   int textureScaleMode_ = -1;
   bool fullScreen_ = false;
+  bool managed_ = true;           // a window manager looks after the window
+  bool coveringDisplay_ = false;  // with none: the window covers the display
+  SDL_Rect windowedPlace_{};      // with none: where the window goes back to
   bool vsyncOn_ = false;
   bool fitted_ = false;         // the window's size has been checked against its frame
   bool automaticScale_ = true;  // the window's multiple is the one that fits

@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # The real program on screens of its own (each an Xvfb started here):
 #  - a large screen with no window manager: the window opens at 3 x 640 x 480, on both present
-#    paths, and --info says so;
+#    paths, and --info says so; F11 then covers the whole screen and brings the window back,
+#    as it does for a game started full screen;
 #  - a screen with a window manager whose frame leaves no room for 2 x: the window stays 1 x;
 #  - a screen with a window manager: a recorded run replayed in the window while F11 and
 #    Alt+Enter switch to full screen and back, on both present paths; the window follows, and
@@ -87,6 +88,14 @@ wait_for_size() {
   done
   fail "the window should be $2, it is $(geometry "$1")"
 }
+# Waits until the window's size and place are the ones wanted.
+wait_for_place() {
+  for _ in $(seq 50); do
+    [ "$(geometry "$1")" = "$2" ] && return 0
+    sleep 0.1
+  done
+  fail "the window should be $2, it is $(geometry "$1")"
+}
 press_in_game() {
   xdotool windowfocus --sync "$game" key "$1" || fail "xdotool could not press $1 in the game's window"
 }
@@ -113,8 +122,29 @@ case "$mode" in
       game=$(find_game) || fail "no window titled $title"
       wait_for_size "$game" 1920x1440
       echo "$path: $(geometry "$game") on 2560x1600"
+      # With nobody to make it full screen, the game moves the window over the screen itself.
+      press_in_game F11
+      wait_for_place "$game" 2560x1600+0+0
+      press_in_game F11
+      wait_for_place "$game" 1920x1440+320+80
+      echo "$path: F11 to full screen and back with no window manager"
       stop_game
     done
+    # Started full screen (no question then), and back to a window.
+    launch --fullscreen
+    game=""
+    for _ in $(seq 80); do
+      game=$(find_window "$title")
+      [ -n "$game" ] && break
+      sleep 0.5
+    done
+    [ -n "$game" ] || fail "no window titled $title"
+    wait_until_viewable "$game" || fail "the window never showed"
+    wait_for_place "$game" 2560x1600+0+0
+    press_in_game F11
+    wait_for_place "$game" 1920x1440+320+80
+    echo "started full screen, then F11 to a window: $(geometry "$game")"
+    stop_game
     ;;
   framed)
     start_window_manager

@@ -143,9 +143,17 @@ TEST_P(PresentPathTest, FullScreenKeysSwitchBothWays) {
   Capture();
   std::vector<uint32_t> before = captured_;
   SDL_Window* window = Sdl().Presenter().window();
+  // Full screen is the window covering the display (here, with no window manager, the
+  // presenter moves it there itself), and the presenter knowing so.
   auto fullScreen = [&] {
-    return (SDL_GetWindowFlags(window) & SDL_WINDOW_FULLSCREEN_DESKTOP) ==
-           SDL_WINDOW_FULLSCREEN_DESKTOP;
+    SDL_Rect display{};
+    EXPECT_EQ(SDL_GetDisplayBounds(0, &display), 0);
+    int x = -1, y = -1, width = 0, height = 0;
+    SDL_GetWindowPosition(window, &x, &y);
+    SDL_GetWindowSize(window, &width, &height);
+    bool covers = x == display.x && y == display.y && width == display.w && height == display.h;
+    EXPECT_EQ(covers, Sdl().Presenter().FullScreen());
+    return covers;
   };
   for (const KeyCase& c : cases) {
     for (bool expectFull : {c.switches, false}) {
