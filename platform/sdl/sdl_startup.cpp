@@ -8,7 +8,6 @@
 
 #include <csignal>
 #include <cstdio>
-#include <thread>
 
 #include "platform/platform_error.h"
 #include "platform/sdl/sdl_backend_internal.h"
@@ -124,10 +123,8 @@ bool SdlBackend::OpenVideo() {
 }
 
 void SdlBackend::WarmUp() {
-  // fontconfig reads its caches while SDL connects to the window system.
-  std::thread fonts(PrepareFontMatching);
   OpenVideo();
-  fonts.join();
+  PrepareFontMatching();
 }
 
 bool SdlBackend::AskYesNo(const char* caption, const char* shiftJisText) {
