@@ -30,7 +30,8 @@ void ReadSettings(benchmark::State& state) {
   std::string folder = MakeFolder();
   SaveFile file;
   file.SetPath(folder.c_str(), "settings.ini");
-  SaveSettings(file, Changed());
+  Settings saved;
+  SaveSettings(file, saved, Changed());
   Settings read;
   for (auto _ : state) {
     int problems = LoadSettings(file, read, nullptr);
@@ -45,7 +46,11 @@ void WriteSettings(benchmark::State& state) {
   SaveFile file;
   file.SetPath(folder.c_str(), "settings.ini");
   Settings settings = Changed();
-  for (auto _ : state) benchmark::DoNotOptimize(SaveSettings(file, settings));
+  // Every save writes every setting as a change, on top of the file read again.
+  for (auto _ : state) {
+    Settings saved;
+    benchmark::DoNotOptimize(SaveSettings(file, saved, settings));
+  }
   std::filesystem::remove_all(folder);
 }
 BENCHMARK(WriteSettings)->Unit(benchmark::kMillisecond);
@@ -56,7 +61,11 @@ void WriteSpellHistory(benchmark::State& state) {
   file.SetPath(folder.c_str(), "spell_history.ini");
   SpellHistory history;
   history.CountTry(5, true);
-  for (auto _ : state) benchmark::DoNotOptimize(SaveSpellHistory(file, history));
+  for (auto _ : state) {
+    SpellHistory saved;
+    SpellHistory counted = history;
+    benchmark::DoNotOptimize(SaveSpellHistory(file, saved, counted));
+  }
   std::filesystem::remove_all(folder);
 }
 BENCHMARK(WriteSpellHistory)->Unit(benchmark::kMillisecond);

@@ -8,7 +8,6 @@
 #include <cerrno>
 #include <cstdarg>
 #include <cstring>
-#include <vector>
 
 namespace {
 // The player's files are a few hundred bytes; anything this large is not one of ours.
@@ -132,36 +131,45 @@ IniRead ReadIniFile(const char* path, IniEntryHandler handler, void* user, IniRe
   int file = open(path, O_RDONLY | O_CLOEXEC | O_NONBLOCK);
   if (file < 0) {
     if (errno == ENOENT) return IniRead::Missing;
-    report.Problem(0, "cannot be read (%s); the defaults are used", std::strerror(errno));
-    return IniRead::Unreadable;
+    int error = errno;
+    report.Problem(0, "cannot be read (%s); the defaults are used", std::strerror(error));
+    // A file that is there but may not be read is still the player's to keep.
+    struct stat info {};
+    bool aFile = error == EACCES && stat(path, &info) == 0 && S_ISREG(info.st_mode);
+    return aFile ? IniRead::Refused : IniRead::NotAFile;
   }
+  // One buffer for every read: a save reads its file again during play, which allocates
+  // nothing. The game reads its files one at a time, on its one thread.
+  static char bytes[kMaxFileBytes];
+  size_t size = 0;
   struct stat info {};
-  std::vector<char> bytes;
   const char* problem = nullptr;
+  IniRead refusal = IniRead::Refused;
   if (fstat(file, &info) != 0 || !S_ISREG(info.st_mode)) {
     problem = "is not a regular file";
+    refusal = IniRead::NotAFile;
   } else if (info.st_size > kMaxFileBytes) {
     problem = "is far too large to be ours";
   } else {
-    bytes.resize(static_cast<size_t>(info.st_size));
+    size = static_cast<size_t>(info.st_size);
     size_t got = 0;
-    while (got < bytes.size()) {
-      ssize_t n = read(file, bytes.data() + got, bytes.size() - got);
+    while (got < size) {
+      ssize_t n = read(file, bytes + got, size - got);
       if (n < 0 && errno == EINTR) continue;
       if (n <= 0) break;
       got += static_cast<size_t>(n);
     }
-    if (got != bytes.size()) problem = "could not be read to its end";
+    if (got != size) problem = "could not be read to its end";
   }
   close(file);
   if (problem != nullptr) {
     report.Problem(0, "%s; the defaults are used", problem);
-    return IniRead::Unreadable;
+    return refusal;
   }
 
   LineStream stream;
-  stream.data = bytes.data();
-  stream.size = bytes.size();
+  stream.data = bytes;
+  stream.size = size;
   stream.handler = handler;
   stream.user = user;
   stream.report = &report;

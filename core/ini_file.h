@@ -30,12 +30,19 @@ using IniEntryHandler = void (*)(void* user, const char* section, const char* na
                                  const char* value, int line, IniReport& report);
 
 enum class IniRead {
-  Missing,     // no file: the defaults, and nothing to say
-  Read,        // read; problems, if any, were reported line by line
-  Unreadable,  // there, but not readable as a whole (reported): the defaults
+  Missing,   // no file: the defaults, and nothing to say
+  Read,      // read; problems, if any, were reported line by line
+  NotAFile,  // something else has the name, or it cannot be looked at (reported): the defaults
+  Refused,   // a file, but not one of ours: unreadable or far too large (reported): the defaults
 };
 
 IniRead ReadIniFile(const char* path, IniEntryHandler handler, void* user, IniReport& report);
+
+// Whether the player's file, as it was read, is kept aside at the first save: it had lines the
+// game could not use, or it was refused whole.
+inline bool KeepAsideAtFirstSave(IniRead read, int problems) {
+  return (read == IniRead::Read && problems > 0) || read == IniRead::Refused;
+}
 
 // A value as it may be quoted in a report: printable ASCII only, cut to a few dozen
 // characters, so a damaged file cannot put control sequences on the player's terminal.

@@ -1,11 +1,21 @@
 // A small file of the player's (the settings, the spell history) in the player's own folders.
 // It is written whole: into a temporary file beside it, flushed to the disk, then renamed over
-// the old one, so that a crash leaves the old file or the new one, never half of one. Writing
-// allocates nothing and may happen at any moment of the game.
+// the old one, so that a crash or a power cut leaves the old file or the new one, never half of
+// one and never none. Writing allocates nothing and may happen at any moment of the game.
+//
+// Two games may run at once: a save holds a lock on the folder while it reads the file again
+// and writes this game's changes on top of it, so neither undoes what the other kept.
+//
+// The game never writes through a link: a file that is a symbolic link (or anything but a
+// plain file) is read, but not replaced, and neither is what it points to.
 #pragma once
 
 #include <cstddef>
 #include <cstdio>
+
+// The steps of a save after which something is on the disk; tests stop a save there, as a
+// kill would.
+enum class SaveStep { TemporaryWritten, OldFileKept, Replaced };
 
 class SaveFile {
  public:
@@ -24,22 +34,44 @@ class SaveFile {
   bool located() const { return path_[0] != '\0'; }
   const char* path() const { return path_; }
 
-  // Writes `text` as the whole file. On failure the game plays on: the first failure says
-  // once on `messages` that `loses` will not be kept, later ones say nothing.
-  bool Write(const char* text, size_t length);
+  // Replaces the file with what `compose(text, capacity)` writes into `text` and returns the
+  // length of (0: nothing can be written). `compose` runs under the folder's lock, so it may
+  // read the file again and put this game's changes on top of what another game kept
+  // meanwhile. On failure the game plays on: the first failure says once on `messages` that
+  // `loses` will not be kept, later ones say nothing.
+  template <class Compose>
+  bool Save(char* text, size_t capacity, Compose&& compose) {
+    return SaveComposed(
+        text, capacity,
+        [](void* user, char* out, size_t room) -> size_t {
+          return (*static_cast<Compose*>(user))(out, room);
+        },
+        &compose);
+  }
 
   // What is lost when the file cannot be written, for that one message.
   const char* loses = "settings";
   // Off for replays: what changes while a recording is watched is not kept.
   bool writable = true;
-  // Set when the file on disk had lines the game could not use: the first write keeps the
-  // player's file as NAME.damaged instead of writing over it.
+  // Set when the file on disk is not one the game could use whole (lines it could not read, or
+  // refused as not ours): the first save keeps the player's file exactly as it was, as
+  // NAME.damaged (or NAME.damaged.N when that is taken), before replacing it.
   bool keepDamaged = false;
   FILE* messages = stderr;
+  // Called after each step of a save; false stops the save there, leaving what a kill at that
+  // moment would leave. For tests.
+  bool (*afterStep)(SaveStep step) = nullptr;
 
  private:
+  using ComposeFunction = size_t (*)(void* user, char* text, size_t capacity);
+  bool SaveComposed(char* text, size_t capacity, ComposeFunction compose, void* user);
+  bool WriteTemporary(int folder, const char* name, const char* text, size_t length);
+  bool KeepOldFile(int folder);
   void SayNotKept(const char* what, int error);
+  void SayRefused(const char* why);
   char folder_[kMaxPath] = {};
   char path_[kMaxPath] = {};
+  const char* name() const { return path_ + nameStart_; }  // within folder_
+  int nameStart_ = 0;
   bool toldNotKept_ = false;
 };

@@ -602,7 +602,7 @@ int LoadSettings(SaveFile& file, Settings& settings, FILE* reportTo) {
   }
   report.Finish();
   // The player's file stays as it is until a change is saved; then it is kept aside.
-  file.keepDamaged = read == IniRead::Read && report.problems() > 0;
+  file.keepDamaged = KeepAsideAtFirstSave(read, report.problems());
   return report.problems();
 }
 
@@ -654,10 +654,40 @@ size_t FormatSettings(const Settings& s, char* buffer, size_t capacity) {
   return out.length();
 }
 
-bool SaveSettings(SaveFile& file, const Settings& settings) {
+void ApplySettingsChanges(const Settings& before, const Settings& after, Settings& onto) {
+  auto take = [](const auto& was, const auto& is, auto& into) {
+    if (!(is == was)) into = is;
+  };
+  take(before.display, after.display, onto.display);
+  take(before.windowScale, after.windowScale, onto.windowScale);
+  take(before.picture, after.picture, onto.picture);
+  take(before.vsync, after.vsync, onto.vsync);
+  take(before.present, after.present, onto.present);
+  take(before.musicVolume, after.musicVolume, onto.musicVolume);
+  take(before.effectVolume, after.effectVolume, onto.effectVolume);
+  take(before.language, after.language, onto.language);
+  // The bindings of one device are one choice: a key moves from one action to another, so
+  // mixing two games' bindings action by action could leave a key on two actions or an action
+  // with none. Each game's set was checked whole.
+  if (std::memcmp(before.keys, after.keys, sizeof after.keys) != 0) {
+    std::memcpy(onto.keys, after.keys, sizeof onto.keys);
+  }
+  if (std::memcmp(before.padBits, after.padBits, sizeof after.padBits) != 0) {
+    std::memcpy(onto.padBits, after.padBits, sizeof onto.padBits);
+  }
+}
+
+bool SaveSettings(SaveFile& file, Settings& saved, const Settings& settings) {
   char text[4096];
-  size_t length = FormatSettings(settings, text, sizeof text);
-  return length > 0 && file.Write(text, length);
+  bool kept = file.Save(text, sizeof text, [&](char* out, size_t capacity) {
+    // The file as it is now: another game may have kept changes of its own since.
+    Settings onDisk;
+    LoadSettings(file, onDisk, nullptr);
+    ApplySettingsChanges(saved, settings, onDisk);
+    return FormatSettings(onDisk, out, capacity);
+  });
+  if (kept) saved = settings;
+  return kept;
 }
 
 void BindControls(const Settings& settings, Input& input) {

@@ -78,8 +78,14 @@ const char* ActionName(int action);  // as in the file: "up", "focus", ...
 int LoadSettings(SaveFile& file, Settings& settings, FILE* report);
 // The whole file as text, into `buffer`; its length, or 0 if it does not fit.
 size_t FormatSettings(const Settings& settings, char* buffer, size_t capacity);
-// Writes the settings file; false if it could not be written (said once).
-bool SaveSettings(SaveFile& file, const Settings& settings);
+// Writes this game's changes to the settings file: each setting in which `settings` differs
+// from `saved` (what this game last read or wrote) is put on top of the file as it is at that
+// moment, so that what another game running at the same time kept stays. The keys count as one
+// setting, and so do the pad buttons. `saved` becomes `settings`; false if the file could not
+// be written (said once).
+bool SaveSettings(SaveFile& file, Settings& saved, const Settings& settings);
+// Puts into `onto` each setting that differs between `before` and `after`.
+void ApplySettingsChanges(const Settings& before, const Settings& after, Settings& onto);
 
 // The settings reaching the game: the key and pad bindings of pad 0 and the volumes, at
 // start-up and after every change on the options screen; the display's choices, which the

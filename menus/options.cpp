@@ -73,7 +73,7 @@ void DescribeControls(const Settings& s, int action, char* out, size_t capacity)
 }
 }  // namespace
 
-OptionsScreen::OptionsScreen(GameContext& game) {
+OptionsScreen::OptionsScreen(GameContext& game) : saved_(game.settings) {
   smallFont_ = CreateFontToHandle("Georgia", 16, 4, kFontTypeAntialiasedEdge, -1, -1, 0, -1, -1);
   // The spells' names, as the play-field frame shows them.
   for (int k = 0; k < 5; ++k) {
@@ -149,7 +149,7 @@ void OptionsScreen::Changed(GameContext&) { unsavedFrames = 0; }
 void OptionsScreen::SaveIfChanged(GameContext& game) {
   if (unsavedFrames < 0) return;
   unsavedFrames = -1;
-  SaveSettings(game.files.settings, game.settings);
+  SaveSettings(game.files.settings, saved_, game.settings);
 }
 
 // A step left (-1) or right (+1) on the highlighted line of the main page; the change is

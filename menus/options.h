@@ -77,6 +77,8 @@ class OptionsScreen {
                 FontHandle valueFont);
   const char* Text(const GameContext& game, TextId id) const;
 
+  // The settings as this game last read or wrote them: a save writes only what differs.
+  Settings saved_;
   FontHandle smallFont_ = -1;
   ImageHandle spellNames_[5] = {-1, -1, -1, -1, -1};
 };

@@ -18,7 +18,10 @@ bool SpellRunning(const Boss& boss) {
 }
 }  // namespace
 
-Practice::Practice(GameContext& game) { LoadSpellHistory(game.files.history, history, stderr); }
+Practice::Practice(GameContext& game) {
+  LoadSpellHistory(game.files.history, history, stderr);
+  saved_ = history;
+}
 
 Practice::~Practice() = default;
 
@@ -123,5 +126,5 @@ void Practice::Draw(GameContext& game) {
 void Practice::SaveHistoryIfChanged(GameContext& game) {
   if (!historyChanged_) return;
   historyChanged_ = false;
-  SaveSpellHistory(game.files.history, history);
+  SaveSpellHistory(game.files.history, saved_, history);
 }

@@ -42,4 +42,5 @@ class Practice {
   int tracked_ = 0;  // the spell whose try was counted and whose end is awaited, or 0
   bool trackedInPractice_ = false;
   bool historyChanged_ = false;
+  SpellHistory saved_;  // the history as this game last read or wrote it
 };

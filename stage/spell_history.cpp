@@ -2,6 +2,7 @@
 
 #include <strings.h>
 
+#include <algorithm>
 #include <cstring>
 
 #include "core/ini_file.h"
@@ -64,6 +65,15 @@ void OnEntry(void* user, const char* section, const char* name, const char* valu
   }
   Field(*l.history, spell, entry) = static_cast<int>(number);
 }
+int AddClamped(int total, int was, int is) {
+  long long sum = static_cast<long long>(total) + is - was;
+  return static_cast<int>(std::clamp<long long>(sum, 0, kMaxHistoryCount));
+}
+
+void AddCounted(SpellTally& onto, const SpellTally& was, const SpellTally& is) {
+  onto.tries = AddClamped(onto.tries, was.tries, is.tries);
+  onto.captures = AddClamped(onto.captures, was.captures, is.captures);
+}
 }  // namespace
 
 void SpellHistory::CountTry(int spell, bool inPractice) {
@@ -86,7 +96,7 @@ int LoadSpellHistory(SaveFile& file, SpellHistory& history, FILE* reportTo) {
   loading.history = &history;
   IniRead read = ReadIniFile(file.path(), OnEntry, &loading, report);
   report.Finish();
-  file.keepDamaged = read == IniRead::Read && report.problems() > 0;
+  file.keepDamaged = KeepAsideAtFirstSave(read, report.problems());
   return report.problems();
 }
 
@@ -112,8 +122,19 @@ size_t FormatSpellHistory(const SpellHistory& history, char* buffer, size_t capa
   return length < capacity ? length : 0;
 }
 
-bool SaveSpellHistory(SaveFile& file, const SpellHistory& history) {
+bool SaveSpellHistory(SaveFile& file, SpellHistory& saved, SpellHistory& history) {
   char text[1024];
-  size_t length = FormatSpellHistory(history, text, sizeof text);
-  return length > 0 && file.Write(text, length);
+  SpellHistory merged;
+  bool kept = file.Save(text, sizeof text, [&](char* out, size_t capacity) {
+    // The counts as they are now, with this game's own counting since `saved` added: another
+    // game's tries made meanwhile stay counted.
+    LoadSpellHistory(file, merged, nullptr);
+    for (int s = 0; s < kSpells; ++s) {
+      AddCounted(merged.fight[s], saved.fight[s], history.fight[s]);
+      AddCounted(merged.practice[s], saved.practice[s], history.practice[s]);
+    }
+    return FormatSpellHistory(merged, out, capacity);
+  });
+  if (kept) saved = history = merged;
+  return kept;
 }

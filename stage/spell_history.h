@@ -29,4 +29,7 @@ struct SpellHistory {
 // aside at the first save. Returns the number of problems.
 int LoadSpellHistory(SaveFile& file, SpellHistory& history, FILE* report);
 size_t FormatSpellHistory(const SpellHistory& history, char* buffer, size_t capacity);
-bool SaveSpellHistory(SaveFile& file, const SpellHistory& history);
+// Adds this game's counting since `saved` (what it last read or wrote) to the counts of the file
+// as it is at that moment, so that another game's tries made meanwhile stay counted; `history`
+// and `saved` become what was written. False if the file could not be written (said once).
+bool SaveSpellHistory(SaveFile& file, SpellHistory& saved, SpellHistory& history);

@@ -288,7 +288,8 @@ TEST_F(HistoryFileTest, WhatIsWrittenReadsBackAndCountsStopAtTheirLargest) {
   history.CountTry(6, true);  // no such spell: nothing
   EXPECT_EQ(history.practice[0].tries, kMaxHistoryCount);
   file.SetPath(folder.path.c_str(), "spell_history.ini");
-  ASSERT_TRUE(SaveSpellHistory(file, history));
+  SpellHistory saved;
+  ASSERT_TRUE(SaveSpellHistory(file, saved, history));
   SpellHistory read;
   std::string report;
   file.keepDamaged = false;

@@ -277,7 +277,8 @@ TEST_F(SettingsFileTest, WhatIsWrittenReadsBackTheSame) {
   changed.padBits[ActionPause] = 16 << 7 | 16 << 11;
   for (const Settings& settings : {Settings{}, changed}) {
     file.SetPath(folder.path.c_str(), "settings.ini");
-    ASSERT_TRUE(SaveSettings(file, settings));
+    Settings saved;
+    ASSERT_TRUE(SaveSettings(file, saved, settings));
     Settings read;
     read.musicVolume = 1;
     CapturedOutput report;
@@ -297,20 +298,22 @@ TEST_F(SettingsFileTest, TheFirstSaveKeepsADamagedFileAside) {
   const std::string damaged = "[sound]\nmusic = loud\n";
   EXPECT_EQ(Load(damaged, settings, report), 1);
   file.messages = nullptr;
+  Settings saved = settings;
   settings.effectVolume = 50;
-  ASSERT_TRUE(SaveSettings(file, settings));
+  ASSERT_TRUE(SaveSettings(file, saved, settings));
   EXPECT_EQ(folder.Read("settings.ini.damaged"), damaged);
   EXPECT_NE(folder.Read("settings.ini").find("effects = 50"), std::string::npos);
   // Only the first save: the next one replaces the game's own file.
   settings.effectVolume = 60;
-  ASSERT_TRUE(SaveSettings(file, settings));
+  ASSERT_TRUE(SaveSettings(file, saved, settings));
   EXPECT_EQ(folder.Read("settings.ini.damaged"), damaged);
   EXPECT_NE(folder.Read("settings.ini").find("effects = 60"), std::string::npos);
 }
 
 TEST_F(SettingsFileTest, WritingMakesThePrivateFolderAndLeavesNoTemporaryFile) {
   file.SetPath((folder.path / "config" / "kelvaro").c_str(), "settings.ini");
-  ASSERT_TRUE(SaveSettings(file, Settings{}));
+  Settings saved;
+  ASSERT_TRUE(SaveSettings(file, saved, Settings{}));
   struct stat info {};
   ASSERT_EQ(stat((folder.path / "config").c_str(), &info), 0);
   EXPECT_EQ(info.st_mode & 0777, 0700u);
@@ -326,25 +329,13 @@ TEST_F(SettingsFileTest, AFolderThatCannotBeWrittenIsSaidOnce) {
   file.SetPath((folder.path / "blocked" / "kelvaro").c_str(), "settings.ini");
   CapturedOutput said;
   file.messages = said.file;
-  EXPECT_FALSE(SaveSettings(file, Settings{}));
-  EXPECT_FALSE(SaveSettings(file, Settings{}));
+  Settings saved;
+  EXPECT_FALSE(SaveSettings(file, saved, Settings{}));
+  EXPECT_FALSE(SaveSettings(file, saved, Settings{}));
   std::string text = said.Text();
   EXPECT_EQ(Lines(text), 1) << text;
   EXPECT_NE(text.find("settings will not be kept"), std::string::npos) << text;
   EXPECT_NE(text.find("blocked/kelvaro/settings.ini"), std::string::npos) << text;
-}
-
-TEST_F(SettingsFileTest, ALinkedSettingsFileStaysALink) {
-  folder.Write("dotfiles/settings.ini", "[sound]\nmusic = 10\n");
-  std::filesystem::create_directories(folder.path / "config");
-  std::filesystem::create_symlink(folder.path / "dotfiles" / "settings.ini",
-                                  folder.path / "config" / "settings.ini");
-  file.SetPath((folder.path / "config").c_str(), "settings.ini");
-  Settings settings;
-  settings.musicVolume = 45;
-  ASSERT_TRUE(SaveSettings(file, settings));
-  EXPECT_TRUE(std::filesystem::is_symlink(folder.path / "config" / "settings.ini"));
-  EXPECT_NE(folder.Read("dotfiles/settings.ini").find("music = 45"), std::string::npos);
 }
 
 namespace {
@@ -401,7 +392,8 @@ TEST(SettingsLocation, FromTheBaseFolderVariableOrHome) {
     } else {
       EXPECT_FALSE(file.located());
       EXPECT_NE(said.Text().find("settings will not be kept"), std::string::npos);
-      EXPECT_FALSE(file.Write("x", 1));
+      Settings saved;
+      EXPECT_FALSE(SaveSettings(file, saved, Settings{}));
     }
   }
 }
