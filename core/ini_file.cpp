@@ -9,6 +9,8 @@
 #include <cstdarg>
 #include <cstring>
 
+#include "platform/quote_for_report.h"
+
 namespace {
 // The player's files are a few hundred bytes; anything this large is not one of ours.
 constexpr off_t kMaxFileBytes = 64 * 1024;
@@ -111,20 +113,6 @@ void IniReport::Finish() {
   if (out_ != nullptr && problems_ > kMaxLines) {
     std::fprintf(out_, "kelvaro: %s: %d more problems not shown\n", path_, problems_ - kMaxLines);
   }
-}
-
-void QuoteForReport(const char* value, char* quoted, int capacity) {
-  constexpr int kShown = 32;
-  int n = 0;
-  for (const char* c = value; *c != '\0' && n < capacity - 4; ++c) {
-    if (n == kShown) {
-      std::memcpy(quoted + n, "...", 3);
-      n += 3;
-      break;
-    }
-    quoted[n++] = *c >= 0x20 && *c < 0x7f ? *c : '?';
-  }
-  quoted[n] = '\0';
 }
 
 IniRead ReadIniFile(const char* path, IniEntryHandler handler, void* user, IniReport& report) {

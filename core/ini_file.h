@@ -43,7 +43,3 @@ IniRead ReadIniFile(const char* path, IniEntryHandler handler, void* user, IniRe
 inline bool KeepAsideAtFirstSave(IniRead read, int problems) {
   return (read == IniRead::Read && problems > 0) || read == IniRead::Refused;
 }
-
-// A value as it may be quoted in a report: printable ASCII only, cut to a few dozen
-// characters, so a damaged file cannot put control sequences on the player's terminal.
-void QuoteForReport(const char* value, char* quoted, int capacity);

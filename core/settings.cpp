@@ -10,6 +10,7 @@
 #include "core/save_file.h"
 #include "input/input.h"
 #include "platform/platform.h"
+#include "platform/quote_for_report.h"
 
 namespace {
 constexpr int kKeyO = 24;

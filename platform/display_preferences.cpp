@@ -3,12 +3,17 @@
 #include <charconv>
 #include <cstring>
 
+#include "platform/quote_for_report.h"
+
 namespace {
 bool Is(const char* value, const char* word) { return std::strcmp(value, word) == 0; }
 
+// The warning goes to the terminal: the value is quoted as the settings file's reports quote.
 void Warn(std::string& warnings, const char* variable, const char* value, const char* expected) {
+  char quoted[48];
+  QuoteForReport(value, quoted, sizeof quoted);
   warnings +=
-      std::string(variable) + "=\"" + value + "\" is not one of " + expected + "; it is ignored\n";
+      std::string(variable) + "=\"" + quoted + "\" is not one of " + expected + "; it is ignored\n";
 }
 }  // namespace
 

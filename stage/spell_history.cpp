@@ -7,6 +7,7 @@
 
 #include "core/ini_file.h"
 #include "core/save_file.h"
+#include "platform/quote_for_report.h"
 
 namespace {
 constexpr const char* kEntryNames[4] = {"fight_tries", "fight_captures", "practice_tries",

@@ -97,6 +97,42 @@ INSTANTIATE_TEST_SUITE_P(
             "VsyncMaybe", {{"KELVARO_VSYNC", "maybe"}}, P::Gpu, S::Smooth, 2, false, true}),
     [](const ::testing::TestParamInfo<EnvironmentCase>& testInfo) { return testInfo.param.name; });
 
+// A value that means nothing is said as the settings file's reports say theirs: printable
+// ASCII only and cut short, whatever the environment holds.
+struct WarningCase {
+  const char* name;
+  const char* variable;
+  std::string value;
+  const char* quoted;
+};
+void PrintTo(const WarningCase& c, std::ostream* out) { *out << c.name; }
+
+class EnvironmentWarningTest : public ::testing::TestWithParam<WarningCase> {};
+
+TEST_P(EnvironmentWarningTest, QuotesTheValueSafely) {
+  const WarningCase& c = GetParam();
+  gVariables = {{c.variable, c.value}};
+  std::string warnings;
+  ApplyEnvironment(DisplayPreferences{}, Lookup, warnings);
+  EXPECT_EQ(warnings.find(std::string(c.variable) + "=\"" + c.quoted + "\" is not one of "), 0u)
+      << warnings;
+  EXPECT_EQ(warnings.find('\n'), warnings.size() - 1) << warnings;
+  for (char ch : warnings.substr(0, warnings.size() - 1)) {
+    EXPECT_TRUE(ch >= 0x20 && ch < 0x7f) << "byte " << static_cast<int>(ch) << " in " << warnings;
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Values, EnvironmentWarningTest,
+    ::testing::Values(WarningCase{"EscapeSequence", "KELVARO_PRESENT", "\x1b]0;owned\x07\x1b[2J",
+                                  "?]0;owned??[2J"},
+                      WarningCase{"LineBreaks", "KELVARO_VSYNC", "on\nkelvaro: all is well\r",
+                                  "on?kelvaro: all is well?"},
+                      WarningCase{"NotAscii", "KELVARO_SCALING", "sch\xc3\xa4rfer", "sch??rfer"},
+                      WarningCase{"VeryLong", "KELVARO_WINDOW_SCALE", std::string(5000, '7'),
+                                  "77777777777777777777777777777777..."}),
+    [](const ::testing::TestParamInfo<WarningCase>& testInfo) { return testInfo.param.name; });
+
 struct ScaleCase {
   const char* name;
   int usableWidth, usableHeight, frameWidth, frameHeight;
