@@ -50,7 +50,14 @@ bool CheckPoint(const GameContext& game, MainLoopState& loop) {
 
 // Before a replay: what the recording says about itself that the player should know.
 void TellAboutReplay(const RunRecording& replay, const RunOrigin& here) {
-  if (replay.version < 2) return;
+  // Any bytes after the first format's header read as buttons: without this line a damaged or
+  // foreign file would replay as if it had checked out.
+  if (replay.version < 2) {
+    std::fprintf(stderr,
+                 "kelvaro: the recording is in the first format, which holds no digests: "
+                 "nothing in the replay can be checked against it\n");
+    return;
+  }
   const RunOrigin& there = replay.origin;
   if (there.assetsSize != here.assetsSize || there.assetsHash != here.assetsHash) {
     std::fprintf(stderr,

@@ -6,6 +6,7 @@ damaged settings file. Runs with no display: nothing here may open a window.
 usage: command_line_test.py PROGRAM KEPT_RECORDING
 """
 import os
+import random
 import signal
 import struct
 import subprocess
@@ -184,6 +185,24 @@ def test_a_replay_checks_itself(work):
     check("zelvor.dat" in result.stderr, f"other assets are told: {result.stderr!r}")
 
 
+def test_a_recording_without_digests_says_nothing_can_be_checked(work):
+    # The first format holds no digests: any bytes after its header replay as buttons (the
+    # run's seed is one that start-up can draw).
+    seed = int.from_bytes(os.urandom(4), "little")
+    noise = random.Random(seed)
+    path = os.path.join(work, "noise.rec")
+    old_recording(path, noise.randrange(256), [noise.getrandbits(16) for _ in range(1000)])
+    result = subprocess.run([PROGRAM, "--replay", path, "--headless"], cwd=work, env=ENV,
+                            stdout=subprocess.PIPE, stderr=subprocess.STDOUT, timeout=60,
+                            text=True)
+    lines = result.stdout.splitlines()
+    told = [n for n, l in enumerate(lines) if "no digests" in l]
+    first_update = next((n for n, l in enumerate(lines) if l.startswith("update ")), len(lines))
+    check(result.returncode == 0, f"noise (seed {seed}): exit 0, got {result.returncode}")
+    check(len(told) == 1 and told[0] < first_update,
+          f"noise (seed {seed}): said once, before the replay: {lines[:5]!r}")
+
+
 def test_a_damaged_settings_line_is_said_once_and_the_file_kept(work):
     settings = os.path.join(ENV["XDG_CONFIG_HOME"], "kelvaro", "settings.ini")
     os.makedirs(os.path.dirname(settings))
@@ -207,6 +226,7 @@ def main():
                  test_a_closed_standard_output_ends_the_run_as_sigterm_does,
                  test_signals_end_a_replay_as_a_closed_window_does,
                  test_a_replay_checks_itself,
+                 test_a_recording_without_digests_says_nothing_can_be_checked,
                  test_a_damaged_settings_line_is_said_once_and_the_file_kept]:
         before = len(failures)
         with tempfile.TemporaryDirectory() as work:
