@@ -24,6 +24,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
+#include <iterator>
 #include <memory>
 #include <string>
 #include <system_error>
@@ -74,13 +75,45 @@ constexpr char kUsage[] =
     "environment: KELVARO_PRESENT=gpu|software  KELVARO_SCALING=sharp|smooth\n"
     "             KELVARO_WINDOW_SCALE=1..8  KELVARO_VSYNC=on|off\n";
 
+// Every option may be given once; --info and --version stand alone.
+constexpr const char* kOptionNames[] = {"--record",  "--replay",   "--headless",   "--info",
+                                        "--version", "--windowed", "--fullscreen", "--practice"};
+constexpr int kOptionCount = static_cast<int>(std::size(kOptionNames));
+
+int OptionIndex(const char* arg) {
+  for (int k = 0; k < kOptionCount; ++k) {
+    if (std::strcmp(arg, kOptionNames[k]) == 0) return k;
+  }
+  return -1;
+}
+
 // Returns false (after saying why) for arguments the program does not understand.
 bool ParseOptions(int argc, char** argv, Options& options, bool& helpOnly) {
+  bool given[kOptionCount] = {};
+  const char* standsAlone = nullptr;  // the first of --info and --version
+  const char* besideIt = nullptr;     // the first other option given
   for (int i = 1; i < argc; ++i) {
     const char* arg = argv[i];
     if (std::strcmp(arg, "--help") == 0 || std::strcmp(arg, "-h") == 0) {
       helpOnly = true;
       return true;
+    }
+    int option = OptionIndex(arg);
+    if (option < 0) {
+      std::fprintf(stderr, "kelvaro: unknown option \"%s\"\n", arg);
+      return false;
+    }
+    // A second one would silently undo the first.
+    if (given[option]) {
+      std::fprintf(stderr, "kelvaro: %s given twice: each option may be given once\n", arg);
+      return false;
+    }
+    given[option] = true;
+    bool alone = std::strcmp(arg, "--info") == 0 || std::strcmp(arg, "--version") == 0;
+    if (alone && standsAlone == nullptr) {
+      standsAlone = arg;
+    } else if (besideIt == nullptr) {
+      besideIt = arg;
     }
     bool record = std::strcmp(arg, "--record") == 0;
     if (record || std::strcmp(arg, "--replay") == 0) {
@@ -88,12 +121,7 @@ bool ParseOptions(int argc, char** argv, Options& options, bool& helpOnly) {
         std::fprintf(stderr, "kelvaro: %s needs a file name\n", arg);
         return false;
       }
-      const char*& path = record ? options.recordPath : options.replayPath;
-      if (path != nullptr) {
-        std::fprintf(stderr, "kelvaro: %s given twice\n", arg);
-        return false;
-      }
-      path = argv[++i];
+      (record ? options.recordPath : options.replayPath) = argv[++i];
     } else if (std::strcmp(arg, "--headless") == 0) {
       options.headless = true;
     } else if (std::strcmp(arg, "--info") == 0) {
@@ -102,22 +130,24 @@ bool ParseOptions(int argc, char** argv, Options& options, bool& helpOnly) {
       options.version = true;
     } else if (std::strcmp(arg, "--windowed") == 0 || std::strcmp(arg, "--fullscreen") == 0) {
       int windowed = std::strcmp(arg, "--windowed") == 0 ? 1 : 0;
-      if (options.windowed != -1 && options.windowed != windowed) {
+      if (options.windowed != -1) {
         std::fprintf(stderr, "kelvaro: --windowed and --fullscreen cannot be used together\n");
         return false;
       }
       options.windowed = windowed;
-    } else if (std::strcmp(arg, "--practice") == 0) {
+    } else {  // --practice
       const char* spell = i + 1 < argc ? argv[++i] : "";
       if (std::strlen(spell) != 1 || spell[0] < '1' || spell[0] > '5') {
         std::fprintf(stderr, "kelvaro: --practice needs a spell number from 1 to 5\n");
         return false;
       }
       options.practiceSpell = spell[0] - '0';
-    } else {
-      std::fprintf(stderr, "kelvaro: unknown option \"%s\"\n", arg);
-      return false;
     }
+  }
+  if (standsAlone != nullptr && besideIt != nullptr) {
+    std::fprintf(stderr, "kelvaro: %s stands alone: it cannot be used with %s\n", standsAlone,
+                 besideIt);
+    return false;
   }
   if (options.recordPath && options.replayPath) {
     std::fprintf(stderr, "kelvaro: --record and --replay cannot be used together\n");
@@ -127,11 +157,6 @@ bool ParseOptions(int argc, char** argv, Options& options, bool& helpOnly) {
     std::fprintf(stderr,
                  "kelvaro: --practice cannot be used with --replay: the recording says "
                  "how its run began\n");
-    return false;
-  }
-  if ((options.info || options.version) &&
-      (options.recordPath || options.replayPath || options.headless)) {
-    std::fprintf(stderr, "kelvaro: --info and --version stand alone\n");
     return false;
   }
   if (options.headless && !options.replayPath) {

@@ -98,11 +98,46 @@ def test_replay_opens_regular_files_only(work):
         check(False, "--replay FIFO: the program hung on the FIFO")
 
 
+def refused(work, args, why):
+    """The command line is refused: exit 2, one line saying why, then the usage."""
+    what = " ".join(args)
+    result = run(args, work, timeout=20)
+    lines = result.stderr.splitlines()
+    check(result.returncode == 2, f"{what}: exit 2, got {result.returncode} {result.stderr!r}")
+    check(len(lines) > 1 and lines[0].startswith("kelvaro: ") and why in lines[0]
+          and lines[1].startswith("usage: "),
+          f"{what}: one line saying {why!r}, then the usage: {result.stderr!r}")
+    check(result.stdout == "", f"{what}: nothing on standard output: {result.stdout!r}")
+
+
 def test_options_given_twice_are_refused(work):
     for option in ("--replay", "--record"):
         result = run([option, KEPT, option, KEPT, "--headless"], work, timeout=20)
         check(result.returncode == 2, f"{option} twice: exit 2, got {result.returncode}")
         check("twice" in result.stderr, f"{option} twice says so: {result.stderr!r}")
+    for args in (["--practice", "1", "--practice", "2"],
+                 ["--windowed", "--windowed"],
+                 ["--fullscreen", "--practice", "4", "--fullscreen"],
+                 ["--replay", KEPT, "--headless", "--headless"],
+                 ["--info", "--info"],
+                 ["--version", "--version"]):
+        refused(work, args, "twice")
+
+
+def test_info_and_version_stand_alone(work):
+    for args in (["--info", "--windowed"],
+                 ["--version", "--practice", "3"],
+                 ["--info", "--version"],
+                 ["--fullscreen", "--version"],
+                 ["--replay", KEPT, "--headless", "--info"]):
+        refused(work, args, "stands alone")
+    # The refusals that were there before stay as they were.
+    refused(work, ["--windowed", "--fullscreen"], "cannot be used together")
+    refused(work, ["--headless"], "needs --replay")
+    # --help still answers whatever comes after it.
+    result = run(["--help", "--info", "--windowed"], work, timeout=20)
+    check(result.returncode == 0 and result.stdout.startswith("usage: "),
+          f"--help first: the usage and exit 0, got {result.returncode} {result.stderr!r}")
 
 
 def test_a_closed_standard_output_ends_the_run_as_sigterm_does(work):
@@ -223,6 +258,7 @@ def main():
     for test in [test_record_never_overwrites_what_is_not_a_recording,
                  test_replay_opens_regular_files_only,
                  test_options_given_twice_are_refused,
+                 test_info_and_version_stand_alone,
                  test_a_closed_standard_output_ends_the_run_as_sigterm_does,
                  test_signals_end_a_replay_as_a_closed_window_does,
                  test_a_replay_checks_itself,
