@@ -9,6 +9,7 @@ int PrintSdlInfo(const DisplayPreferences& preferences, std::FILE* out) {
   SDL_GetVersion(&linked);
   std::fprintf(out, "SDL: %d.%d.%d (built with %d.%d.%d)\n", linked.major, linked.minor,
                linked.patch, compiled.major, compiled.minor, compiled.patch);
+  SdlPads::DropOverlongMappingVariable();  // before SDL reads it
   if (SDL_Init(SDL_INIT_VIDEO | SDL_INIT_GAMECONTROLLER) != 0) {
     std::fprintf(out, "video: SDL could not start it: %s\n", SDL_GetError());
     return 1;

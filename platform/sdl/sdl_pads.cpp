@@ -1,9 +1,16 @@
 #include "platform/sdl/sdl_pads.h"
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <algorithm>
+#include <cerrno>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <iterator>
+#include <vector>
 
 namespace {
 constexpr Sint16 kStickThreshold = 16384;  // half way: a resting stick never counts
@@ -57,23 +64,80 @@ std::string SdlPads::UserMappingPath() {
   return (folder / "kelvaro" / "gamecontrollerdb.txt").string();
 }
 
+void SdlPads::DropOverlongMappingVariable() {
+  const char* value = SDL_getenv("SDL_GAMECONTROLLERCONFIG");
+  if (value == nullptr) return;
+  size_t length = std::strlen(value);
+  if (length <= kMaxMappingBytes) return;
+  std::fprintf(stderr,
+               "kelvaro: SDL_GAMECONTROLLERCONFIG is %zu bytes long, too long to hold pad "
+               "mappings (%zu MB at most): it is ignored\n",
+               length, kMaxMappingBytes >> 20);
+  unsetenv("SDL_GAMECONTROLLERCONFIG");
+}
+
 void SdlPads::Open() {
   mappingPath_ = UserMappingPath();
   mappingFile_ = MappingFile::Absent;
   mappingsAdded_ = 0;
-  std::error_code error;
-  if (!mappingPath_.empty() && std::filesystem::exists(mappingPath_, error)) {
-    int added = SDL_GameControllerAddMappingsFromFile(mappingPath_.c_str());
-    if (added < 0) {
-      mappingFile_ = MappingFile::Unreadable;
-      std::fprintf(stderr, "kelvaro: the pad mappings in %s could not be read: %s\n",
-                   mappingPath_.c_str(), SDL_GetError());
-    } else {
-      mappingFile_ = MappingFile::Read;
-      mappingsAdded_ = added;
-    }
-  }
+  if (!mappingPath_.empty()) ReadMappingFile();
   for (int i = 0; i < SDL_NumJoysticks(); ++i) Add(i);
+}
+
+// Read here rather than by SDL, which would take a file of any size whole and wait forever on a
+// FIFO: only a regular file, and only up to kMaxMappingBytes.
+void SdlPads::ReadMappingFile() {
+  const char* path = mappingPath_.c_str();
+  auto unreadable = [&](const char* why) {
+    mappingFile_ = MappingFile::Unreadable;
+    std::fprintf(stderr, "kelvaro: the pad mappings in %s could not be read: %s\n", path, why);
+  };
+  int file = open(path, O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+  if (file < 0) {
+    if (errno != ENOENT && errno != ENOTDIR) unreadable(std::strerror(errno));
+    return;
+  }
+  struct stat info {};
+  if (fstat(file, &info) != 0 || !S_ISREG(info.st_mode)) {
+    close(file);
+    unreadable("it is not a regular file");
+    return;
+  }
+  if (info.st_size > static_cast<off_t>(kMaxMappingBytes)) {
+    close(file);
+    mappingFile_ = MappingFile::TooLarge;
+    std::fprintf(stderr,
+                 "kelvaro: %s is too large to be a pad mapping file (%lld bytes; %zu MB at "
+                 "most): it is ignored\n",
+                 path, static_cast<long long>(info.st_size), kMaxMappingBytes >> 20);
+    return;
+  }
+  // A file that grows meanwhile is read as far as it went when it was looked at.
+  std::vector<char> bytes(static_cast<size_t>(info.st_size));
+  size_t got = 0;
+  int failure = 0;
+  while (got < bytes.size()) {
+    ssize_t n = read(file, bytes.data() + got, bytes.size() - got);
+    if (n < 0 && errno == EINTR) continue;
+    if (n < 0) failure = errno;
+    if (n <= 0) break;
+    got += static_cast<size_t>(n);
+  }
+  close(file);
+  if (failure != 0) {
+    unreadable(std::strerror(failure));
+    return;
+  }
+  // SDL refuses a view of no bytes at all; an empty file simply adds nothing.
+  int added = got == 0 ? 0
+                       : SDL_GameControllerAddMappingsFromRW(
+                             SDL_RWFromConstMem(bytes.data(), static_cast<int>(got)), 1);
+  if (added < 0) {
+    unreadable(SDL_GetError());
+    return;
+  }
+  mappingFile_ = MappingFile::Read;
+  mappingsAdded_ = added;
 }
 
 void SdlPads::Close() {
@@ -179,6 +243,8 @@ void SdlPads::Describe(std::FILE* out) const {
     std::fprintf(out, "pad mapping file: %s (there is none)\n", mappingPath_.c_str());
   } else if (mappingFile_ == MappingFile::Unreadable) {
     std::fprintf(out, "pad mapping file: %s (could not be read)\n", mappingPath_.c_str());
+  } else if (mappingFile_ == MappingFile::TooLarge) {
+    std::fprintf(out, "pad mapping file: %s (too large: ignored)\n", mappingPath_.c_str());
   } else {
     std::fprintf(out, "pad mapping file: %s (%d new mappings)\n", mappingPath_.c_str(),
                  mappingsAdded_);

@@ -35,6 +35,12 @@ class SdlPads {
 
   // $XDG_CONFIG_HOME/kelvaro/gamecontrollerdb.txt, or ~/.config/...; empty if neither is set.
   static std::string UserMappingPath();
+  // The largest mapping file or SDL_GAMECONTROLLERCONFIG taken: SDL's whole database of pads
+  // is a few hundred KB, so anything larger is not mappings and would only eat memory.
+  static constexpr size_t kMaxMappingBytes = size_t{4} << 20;
+  // SDL reads SDL_GAMECONTROLLERCONFIG itself, whole, when its pad support starts: one longer
+  // than kMaxMappingBytes is said in one line and unset. Called before SDL starts.
+  static void DropOverlongMappingVariable();
 
  private:
   struct Pad {
@@ -43,11 +49,12 @@ class SdlPads {
   };
   void Add(int deviceIndex);
   void Remove(SDL_JoystickID id);
+  void ReadMappingFile();
   static int ReadController(SDL_GameController* controller);
   static int ReadRaw(SDL_Joystick* joystick);
 
   std::array<Pad, kMaxPads> pads_{};
   std::string mappingPath_;
-  enum class MappingFile { Absent, Unreadable, Read } mappingFile_ = MappingFile::Absent;
+  enum class MappingFile { Absent, Unreadable, TooLarge, Read } mappingFile_ = MappingFile::Absent;
   int mappingsAdded_ = 0;  // from the player's file
 };

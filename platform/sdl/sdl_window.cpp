@@ -34,6 +34,8 @@ SdlBackend::~SdlBackend() { CloseEverything(); }
 int SdlBackend::Startup() {
   if (started_) return 0;
   if (!OpenVideo()) return -1;
+  // SDL reads the variable as its pad support starts, in the next line.
+  SdlPads::DropOverlongMappingVariable();
   if (SDL_Init(SDL_INIT_VIDEO | SDL_INIT_GAMECONTROLLER | SDL_INIT_EVENTS) != 0) {
     SetPlatformError("SDL cannot start: %s", SDL_GetError());
     CloseEverything();

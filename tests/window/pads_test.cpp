@@ -2,8 +2,10 @@
 // SDL_GAMECONTROLLERCONFIG or the player's mapping file) is read by its layout, any other as
 // raw buttons and axes; pads come and go; and a mapped pad plays the game.
 #include <SDL.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -13,6 +15,7 @@
 #include "core/main_loop.h"
 #include "input/input.h"
 #include "platform/platform.h"
+#include "platform/sdl/sdl_backend.h"
 #include "platform/sdl/sdl_backend_internal.h"
 #include "player/player.h"
 #include "tests/window/sdl_fixture.h"
@@ -200,6 +203,95 @@ TEST_F(PlayerMappingFileTest, MapsThePadItNames) {
   pad.Button(kStart, true);
   Settle();
   EXPECT_EQ(ReadPadState(1), 4096);
+}
+
+// The mappings the player supplies are taken up to 4 MB, from the file or the variable; above
+// that, or from a FIFO in the file's place, they are refused in one line and the game starts
+// without them. Each case starts the platform anew, the mapping line last in what is offered.
+class MappingLimitTest : public PadFixture {
+ protected:
+  void SetUp() override {
+    char folder[] = "/tmp/kelvaro_pad_XXXXXX";
+    ASSERT_NE(mkdtemp(folder), nullptr);
+    folder_ = folder;
+    std::filesystem::create_directories(folder_ / "kelvaro");
+    setenv("XDG_CONFIG_HOME", folder_.c_str(), 1);
+  }
+};
+
+TEST_F(MappingLimitTest, TakesUpTo4MegabytesAndRefusesMoreInOneLine) {
+  constexpr size_t kLimit = size_t{4} << 20;
+  enum class Offered { File, Variable, Fifo };
+  struct Case {
+    const char* name;
+    Offered offered;
+    size_t bytes;
+    bool mapped;
+    const char* told;  // what the one line says; null for nothing said
+  };
+  const Case cases[] = {
+      {"file at the limit", Offered::File, kLimit, true, nullptr},
+      {"file a byte over", Offered::File, kLimit + 1, false, "too large to be a pad mapping file"},
+      {"variable at the limit", Offered::Variable, kLimit, true, nullptr},
+      {"variable a byte over", Offered::Variable, kLimit + 1, false, "too long"},
+      {"FIFO in the file's place", Offered::Fifo, 0, false, "not a regular file"},
+  };
+  const std::filesystem::path file = folder_ / "kelvaro" / "gamecontrollerdb.txt";
+  const std::string mapping = MappingFor(MappedPadGuid()) + "\n";
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::filesystem::remove(file);
+    unsetenv("SDL_GAMECONTROLLERCONFIG");
+    // Comment lines up to the size, then the mapping.
+    std::string text;
+    if (c.offered != Offered::Fifo) {
+      const std::string comment = "# " + std::string(77, '-') + "\n";
+      const size_t filled = c.bytes - mapping.size();
+      while (text.size() + comment.size() <= filled) text += comment;
+      if (text.size() < filled) text.append(filled - text.size() - 1, '#') += '\n';
+      text += mapping;
+      ASSERT_EQ(text.size(), c.bytes);
+    }
+    const std::string named = c.offered == Offered::Variable ? "SDL_GAMECONTROLLERCONFIG" : file;
+    if (c.offered == Offered::File) std::ofstream(file, std::ios::binary) << text;
+    if (c.offered == Offered::Variable) setenv("SDL_GAMECONTROLLERCONFIG", text.c_str(), 1);
+    if (c.offered == Offered::Fifo) {
+      ASSERT_EQ(mkfifo(file.c_str(), 0600), 0);
+    }
+
+    backend_ = MakeSdlBackend({});
+    UseBackend(backend_.get());
+    ChangeWindowMode(1);
+    SetScreenMode(640, 480, 32, 60);
+    testing::internal::CaptureStderr();
+    int started = PlatformStartup();
+    std::string said = testing::internal::GetCapturedStderr();
+    ASSERT_EQ(started, 0) << said;
+    std::vector<std::string> lines;
+    for (size_t at = 0, end = 0; at < said.size(); at = end + 1) {
+      end = std::min(said.find('\n', at), said.size());
+      if (said.find(named, at) < end) lines.push_back(said.substr(at, end - at));
+    }
+    if (c.told == nullptr) {
+      EXPECT_TRUE(lines.empty()) << said;
+    } else {
+      EXPECT_EQ(lines.size(), 1u) << said;
+      EXPECT_TRUE(!lines.empty() && lines[0].find(c.told) != std::string::npos) << said;
+      EXPECT_EQ(getenv("SDL_GAMECONTROLLERCONFIG"), nullptr);
+    }
+
+    // South is raw button 3: the game's second button when mapped, its fourth when read raw.
+    VirtualPad& pad = Plug(kMappedName, kMappedProduct);
+    ASSERT_NE(pad.handle, nullptr) << SDL_GetError();
+    pad.Button(kSouth, true);
+    Settle();
+    EXPECT_EQ(ReadPadState(1), c.mapped ? 32 : 16 << 3);
+    pad.Detach();
+    attached_.clear();
+    PlatformShutdown();
+    UseBackend(nullptr);
+    backend_.reset();
+  }
 }
 
 // Four pads at most, numbered in the order they arrive; a pad that leaves frees its number
