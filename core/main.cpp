@@ -37,6 +37,7 @@
 #include "platform/display_preferences.h"
 #include "platform/heap_pages.h"
 #include "platform/install_folders.h"
+#include "platform/quote_for_report.h"
 #include "platform/recording_backend.h"
 #include "platform/sdl/sdl_backend.h"
 
@@ -100,7 +101,9 @@ bool ParseOptions(int argc, char** argv, Options& options, bool& helpOnly) {
     }
     int option = OptionIndex(arg);
     if (option < 0) {
-      std::fprintf(stderr, "kelvaro: unknown option \"%s\"\n", arg);
+      char quoted[48];
+      QuoteForReport(arg, quoted, sizeof quoted);
+      std::fprintf(stderr, "kelvaro: unknown option \"%s\"\n", quoted);
       return false;
     }
     // A second one would silently undo the first.

@@ -134,6 +134,11 @@ def test_info_and_version_stand_alone(work):
     # The refusals that were there before stay as they were.
     refused(work, ["--windowed", "--fullscreen"], "cannot be used together")
     refused(work, ["--headless"], "needs --replay")
+    # An unknown option is quoted as the settings reports quote: nothing reaches the terminal raw.
+    result = run(["--\x1b]0;owned\x07"], work, timeout=20)
+    check(result.returncode == 2 and "\x1b" not in result.stderr and "\x07" not in result.stderr
+          and 'unknown option "--?]0;owned?"' in result.stderr,
+          f"an unknown option with control characters is quoted: {result.stderr!r}")
     # --help still answers whatever comes after it.
     result = run(["--help", "--info", "--windowed"], work, timeout=20)
     check(result.returncode == 0 and result.stdout.startswith("usage: "),

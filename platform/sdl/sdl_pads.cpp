@@ -12,6 +12,8 @@
 #include <iterator>
 #include <vector>
 
+#include "platform/quote_for_report.h"
+
 namespace {
 constexpr Sint16 kStickThreshold = 16384;  // half way: a resting stick never counts
 constexpr int kDown = 1, kLeft = 2, kRight = 4, kUp = 8;
@@ -65,15 +67,36 @@ std::string SdlPads::UserMappingPath() {
 }
 
 void SdlPads::DropOverlongMappingVariable() {
-  const char* value = SDL_getenv("SDL_GAMECONTROLLERCONFIG");
-  if (value == nullptr) return;
-  size_t length = std::strlen(value);
-  if (length <= kMaxMappingBytes) return;
-  std::fprintf(stderr,
-               "kelvaro: SDL_GAMECONTROLLERCONFIG is %zu bytes long, too long to hold pad "
-               "mappings (%zu MB at most): it is ignored\n",
-               length, kMaxMappingBytes >> 20);
-  unsetenv("SDL_GAMECONTROLLERCONFIG");
+  if (const char* value = SDL_getenv("SDL_GAMECONTROLLERCONFIG"); value != nullptr) {
+    size_t length = std::strlen(value);
+    if (length > kMaxMappingBytes) {
+      std::fprintf(stderr,
+                   "kelvaro: SDL_GAMECONTROLLERCONFIG is %zu bytes long, too long to hold pad "
+                   "mappings (%zu MB at most): it is ignored\n",
+                   length, kMaxMappingBytes >> 20);
+      unsetenv("SDL_GAMECONTROLLERCONFIG");
+    }
+  }
+  // SDL would read the file this one names whole, and wait on a FIFO: only a regular file up
+  // to the same size reaches it.
+  if (const char* path = SDL_getenv("SDL_GAMECONTROLLERCONFIG_FILE"); path != nullptr) {
+    struct stat info {};
+    const char* why = nullptr;
+    if (stat(path, &info) != 0) {
+      why = std::strerror(errno);
+    } else if (!S_ISREG(info.st_mode)) {
+      why = "not a regular file";
+    } else if (info.st_size > static_cast<off_t>(kMaxMappingBytes)) {
+      why = "too large to be a pad mapping file (4 MB at most)";
+    }
+    if (why != nullptr) {
+      char quoted[48];
+      QuoteForReport(path, quoted, sizeof quoted);
+      std::fprintf(stderr, "kelvaro: SDL_GAMECONTROLLERCONFIG_FILE \"%s\": %s: it is ignored\n",
+                   quoted, why);
+      unsetenv("SDL_GAMECONTROLLERCONFIG_FILE");
+    }
+  }
 }
 
 void SdlPads::Open() {

@@ -38,8 +38,9 @@ class SdlPads {
   // The largest mapping file or SDL_GAMECONTROLLERCONFIG taken: SDL's whole database of pads
   // is a few hundred KB, so anything larger is not mappings and would only eat memory.
   static constexpr size_t kMaxMappingBytes = size_t{4} << 20;
-  // SDL reads SDL_GAMECONTROLLERCONFIG itself, whole, when its pad support starts: one longer
-  // than kMaxMappingBytes is said in one line and unset. Called before SDL starts.
+  // SDL reads SDL_GAMECONTROLLERCONFIG and the file SDL_GAMECONTROLLERCONFIG_FILE names itself,
+  // whole, when its pad support starts: a value longer than kMaxMappingBytes, or a file larger
+  // or not a regular file, is said in one line and unset. Called before SDL starts.
   static void DropOverlongMappingVariable();
 
  private:

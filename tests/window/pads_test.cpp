@@ -221,7 +221,7 @@ class MappingLimitTest : public PadFixture {
 
 TEST_F(MappingLimitTest, TakesUpTo4MegabytesAndRefusesMoreInOneLine) {
   constexpr size_t kLimit = size_t{4} << 20;
-  enum class Offered { File, Variable, Fifo };
+  enum class Offered { File, Variable, Fifo, NamedFile };
   struct Case {
     const char* name;
     Offered offered;
@@ -235,13 +235,18 @@ TEST_F(MappingLimitTest, TakesUpTo4MegabytesAndRefusesMoreInOneLine) {
       {"variable at the limit", Offered::Variable, kLimit, true, nullptr},
       {"variable a byte over", Offered::Variable, kLimit + 1, false, "too long"},
       {"FIFO in the file's place", Offered::Fifo, 0, false, "not a regular file"},
+      {"file named by the variable at the limit", Offered::NamedFile, kLimit, true, nullptr},
+      {"file named by the variable a byte over", Offered::NamedFile, kLimit + 1, false,
+       "too large to be a pad mapping file"},
   };
+  const std::filesystem::path namedFile = folder_ / "named_mappings.txt";
   const std::filesystem::path file = folder_ / "kelvaro" / "gamecontrollerdb.txt";
   const std::string mapping = MappingFor(MappedPadGuid()) + "\n";
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     std::filesystem::remove(file);
     unsetenv("SDL_GAMECONTROLLERCONFIG");
+    unsetenv("SDL_GAMECONTROLLERCONFIG_FILE");
     // Comment lines up to the size, then the mapping.
     std::string text;
     if (c.offered != Offered::Fifo) {
@@ -252,8 +257,16 @@ TEST_F(MappingLimitTest, TakesUpTo4MegabytesAndRefusesMoreInOneLine) {
       text += mapping;
       ASSERT_EQ(text.size(), c.bytes);
     }
-    const std::string named = c.offered == Offered::Variable ? "SDL_GAMECONTROLLERCONFIG" : file;
+    const char* variable = c.offered == Offered::NamedFile ? "SDL_GAMECONTROLLERCONFIG_FILE"
+                                                           : "SDL_GAMECONTROLLERCONFIG";
+    const std::string named = c.offered == Offered::Variable || c.offered == Offered::NamedFile
+                                  ? std::string(variable)
+                                  : file.string();
     if (c.offered == Offered::File) std::ofstream(file, std::ios::binary) << text;
+    if (c.offered == Offered::NamedFile) {
+      std::ofstream(namedFile, std::ios::binary) << text;
+      setenv("SDL_GAMECONTROLLERCONFIG_FILE", namedFile.c_str(), 1);
+    }
     if (c.offered == Offered::Variable) setenv("SDL_GAMECONTROLLERCONFIG", text.c_str(), 1);
     if (c.offered == Offered::Fifo) {
       ASSERT_EQ(mkfifo(file.c_str(), 0600), 0);
@@ -277,7 +290,7 @@ TEST_F(MappingLimitTest, TakesUpTo4MegabytesAndRefusesMoreInOneLine) {
     } else {
       EXPECT_EQ(lines.size(), 1u) << said;
       EXPECT_TRUE(!lines.empty() && lines[0].find(c.told) != std::string::npos) << said;
-      EXPECT_EQ(getenv("SDL_GAMECONTROLLERCONFIG"), nullptr);
+      EXPECT_EQ(getenv(variable), nullptr);
     }
 
     // South is raw button 3: the game's second button when mapped, its fourth when read raw.
