@@ -1,8 +1,8 @@
-#include "core/game_assets.h"
+#include "app/game_assets.h"
 
 #include <future>
 
-#include "core/main_loop.h"
+#include "app/main_loop.h"
 #include "platform/platform.h"
 
 const char* const kGamePictures[] = {

@@ -17,7 +17,7 @@
 // A recording stores a digest of the game state every 300 updates and at the end, and a replay
 // checks them as it goes; both print them too. Exit statuses: see kExit* below. The game's data
 // is looked for next to the program, then in ../share/kelvaro relative to it
-// (platform/install_folders.h).
+// (platform/system/install_folders.h).
 #include <algorithm>
 #include <csignal>
 #include <cstdio>
@@ -29,17 +29,17 @@
 #include <string>
 #include <system_error>
 
+#include "app/main_loop.h"
+#include "app/run_recording.h"
+#include "app/screenshot.h"
 #include "core/game_context.h"
-#include "core/main_loop.h"
-#include "core/run_recording.h"
-#include "core/screenshot.h"
-#include "core/settings.h"
 #include "platform/display_preferences.h"
-#include "platform/heap_pages.h"
-#include "platform/install_folders.h"
+#include "platform/headless/recording_backend.h"
 #include "platform/quote_for_report.h"
-#include "platform/recording_backend.h"
 #include "platform/sdl/sdl_backend.h"
+#include "platform/system/heap_pages.h"
+#include "platform/system/install_folders.h"
+#include "profile/settings.h"
 
 namespace {
 // Exit statuses (the README has the table).

@@ -1,20 +1,20 @@
-#include "core/main_loop.h"
+#include "app/main_loop.h"
 
 #include <cinttypes>
 #include <cstdio>
 
+#include "app/build_identity.h"
+#include "app/game_assets.h"
+#include "app/run_recording.h"
+#include "app/screenshot.h"
+#include "app/state_digest.h"
+#include "app/stop_request.h"
 #include "audio/bgm.h"
-#include "core/build_identity.h"
-#include "core/game_assets.h"
 #include "core/game_context.h"
-#include "core/run_recording.h"
-#include "core/screenshot.h"
-#include "core/state_digest.h"
-#include "core/stop_request.h"
 #include "input/input.h"
 #include "menus/options.h"
 #include "platform/platform.h"
-#include "stage/practice.h"
+#include "practice/practice.h"
 
 namespace {
 // "Kelvaro　～ Omrisel.　Ver 1.00" and the full-screen question, in Shift-JIS.

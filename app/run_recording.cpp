@@ -1,4 +1,4 @@
-#include "core/run_recording.h"
+#include "app/run_recording.h"
 
 #include <fcntl.h>
 #include <sys/stat.h>

@@ -1,4 +1,4 @@
-#include "core/screenshot.h"
+#include "app/screenshot.h"
 
 #include <cerrno>
 #include <cstdio>

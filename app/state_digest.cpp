@@ -1,4 +1,4 @@
-#include "core/state_digest.h"
+#include "app/state_digest.h"
 
 #include <cstring>
 
@@ -9,7 +9,7 @@
 #include "items/item.h"
 #include "menus/menu.h"
 #include "player/player.h"
-#include "stage/practice.h"
+#include "practice/practice.h"
 #include "stage/stage.h"
 
 namespace {

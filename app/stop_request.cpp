@@ -1,4 +1,4 @@
-#include "core/stop_request.h"
+#include "app/stop_request.h"
 
 #include <csignal>
 #include <initializer_list>

@@ -20,16 +20,16 @@
 #include <string>
 #include <vector>
 
+#include "app/game_assets.h"
+#include "app/main_loop.h"
+#include "app/run_recording.h"
 #include "boss/boss.h"
 #include "bullets/bullet.h"
-#include "core/game_assets.h"
 #include "core/game_context.h"
-#include "core/main_loop.h"
-#include "core/run_recording.h"
-#include "core/settings.h"
 #include "platform/frame_pacer.h"
 #include "platform/web/web_backend.h"
 #include "player/player.h"
+#include "profile/settings.h"
 
 EM_JS(void, PageFirstFrame, (double ms), { Module.kelvaroPage.firstFrame(ms); });
 EM_JS(void, PageReplayEnded, (), { Module.kelvaroPage.replayEnded(); });

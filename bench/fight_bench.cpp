@@ -9,13 +9,13 @@
 // Run from the build's run folder so the game finds its assets.
 #include <benchmark/benchmark.h>
 
+#include "app/main_loop.h"
 #include "boss/boss.h"
 #include "bullets/bullet.h"
 #include "core/game_context.h"
-#include "core/main_loop.h"
 #include "items/item.h"
 #include "platform/backend.h"
-#include "platform/recording_backend.h"
+#include "platform/headless/recording_backend.h"
 #include "player/player.h"
 
 namespace {

@@ -30,19 +30,19 @@
 #include <string>
 #include <vector>
 
+#include "app/game_assets.h"
+#include "app/main_loop.h"
+#include "app/run_recording.h"
 #include "boss/boss.h"
 #include "boss/maho.h"
 #include "bullets/bullet.h"
-#include "core/game_assets.h"
 #include "core/game_context.h"
-#include "core/main_loop.h"
-#include "core/run_recording.h"
 #include "input/input.h"
 #include "items/item.h"
 #include "platform/display_preferences.h"
-#include "platform/heap_pages.h"
-#include "platform/recording_backend.h"
+#include "platform/headless/recording_backend.h"
 #include "platform/sdl/sdl_backend_internal.h"
+#include "platform/system/heap_pages.h"
 #include "player/player.h"
 #include "stage/stage.h"
 

@@ -12,12 +12,12 @@
 
 #include <cstdlib>
 
+#include "app/main_loop.h"
 #include "bullets/bullet.h"
 #include "core/game_context.h"
-#include "core/main_loop.h"
 #include "items/item.h"
 #include "platform/backend.h"
-#include "platform/recording_backend.h"
+#include "platform/headless/recording_backend.h"
 #include "player/player.h"
 #include "tests/allocation_counter.h"
 

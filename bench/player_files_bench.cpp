@@ -7,9 +7,9 @@
 #include <filesystem>
 #include <string>
 
-#include "core/save_file.h"
-#include "core/settings.h"
-#include "stage/spell_history.h"
+#include "profile/save_file.h"
+#include "profile/settings.h"
+#include "profile/spell_history.h"
 
 namespace {
 std::string MakeFolder() {

@@ -9,7 +9,7 @@
 #include <random>
 #include <vector>
 
-#include "platform/rotated_sprite.h"
+#include "platform/canvas/rotated_sprite.h"
 
 namespace {
 constexpr int kCanvasWidth = 640, kCanvasHeight = 480;

@@ -2,7 +2,7 @@
 // adds to a start, on the built archive. Run from the run folder, where zelvor.dat is.
 #include <benchmark/benchmark.h>
 
-#include "core/game_assets.h"
+#include "app/game_assets.h"
 #include "platform/platform.h"
 
 namespace {

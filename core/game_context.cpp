@@ -11,9 +11,9 @@
 #include "menus/options.h"
 #include "menus/title.h"
 #include "player/player.h"
+#include "practice/practice.h"
 #include "stage/background.h"
 #include "stage/background_frame.h"
-#include "stage/practice.h"
 #include "stage/stage.h"
 
 GameContext gGame;

@@ -4,9 +4,9 @@
 
 #include <memory>
 
-#include "core/save_file.h"
-#include "core/settings.h"
 #include "platform/platform.h"
+#include "profile/save_file.h"
+#include "profile/settings.h"
 
 class Input;
 class Sound;

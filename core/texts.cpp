@@ -1,4 +1,4 @@
-#include "menus/options_text.h"
+#include "core/texts.h"
 
 namespace {
 constexpr const char* kEnglish[kTextCount] = {

@@ -3,7 +3,7 @@
 // their own lines.
 #pragma once
 
-#include "core/settings.h"
+#include "profile/settings.h"
 
 enum TextId {
   TextOptions,

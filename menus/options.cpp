@@ -9,7 +9,7 @@
 #include "core/helpers.h"
 #include "input/input.h"
 #include "menus/title.h"
-#include "stage/practice.h"
+#include "practice/practice.h"
 
 namespace {
 // The menus' auto-repeat: a held direction repeats after 20 passes, every 5th pass.

@@ -4,7 +4,7 @@
 // takes effect at once and is written to the settings file soon after.
 #pragma once
 
-#include "menus/options_text.h"
+#include "core/texts.h"
 #include "platform/platform.h"
 
 struct GameContext;

@@ -1,6 +1,6 @@
 // What a backend of the platform must provide. The free functions of platform.h forward here;
 // random numbers, file access and the folder search are shared by every backend and live in
-// random.cpp, files.cpp and folders.cpp.
+// random.cpp, system/files.cpp and system/folders.cpp.
 //
 // Two backends exist: SdlBackend (the real window, sound and joypads) and RecordingBackend
 // (no devices; records every call for tests and runs recorded games headless).
@@ -53,7 +53,7 @@ class PlatformBackend {
   virtual void SetBlend(int mode, int value) = 0;  // value already clamped
   virtual void SetSmoothScaling(int enabled) = 0;
   // 0, or the errno value of the cause (-1 for one without a number). Files go through
-  // WriteNewFile (new_file.h), which never writes through a taken name.
+  // WriteNewFile (system/new_file.h), which never writes through a taken name.
   virtual int SaveScreenBitmap(int x1, int y1, int x2, int y2, const char* path) = 0;
 
   // Text

@@ -1,11 +1,11 @@
-#include "stage/practice.h"
+#include "practice/practice.h"
 
 #include <algorithm>
 
 #include "boss/boss.h"
 #include "core/game_context.h"
 #include "core/helpers.h"
-#include "menus/options_text.h"
+#include "core/texts.h"
 #include "platform/platform.h"
 #include "player/player.h"
 

@@ -8,7 +8,7 @@
 // Start begins a game as the title does.
 #pragma once
 
-#include "stage/spell_history.h"
+#include "profile/spell_history.h"
 
 struct GameContext;
 

@@ -1,4 +1,4 @@
-#include "core/ini_file.h"
+#include "profile/ini_file.h"
 
 #include <fcntl.h>
 #include <ini.h>

@@ -1,4 +1,4 @@
-#include "core/save_file.h"
+#include "profile/save_file.h"
 
 #include <fcntl.h>
 #include <pwd.h>

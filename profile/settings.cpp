@@ -1,4 +1,4 @@
-#include "core/settings.h"
+#include "profile/settings.h"
 
 #include <strings.h>
 
@@ -6,11 +6,11 @@
 #include <cstdarg>
 #include <cstring>
 
-#include "core/ini_file.h"
-#include "core/save_file.h"
 #include "input/input.h"
 #include "platform/platform.h"
 #include "platform/quote_for_report.h"
+#include "profile/ini_file.h"
+#include "profile/save_file.h"
 
 namespace {
 constexpr int kKeyO = 24;

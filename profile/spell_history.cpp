@@ -1,13 +1,13 @@
-#include "stage/spell_history.h"
+#include "profile/spell_history.h"
 
 #include <strings.h>
 
 #include <algorithm>
 #include <cstring>
 
-#include "core/ini_file.h"
-#include "core/save_file.h"
 #include "platform/quote_for_report.h"
+#include "profile/ini_file.h"
+#include "profile/save_file.h"
 
 namespace {
 constexpr const char* kEntryNames[4] = {"fight_tries", "fight_captures", "practice_tries",

@@ -15,8 +15,8 @@
 #include "archive/archive_format.h"
 #include "archive/archive_reader.h"
 #include "archive/archive_writer.h"
-#include "platform/files.h"
 #include "platform/platform.h"
+#include "platform/system/files.h"
 #include "tests/temp_folder.h"
 
 namespace {

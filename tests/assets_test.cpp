@@ -10,9 +10,9 @@
 #include <string>
 #include <vector>
 
-#include "core/main_loop.h"
-#include "platform/files.h"
+#include "app/main_loop.h"
 #include "platform/platform.h"
+#include "platform/system/files.h"
 #include "tests/sound_energy_by_frequency.h"
 
 namespace {

@@ -1,7 +1,7 @@
 // The game's own pictures and effects: the list the start-up check reads is what the game
 // loads, and a missing, damaged or crafted archive stops the program before anything shows,
 // with one line that names the file and the reason.
-#include "core/game_assets.h"
+#include "app/game_assets.h"
 
 #include <gtest/gtest.h>
 
@@ -15,13 +15,13 @@
 #include <string>
 #include <vector>
 
+#include "app/main_loop.h"
 #include "archive/archive_format.h"
 #include "archive/archive_reader.h"
 #include "archive/archive_writer.h"
 #include "core/game_context.h"
-#include "core/main_loop.h"
+#include "platform/headless/recording_backend.h"
 #include "platform/platform.h"
-#include "platform/recording_backend.h"
 #include "tests/temp_folder.h"
 
 namespace {

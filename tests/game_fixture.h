@@ -6,9 +6,9 @@
 
 #include <string>
 
+#include "app/main_loop.h"
 #include "core/game_context.h"
-#include "core/main_loop.h"
-#include "platform/recording_backend.h"
+#include "platform/headless/recording_backend.h"
 
 class GameFixture : public ::testing::Test {
  protected:

@@ -1,4 +1,4 @@
-#include "platform/heap_pages.h"
+#include "platform/system/heap_pages.h"
 
 #include <gtest/gtest.h>
 

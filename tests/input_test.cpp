@@ -3,7 +3,7 @@
 
 #include <gtest/gtest.h>
 
-#include "platform/recording_backend.h"
+#include "platform/headless/recording_backend.h"
 
 namespace {
 class InputTest : public ::testing::Test {

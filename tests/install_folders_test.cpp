@@ -1,6 +1,6 @@
 // Where the game looks for its data, and where it puts screenshots, run from its run folder or
 // installed.
-#include "platform/install_folders.h"
+#include "platform/system/install_folders.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "platform/picture_memory.h"
+#include "platform/system/picture_memory.h"
 
 #include <gtest/gtest.h>
 

@@ -1,7 +1,7 @@
 // A sprite copied at its own size must land exactly as the rotated-sprite loop lands it at
 // scale 1, angle 0 with nearest sampling: under every blend, mirrored or not, across every
 // canvas edge, in either colour layout of the canvas.
-#include "platform/plain_sprite.h"
+#include "platform/canvas/plain_sprite.h"
 
 #include <gtest/gtest.h>
 

@@ -13,9 +13,9 @@
 #include <string>
 #include <vector>
 
-#include "core/save_file.h"
-#include "core/settings.h"
-#include "stage/spell_history.h"
+#include "profile/save_file.h"
+#include "profile/settings.h"
+#include "profile/spell_history.h"
 #include "tests/temp_folder.h"
 
 namespace {

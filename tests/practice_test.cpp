@@ -1,7 +1,7 @@
 // Spell practice and the spell history, headless: how a practice begins, how it ends in each
 // way a spell can end, what the history counts and how its file is kept, and recorded
 // practice runs replaying to the same digests.
-#include "stage/practice.h"
+#include "practice/practice.h"
 
 #include <gtest/gtest.h>
 #include <stdio.h>
@@ -11,11 +11,11 @@
 #include <string>
 #include <vector>
 
+#include "app/run_recording.h"
+#include "app/state_digest.h"
 #include "audio/bgm.h"
 #include "audio/sound.h"
 #include "boss/boss.h"
-#include "core/run_recording.h"
-#include "core/state_digest.h"
 #include "menus/options.h"
 #include "player/player.h"
 #include "stage/stage.h"

@@ -15,12 +15,12 @@
 #include <string>
 #include <vector>
 
+#include "app/main_loop.h"
+#include "app/run_recording.h"
+#include "app/state_digest.h"
 #include "boss/boss.h"
 #include "core/game_context.h"
-#include "core/main_loop.h"
-#include "core/run_recording.h"
-#include "core/state_digest.h"
-#include "platform/recording_backend.h"
+#include "platform/headless/recording_backend.h"
 #include "player/player.h"
 
 namespace {

@@ -1,7 +1,7 @@
 // The rotated-sprite loop draws eight or four canvas pixels at a time where it can; each wide
 // loop must leave every byte of the canvas as the one-pixel-at-a-time loop does, under every
 // blend, sampling, mirroring, angle, scale and clipping, whole canvas or a band of its rows.
-#include "platform/rotated_sprite.h"
+#include "platform/canvas/rotated_sprite.h"
 
 #include <gtest/gtest.h>
 

@@ -1,6 +1,6 @@
 // Recorded runs: the file round trip, damaged and cut files, what a recording may be written
 // over, and replays that check themselves against the digests stored in the recording.
-#include "core/run_recording.h"
+#include "app/run_recording.h"
 
 #include <gtest/gtest.h>
 #include <stdlib.h>
@@ -13,12 +13,12 @@
 #include <string>
 #include <vector>
 
+#include "app/main_loop.h"
+#include "app/state_digest.h"
+#include "app/stop_request.h"
 #include "core/game_context.h"
-#include "core/main_loop.h"
-#include "core/state_digest.h"
-#include "core/stop_request.h"
 #include "input/input.h"
-#include "platform/recording_backend.h"
+#include "platform/headless/recording_backend.h"
 #include "tests/file_size_limit.h"
 
 namespace {

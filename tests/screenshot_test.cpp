@@ -1,5 +1,5 @@
 // Numbered screenshots in the folder "snapshot".
-#include "core/screenshot.h"
+#include "app/screenshot.h"
 
 #include <gtest/gtest.h>
 #include <unistd.h>

@@ -1,6 +1,6 @@
 // The settings file: what each line gives, what a damaged line does (its entry keeps its
 // default, one report naming the file and the line), and how the file is written and found.
-#include "core/settings.h"
+#include "profile/settings.h"
 
 #include <gtest/gtest.h>
 #include <pwd.h>
@@ -15,8 +15,8 @@
 #include <string>
 #include <vector>
 
-#include "core/save_file.h"
 #include "platform/platform.h"
+#include "profile/save_file.h"
 #include "tests/temp_folder.h"
 
 namespace {

@@ -1,7 +1,7 @@
 // Sprites queued and drawn together, the canvas cut into bands that several threads draw at
 // once, must leave the canvas exactly as drawing each sprite as it comes does: overlapping
 // sprites in their order, sprites across band edges, a full queue, flushes in between.
-#include "platform/sprite_batch.h"
+#include "platform/canvas/sprite_batch.h"
 
 #include <gtest/gtest.h>
 

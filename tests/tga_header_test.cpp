@@ -1,6 +1,6 @@
 // The check a picture passes before anything is decoded or allocated for it: its declared size
 // against sane limits and against the bytes it has.
-#include "platform/tga_header.h"
+#include "platform/system/tga_header.h"
 
 #include <gtest/gtest.h>
 

@@ -15,7 +15,7 @@ if(revision STREQUAL "")
 endif()
 file(WRITE ${OUTPUT}.new
 "// Made by tools/build_identity.cmake at build time.
-#include \"core/build_identity.h\"
+#include \"app/build_identity.h\"
 
 const char* BuildIdentity() { return \"kelvaro ${revision}\"; }
 ")

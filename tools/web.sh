@@ -31,7 +31,7 @@ cmake --build build/release -j"$jobs" --target kelvaro_assets
 run=build/release/run
 key=$(sed -n 's/^KELVARO_ARCHIVE_KEY:STRING=//p' build/release/CMakeCache.txt)
 
-platform/web/build_deps.sh build/web-deps
+platform/web/kit/build_deps.sh build/web-deps
 prefix="$PWD/build/web-deps/prefix"
 emcmake cmake -S . -B build/web -DCMAKE_BUILD_TYPE=Release -DKELVARO_ARCHIVE_KEY="$key" \
   -DCMAKE_PREFIX_PATH="$prefix" -DCMAKE_FIND_ROOT_PATH="$prefix" >/dev/null
@@ -50,8 +50,9 @@ for track in bgm title; do
 done
 rm -rf "$site/fonts"
 mkdir -p "$site/fonts"
-/usr/bin/python3 platform/web/pack_fonts.py Georgia "$site/fonts" \
-  $(git ls-files 'core/*.cpp' 'menus/*.cpp' 'stage/*.cpp' 'boss/*.cpp' 'player/*.cpp' 'items/*.cpp')
+/usr/bin/python3 platform/web/kit/pack_fonts.py Georgia "$site/fonts" \
+  $(git ls-files 'app/*.cpp' 'core/*.cpp' 'profile/*.cpp' 'menus/*.cpp' 'stage/*.cpp' \
+    'practice/*.cpp' 'boss/*.cpp' 'player/*.cpp' 'items/*.cpp')
 # The files the page puts into the program's folder before starting it.
 (cd "$site" && { echo zelvor.dat; echo bgm.ogg; echo title.ogg; echo fonts/match.txt;
   ls fonts/*.ttf; } >files.txt)

@@ -1,8 +1,8 @@
-#include "platform/plain_sprite.h"
+#include "platform/canvas/plain_sprite.h"
 
 #include <algorithm>
 
-#include "platform/sprite_blend.h"
+#include "platform/canvas/sprite_blend.h"
 
 namespace {
 using namespace sprite_blend;

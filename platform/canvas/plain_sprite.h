@@ -3,7 +3,7 @@
 // equals one drawn by the rotated-sprite loop at scale 1, angle 0, nearest sampling.
 #pragma once
 
-#include "platform/rotated_sprite.h"
+#include "platform/canvas/rotated_sprite.h"
 
 struct PlainPlacement {
   int x = 0, y = 0;  // where the sprite's top-left corner lands

@@ -1,4 +1,4 @@
-#include "platform/rotated_sprite.h"
+#include "platform/canvas/rotated_sprite.h"
 
 #include <algorithm>
 #include <cmath>
@@ -18,7 +18,7 @@
 #define KELVARO_AVX2 __attribute__((target("avx2")))
 #endif
 
-#include "platform/sprite_blend.h"
+#include "platform/canvas/sprite_blend.h"
 
 namespace {
 using namespace sprite_blend;

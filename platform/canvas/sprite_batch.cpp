@@ -1,4 +1,4 @@
-#include "platform/sprite_batch.h"
+#include "platform/canvas/sprite_batch.h"
 
 #include <algorithm>
 #include <cmath>

@@ -10,8 +10,8 @@
 #include <thread>
 #include <vector>
 
-#include "platform/plain_sprite.h"
-#include "platform/rotated_sprite.h"
+#include "platform/canvas/plain_sprite.h"
+#include "platform/canvas/rotated_sprite.h"
 
 class SpriteBatch {
  public:

@@ -1,10 +1,10 @@
-#include "platform/recording_backend.h"
+#include "platform/headless/recording_backend.h"
 
 #include <cstring>
 
-#include "platform/files.h"
-#include "platform/new_file.h"
 #include "platform/platform_error.h"
+#include "platform/system/files.h"
+#include "platform/system/new_file.h"
 
 namespace {
 // Width and height from an 18-byte TGA header; false if the file is not one.

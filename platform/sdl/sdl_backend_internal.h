@@ -15,14 +15,14 @@
 #include <vector>
 
 #include "platform/backend.h"
+#include "platform/canvas/rotated_sprite.h"
+#include "platform/canvas/sprite_batch.h"
 #include "platform/display_preferences.h"
 #include "platform/frame_pacer.h"
 #include "platform/master_stage.h"
-#include "platform/picture_memory.h"
-#include "platform/rotated_sprite.h"
 #include "platform/sdl/sdl_pads.h"
 #include "platform/sdl/sdl_presenter.h"
-#include "platform/sprite_batch.h"
+#include "platform/system/picture_memory.h"
 
 // Turns Shift-JIS bytes into UTF-8 with Windows' CP932 table (plain SHIFT_JIS rejects or
 // decodes differently some of the game's characters); where the C library has only the plain

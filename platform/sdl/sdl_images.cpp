@@ -7,11 +7,11 @@
 #include <numbers>
 #include <vector>
 
-#include "platform/files.h"
-#include "platform/plain_sprite.h"
+#include "platform/canvas/plain_sprite.h"
+#include "platform/canvas/rotated_sprite.h"
 #include "platform/platform_error.h"
-#include "platform/rotated_sprite.h"
 #include "platform/sdl/sdl_backend_internal.h"
+#include "platform/system/files.h"
 
 namespace {
 struct TextureEdges {

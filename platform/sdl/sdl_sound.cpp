@@ -8,8 +8,8 @@
 // the device.
 #include <algorithm>
 
-#include "platform/files.h"
 #include "platform/sdl/sdl_backend_internal.h"
+#include "platform/system/files.h"
 
 namespace {
 constexpr int kMaxBuffersPerSound = 16;

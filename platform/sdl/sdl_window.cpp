@@ -8,11 +8,11 @@
 #include <string>
 #include <vector>
 
-#include "platform/files.h"
-#include "platform/new_file.h"
 #include "platform/platform_error.h"
 #include "platform/sdl/sdl_backend.h"
 #include "platform/sdl/sdl_backend_internal.h"
+#include "platform/system/files.h"
+#include "platform/system/new_file.h"
 
 std::unique_ptr<PlatformBackend> MakeSdlBackend(const DisplayPreferences& preferences) {
   return std::make_unique<SdlBackend>(preferences);

@@ -1,6 +1,6 @@
 // File access with the game's path conventions and the asset archive lookup: with lookup on,
 // a path is first looked for inside an archive named after one of its folders.
-#include "platform/files.h"
+#include "platform/system/files.h"
 
 #include <strings.h>
 #include <sys/stat.h>
@@ -14,10 +14,10 @@
 
 #include "archive/archive_format.h"
 #include "archive/archive_reader.h"
-#include "platform/picture_memory.h"
 #include "platform/platform.h"
 #include "platform/platform_error.h"
-#include "platform/tga_header.h"
+#include "platform/system/picture_memory.h"
+#include "platform/system/tga_header.h"
 
 namespace {
 constexpr int kMaxArchives = 512;

@@ -7,8 +7,8 @@
 #include <cstdint>
 #include <vector>
 
-#include "platform/picture_memory.h"
-#include "platform/tga_header.h"
+#include "platform/system/picture_memory.h"
+#include "platform/system/tga_header.h"
 
 constexpr int kMaxOpenFiles = 512;
 

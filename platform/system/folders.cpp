@@ -2,9 +2,9 @@
 #include <filesystem>
 #include <string>
 
-#include "platform/files.h"
-#include "platform/new_file.h"
 #include "platform/platform.h"
+#include "platform/system/files.h"
+#include "platform/system/new_file.h"
 
 namespace {
 bool MatchesWildcard(const char* pattern, const char* name) {

@@ -1,4 +1,4 @@
-#include "platform/heap_pages.h"
+#include "platform/system/heap_pages.h"
 
 #include <cstdint>
 #include <cstdlib>  // before the test: it says which C library this is

@@ -1,4 +1,4 @@
-#include "platform/install_folders.h"
+#include "platform/system/install_folders.h"
 
 #include <pwd.h>
 #include <unistd.h>

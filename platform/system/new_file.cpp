@@ -1,4 +1,4 @@
-#include "platform/new_file.h"
+#include "platform/system/new_file.h"
 
 #include <fcntl.h>
 #include <stdio.h>  // renameat2

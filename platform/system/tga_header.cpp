@@ -1,4 +1,4 @@
-#include "platform/tga_header.h"
+#include "platform/system/tga_header.h"
 
 #include <algorithm>
 #include <cstdio>

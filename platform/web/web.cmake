@@ -1,5 +1,5 @@
 # The browser build: the game and the SDL backend compiled for WebAssembly with Emscripten,
-# against the libraries platform/web/build_deps.sh builds from Debian's sources (pass their
+# against the libraries platform/web/kit/build_deps.sh builds from Debian's sources (pass their
 # prefix as CMAKE_PREFIX_PATH and CMAKE_FIND_ROOT_PATH). tools/web.sh does all of it.
 find_package(SDL2 REQUIRED CONFIG)
 find_package(SDL2_image REQUIRED CONFIG)
@@ -27,7 +27,7 @@ target_link_libraries(kelvaro_platform_web
   SDL2_ttf::SDL2_ttf-static SDL2_image::SDL2_image-static)
 
 # Linked to a script and a WebAssembly module; the page (platform/web/page/) is written by hand.
-add_executable(kelvaro_web platform/web/web_main.cpp)
+add_executable(kelvaro_web app/web_main.cpp)
 target_link_libraries(kelvaro_web PRIVATE kelvaro_game kelvaro_platform_web)
 set_target_properties(kelvaro_web PROPERTIES OUTPUT_NAME kelvaro SUFFIX ".js"
   RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/site)

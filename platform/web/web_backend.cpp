@@ -8,8 +8,8 @@
 #include <cstring>
 #include <string>
 
-#include "platform/files.h"
 #include "platform/platform_error.h"
+#include "platform/system/files.h"
 
 // The page's side of the backend (platform/web/page/kelvaro.js).
 EM_JS(void, PageShowCanvas, (const void* pixels, int width, int height, int pitch),

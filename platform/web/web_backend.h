@@ -1,6 +1,6 @@
 // The platform in a web page: the desktop's SDL backend built for WebAssembly, drawing into the
 // same canvas in memory with the same code, with what a page does differently: the HTML canvas
-// shown by the page, frames paced by the browser's animation frames (see web_main.cpp),
+// shown by the page, frames paced by the browser's animation frames (see app/web_main.cpp),
 // gamepads through the browser's Gamepad API, the full-screen question answered on the page,
 // screenshots offered as downloads, and the music as Ogg Vorbis.
 #pragma once

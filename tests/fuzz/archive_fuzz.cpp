@@ -11,7 +11,7 @@
 #include "archive/archive_codec.h"
 #include "archive/archive_format.h"
 #include "archive/archive_reader.h"
-#include "platform/tga_header.h"
+#include "platform/system/tga_header.h"
 
 #ifndef KELVARO_ARCHIVE_KEY
 #define KELVARO_ARCHIVE_KEY "kelvaro"

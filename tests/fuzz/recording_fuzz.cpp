@@ -7,7 +7,7 @@
 #include <cstdlib>
 #include <string>
 
-#include "core/run_recording.h"
+#include "app/run_recording.h"
 
 namespace {
 void Require(bool condition) {

@@ -15,13 +15,13 @@
 #include <random>
 #include <string>
 
+#include "app/main_loop.h"
 #include "boss/boss.h"
 #include "core/game_context.h"
-#include "core/main_loop.h"
 #include "menus/options.h"
-#include "platform/recording_backend.h"
+#include "platform/headless/recording_backend.h"
 #include "player/player.h"
-#include "stage/practice.h"
+#include "practice/practice.h"
 #include "stage/stage.h"
 #include "tests/allocation_counter.h"
 

@@ -7,9 +7,9 @@
 #include <string>
 #include <vector>
 
+#include "app/main_loop.h"
+#include "app/run_recording.h"
 #include "core/game_context.h"
-#include "core/main_loop.h"
-#include "core/run_recording.h"
 #include "platform/sdl/sdl_backend_internal.h"
 
 namespace {

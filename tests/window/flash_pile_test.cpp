@@ -11,10 +11,10 @@
 #include <filesystem>
 #include <string>
 
+#include "app/main_loop.h"
 #include "boss/boss.h"
 #include "bullets/bullet.h"
 #include "core/game_context.h"
-#include "core/main_loop.h"
 #include "platform/platform.h"
 #include "platform/sdl/sdl_backend_internal.h"
 #include "player/player.h"

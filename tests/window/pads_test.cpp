@@ -11,8 +11,8 @@
 #include <fstream>
 #include <string>
 
+#include "app/main_loop.h"
 #include "core/game_context.h"
-#include "core/main_loop.h"
 #include "input/input.h"
 #include "platform/platform.h"
 #include "platform/sdl/sdl_backend.h"

@@ -3,14 +3,14 @@
 # packages of the libraries the desktop build uses: zlib (the archive's checksums), SDL2,
 # FreeType, HarfBuzz, SDL2_ttf, SDL2_image (TGA only) and SDL2_mixer (WAV and Ogg Vorbis
 # only). Emscripten's own downloaded "ports" are not used. Everything lands in one prefix; a library already built at the same version with the
-# same patches is skipped. The one patch (platform/web/patches/) makes SDL's alpha blending
+# same patches is skipped. The one patch (platform/web/kit/patches/) makes SDL's alpha blending
 # compute what the desktop's x86 SDL computes, so both draw the same pixels.
 #
-#   platform/web/build_deps.sh [DEPS_DIR]    (default: build/web-deps)
+#   platform/web/kit/build_deps.sh [DEPS_DIR]    (default: build/web-deps)
 set -euo pipefail
 # A failed download inside $(fetch ...) stops the build too.
 shopt -s inherit_errexit
-cd "$(dirname "$0")/../.."
+cd "$(dirname "$0")/../../.."
 deps=$(realpath -m "${1:-build/web-deps}")
 prefix="$deps/prefix"
 jobs=$(nproc)
@@ -53,14 +53,14 @@ if [ ! -f "$lists_fresh" ] || [ -n "$(find "$lists_fresh" -mmin +1440)" ]; then
 fi
 
 # Unpacks the Debian source package NAME (with Debian's patches, then ours from
-# platform/web/patches/NAME/) into src/; prints its folder.
+# platform/web/kit/patches/NAME/) into src/; prints its folder.
 fetch() {
   local name=$1 version folder patches=() wanted
   version=$(apt-cache "${apt_options[@]}" showsrc "$name" | awk '/^Version:/ {print $2; exit}')
   # Without the epoch ("1:"): a colon in a folder name breaks search paths.
   folder="$deps/src/$name-${version#*:}"
   shopt -s nullglob
-  patches=("$PWD/platform/web/patches/$name"/*.patch)
+  patches=("$PWD/platform/web/kit/patches/$name"/*.patch)
   shopt -u nullglob
   wanted=$(cat /dev/null "${patches[@]}" | sha256sum | cut -c1-16)
   if [ -d "$folder" ] && [ "$(cat "$folder/.kelvaro-patches" 2>/dev/null)" != "$wanted" ]; then
@@ -121,7 +121,7 @@ sdl=$(fetch libsdl2)
 # SDL's configure checks, known for this SDL with this Emscripten (see the file).
 emscripten_version=$(emcc --version | grep -o '[0-9]\+\.[0-9]\+\.[0-9]\+' | head -1)
 if [ "$emscripten_version" = 3.1.6 ] && [[ "$sdl" == */libsdl2-2.26.5+dfsg-* ]]; then
-  known_results="$PWD/platform/web/sdl2_configure_results.cmake"
+  known_results="$PWD/platform/web/kit/sdl2_configure_results.cmake"
 fi
 build sdl2 "$sdl" -DSDL_SHARED=OFF -DSDL_STATIC=ON -DSDL_TEST=OFF
 known_results=
