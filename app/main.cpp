@@ -39,7 +39,7 @@
 #include "platform/sdl/sdl_backend.h"
 #include "platform/system/heap_pages.h"
 #include "platform/system/install_folders.h"
-#include "profile/settings.h"
+#include "profile/apply_settings.h"
 
 namespace {
 // Exit statuses (the README has the table).
@@ -225,15 +225,12 @@ int main(int argc, char** argv) {
   }
 
   // The player's files; a damaged entry is said here, before anything shows.
-  if (gGame.files.settings.Locate("XDG_CONFIG_HOME", ".config", "settings.ini")) {
-    LoadSettings(gGame.files.settings, gGame.settings, stderr);
-  }
-  gGame.files.history.Locate("XDG_DATA_HOME", ".local/share", "spell_history.ini");
+  gGame.profile.Open(stderr);
 
   // The display's choices: the player's settings, with what the environment forces laid over.
   std::string warnings;
   DisplayPreferences display = ApplyEnvironment(
-      DisplayFromSettings(gGame.settings),
+      DisplayFromSettings(gGame.profile.settings),
       [](const char* name) -> const char* { return std::getenv(name); }, warnings);
   for (size_t start = 0, end = 0; start < warnings.size(); start = end + 1) {
     end = std::min(warnings.find('\n', start), warnings.size());

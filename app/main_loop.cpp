@@ -15,6 +15,7 @@
 #include "menus/options.h"
 #include "platform/platform.h"
 #include "practice/practice.h"
+#include "profile/apply_settings.h"
 
 namespace {
 // "Kelvaro　～ Omrisel.　Ver 1.00" and the full-screen question, in Shift-JIS.
@@ -83,8 +84,8 @@ void TellAboutReplay(const RunRecording& replay, const RunOrigin& here) {
 // The full-screen question, unless the command line or the player's settings answer it.
 bool StartsWindowed(const GameContext& game) {
   if (game.windowedThisRun != -1) return game.windowedThisRun == 1;
-  if (game.settings.display != DisplayMode::Ask)
-    return game.settings.display == DisplayMode::Window;
+  if (game.profile.settings.display != DisplayMode::Ask)
+    return game.profile.settings.display == DisplayMode::Window;
   return !AskYesNo("Kelvaro", kFullScreenQuestion);
 }
 }  // namespace
@@ -97,7 +98,7 @@ bool StartUp(GameContext& game) {
   ChangeWindowMode(1);
   ChangeWindowMode(StartsWindowed(game) ? 1 : 0);
   SetScreenMode(640, 480, 32, 60);
-  ApplyVolumes(game.settings);
+  ApplyVolumes(game.profile.settings);
   if (PlatformStartup() == -1) return false;
 
   UseGameArchive();
@@ -118,7 +119,7 @@ bool StartUp(GameContext& game) {
   SeedRandom(GetTickMs());
   game.randomSeed = RandomInt(255);
   SeedRandom(game.randomSeed);
-  game.scene = SceneTitle;
+  game.ChangeScene(SceneTitle);
   game.whiteFade = 0;
 
   game.spellSheet = LoadImageFile("zelvor\\spell.tga");
@@ -128,7 +129,7 @@ bool StartUp(GameContext& game) {
 
   game.CreateObjects();
   game.input->ControlSetup();
-  BindControls(game.settings, *game.input);
+  BindControls(game.profile.settings, *game.input);
   SetDrawTarget(kDrawTargetBack);
   game.fontLarge =
       CreateFontToHandle("Georgia", 24, 8, kFontTypeAntialiasedEdge, -1, -1, 0, -1, -1);
@@ -157,12 +158,14 @@ bool RunMainLoopPass(GameContext& game, MainLoopState& loop) {
     if (loop.recorder != nullptr) loop.recorder->Append(Pad0Buttons(*game.input));
   }
   game.Update();
+  // The player's files are written between updates, the history only while no game is under way.
+  game.profile.SaveWhatIsDue(!game.InAGame());
   ++loop.updates;
   if (loop.updates % kDigestInterval == 0 && !CheckPoint(game, loop)) return false;
   game.Draw();
   PresentFrame();
 
-  bool snapshotKeyDown = ScreenshotButtonHeld(game.settings);
+  bool snapshotKeyDown = game.input->ScreenshotHeld();
   if (snapshotKeyDown && !loop.snapshotKeyWasDown) TakeScreenshot();
   loop.snapshotKeyWasDown = snapshotKeyDown;
 
@@ -172,8 +175,7 @@ bool RunMainLoopPass(GameContext& game, MainLoopState& loop) {
 
 void ShutDown(GameContext& game) {
   // What the player changed and played is kept before anything goes.
-  game.options->SaveIfChanged(game);
-  game.practice->SaveHistoryIfChanged(game);
+  game.profile.SaveAll();
   game.DestroyObjects();
   ReleaseImage(game.loadingLogo);
   game.loadingLogo = -1;
@@ -198,8 +200,7 @@ bool BeginRun(GameContext& game, MainLoopState& loop) {
     TellAboutReplay(*loop.replay, here);
     loop.practiceSpell = loop.replay->practiceSpell;
     // What changes while a recording is watched is not kept.
-    game.files.settings.writable = false;
-    game.files.history.writable = false;
+    game.profile.KeepNothing();
   }
   // A recording holds pad 0's buttons, not the keys a rebinding waits for.
   if (loop.replay != nullptr || loop.recorder != nullptr) game.options->rebindingAllowed = false;

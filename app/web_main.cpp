@@ -29,7 +29,6 @@
 #include "platform/frame_pacer.h"
 #include "platform/web/web_backend.h"
 #include "player/player.h"
-#include "profile/settings.h"
 
 EM_JS(void, PageFirstFrame, (double ms), { Module.kelvaroPage.firstFrame(ms); });
 EM_JS(void, PageReplayEnded, (), { Module.kelvaroPage.replayEnded(); });
@@ -212,10 +211,7 @@ int main(int argc, char** argv) {
     gRun.frameTimes.reserve(gRun.replay.passes.size());
   }
   // The player's settings and spell history, in the page's memory: kept for this visit only.
-  if (gGame.files.settings.Locate("XDG_CONFIG_HOME", ".config", "settings.ini")) {
-    LoadSettings(gGame.files.settings, gGame.settings, stderr);
-  }
-  gGame.files.history.Locate("XDG_DATA_HOME", ".local/share", "spell_history.ini");
+  gGame.profile.Open(stderr);
   // Screenshots of this visit go here and are offered as downloads.
   mkdir("snapshot", 0755);
   static WebBackend backend(gRun.options.fullScreen);

@@ -9,6 +9,7 @@
 
 #include "profile/save_file.h"
 #include "profile/settings.h"
+#include "profile/settings_file.h"
 #include "profile/spell_history.h"
 
 namespace {

@@ -150,12 +150,23 @@ void GameContext::ResetStage() {
   frameCount = 0;
 }
 
+void GameContext::StartGame() {
+  ChangeScene(ScenePlay);
+  player->ResetPlayer(*this);
+  ResetStage();
+}
+
 void GameContext::ReturnToTitle() {
-  scene = SceneTitle;
+  ChangeScene(SceneTitle);
   bgm->PlayMusic(MusicTitle);
+}
+
+bool GameContext::InAGame() const {
+  return scene == ScenePlay || scene == ScenePause || scene == SceneContinue;
 }
 
 void GameContext::ChangeScene(SceneId next) {
   scene = next;
-  menu->ResetCursor();
+  // The pause menu and the continue prompt open with their cursor on the first line.
+  if (next == ScenePause || next == SceneContinue) menu->ResetCursor();
 }

@@ -5,8 +5,7 @@
 #include <memory>
 
 #include "platform/platform.h"
-#include "profile/save_file.h"
-#include "profile/settings.h"
+#include "profile/profile.h"
 
 class Input;
 class Sound;
@@ -31,14 +30,6 @@ constexpr SceneId SceneContinue = 15;
 constexpr SceneId ScenePause = 18;
 // Beyond the first four: the options screen, reached from the title.
 constexpr SceneId SceneOptions = 30;
-
-// Where the player's files are kept. Start-up of the real program locates them; until then
-// (in tests, for instance) nothing is read or written.
-struct PlayerFiles {
-  PlayerFiles() { history.loses = "the spell history"; }
-  SaveFile settings;
-  SaveFile history;
-};
 
 struct GameContext {
   GameContext();
@@ -84,17 +75,21 @@ struct GameContext {
   ImageHandle loadingBar = -1;
   FontHandle fontLarge = -1;
 
-  // The player's settings in force (all at their defaults: the game as it always was), the files
-  // they and the spell history live in, and the command line's answer to the full-screen question
-  // for this run alone (-1: as the settings say; 1 windowed; 0 full screen).
-  Settings settings;
-  PlayerFiles files;
+  // The player's settings in force (all at their defaults: the game as it always was) and spell
+  // history, with their files; and the command line's answer to the full-screen question for
+  // this run alone (-1: as the settings say; 1 windowed; 0 full screen).
+  Profile profile;
   int windowedThisRun = -1;
 
   void Update();
   void Draw();
   void ResetStage();
+  // A new game from its first update: into play, the player and the stage as at a start.
+  void StartGame();
   void ReturnToTitle();
+  // A game is under way: in play, or in its pause menu or continue prompt.
+  bool InAGame() const;
+  // Every change of scene goes through here.
   void ChangeScene(SceneId next);
 
   // Creates the game objects in their order (start-up step 15); DestroyObjects undoes it.

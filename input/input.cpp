@@ -53,3 +53,10 @@ void Input::Poll() {
     }
   }
 }
+
+bool Input::ScreenshotHeld() const {
+  for (int key : screenshotKeys) {
+    if (key >= 0 && IsKeyDown(key) == 1) return true;
+  }
+  return screenshotPadBits != 0 && (ReadPadState(1) & screenshotPadBits) != 0;
+}

@@ -33,4 +33,10 @@ class Input {
   int padMask[kPads][kButtonsPerPad];
   // Further keys that hold a button of pad 0, from the player's settings; -1 for none.
   int extraKeys[kButtonsPerPad][kExtraKeys];
+
+  // The screenshot is no button of the game's: the main loop asks for it after each frame,
+  // and the devices are read at that moment.
+  bool ScreenshotHeld() const;
+  int screenshotKeys[kExtraKeys + 1] = {-1, -1, -1, -1};  // -1 for an empty place
+  int screenshotPadBits = 0;                              // of pad 0
 };

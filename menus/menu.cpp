@@ -79,19 +79,17 @@ void Menu::UpdatePause(GameContext& game) {
   MoveCursor(game);
   if (game.input->IsNewlyPressed(ButtonPause)) {
     game.sound->PlayEffect(EffectCancel);
-    game.scene = ScenePlay;
+    game.ChangeScene(ScenePlay);
   }
   // Tested after the pause button: pause and confirm together on "restart" end restarted.
   if (game.input->IsNewlyPressed(ButtonFocus)) {
     game.sound->PlayEffect(EffectOk);
     switch (cursor) {
       case 0:
-        game.scene = ScenePlay;
+        game.ChangeScene(ScenePlay);
         break;
       case 1:
-        game.scene = ScenePlay;
-        game.player->ResetPlayer(game);
-        game.ResetStage();
+        game.StartGame();
         break;
       case 2:
         game.ReturnToTitle();
@@ -111,7 +109,7 @@ void Menu::UpdateContinue(GameContext& game) {
     switch (cursor) {
       case 0:  // play on from where the game stopped, with a fresh set of lives
         game.player->ResetPlayer(game);
-        game.scene = ScenePlay;
+        game.ChangeScene(ScenePlay);
         break;
       case 1:
         game.ReturnToTitle();

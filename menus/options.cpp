@@ -10,6 +10,8 @@
 #include "input/input.h"
 #include "menus/title.h"
 #include "practice/practice.h"
+#include "profile/apply_settings.h"
+#include "profile/key_names.h"
 
 namespace {
 // The menus' auto-repeat: a held direction repeats after 20 passes, every 5th pass.
@@ -73,7 +75,7 @@ void DescribeControls(const Settings& s, int action, char* out, size_t capacity)
 }
 }  // namespace
 
-OptionsScreen::OptionsScreen(GameContext& game) : saved_(game.settings) {
+OptionsScreen::OptionsScreen(GameContext& game) {
   smallFont_ = CreateFontToHandle("Georgia", 16, 4, kFontTypeAntialiasedEdge, -1, -1, 0, -1, -1);
   // The spells' names, as the play-field frame shows them.
   for (int k = 0; k < 5; ++k) {
@@ -87,12 +89,12 @@ OptionsScreen::~OptionsScreen() {
 }
 
 const char* OptionsScreen::Text(const GameContext& game, TextId id) const {
-  return OptionsText(game.settings.language, id);
+  return OptionsText(game.profile.settings.language, id);
 }
 
 void OptionsScreen::Open(GameContext& game) {
   game.sound->PlayEffect(EffectOk);
-  game.scene = SceneOptions;
+  game.ChangeScene(SceneOptions);
   page = Page::Main;
   cursor = 0;
   capturing = -1;
@@ -113,7 +115,6 @@ int OptionsScreen::LineCount() const {
 
 void OptionsScreen::Update(GameContext& game) {
   if (noteFrames > 0) --noteFrames;
-  if (unsavedFrames >= 0 && ++unsavedFrames >= kSaveAfter) SaveIfChanged(game);
   if (capturing >= 0) {
     UpdateCapture(game);
     return;
@@ -144,19 +145,13 @@ void OptionsScreen::Update(GameContext& game) {
   }
 }
 
-void OptionsScreen::Changed(GameContext&) { unsavedFrames = 0; }
-
-void OptionsScreen::SaveIfChanged(GameContext& game) {
-  if (unsavedFrames < 0) return;
-  unsavedFrames = -1;
-  SaveSettings(game.files.settings, saved_, game.settings);
-}
+void OptionsScreen::Changed(GameContext& game) { game.profile.SettingsChanged(); }
 
 // A step left (-1) or right (+1) on the highlighted line of the main page; the change is
 // applied at once, and the cursor sound after it is heard at the new effect volume.
 void OptionsScreen::Change(GameContext& game, int step) {
   if (page != Page::Main) return;
-  Settings& s = game.settings;
+  Settings& s = game.profile.settings;
   switch (cursor) {
     case LineDisplay:
       s.display = static_cast<DisplayMode>(Wrap(static_cast<int>(s.display) + step, 3));
@@ -210,8 +205,8 @@ void OptionsScreen::Confirm(GameContext& game) {
       if (cursor < kActions) {
         StartCapture(game, cursor);
       } else if (cursor == kLineResetControls) {
-        game.settings.ResetControls();
-        BindControls(game.settings, *game.input);
+        game.profile.settings.ResetControls();
+        BindControls(game.profile.settings, *game.input);
         game.sound->PlayEffect(EffectOk);
         Note(game, TextControlsReset);
         Changed(game);
@@ -224,7 +219,7 @@ void OptionsScreen::Confirm(GameContext& game) {
     case Page::Practice:
       if (cursor < kLinePracticeBack) {
         game.sound->PlayEffect(EffectOk);
-        SaveIfChanged(game);
+        game.profile.SettingsSettled();
         int spell = cursor + 1;
         page = Page::Main;
         cursor = 0;
@@ -240,8 +235,8 @@ void OptionsScreen::Back(GameContext& game) {
   game.sound->PlayEffect(EffectCancel);
   switch (page) {
     case Page::Main:
-      SaveIfChanged(game);
-      game.scene = SceneTitle;
+      game.profile.SettingsSettled();
+      game.ChangeScene(SceneTitle);
       break;
     case Page::Controls:
       page = Page::Main;
@@ -293,7 +288,7 @@ void OptionsScreen::UpdateCapture(GameContext& game) {
 
 void OptionsScreen::EndCapture(GameContext& game, bool bound) {
   if (bound) {
-    BindControls(game.settings, *game.input);
+    BindControls(game.profile.settings, *game.input);
     game.sound->PlayEffect(EffectOk);
     Changed(game);
   } else {
@@ -304,7 +299,7 @@ void OptionsScreen::EndCapture(GameContext& game, bool bound) {
 }
 
 void OptionsScreen::BindKey(GameContext& game, int scanCode) {
-  Settings& s = game.settings;
+  Settings& s = game.profile.settings;
   int action = capturing;
   const char* name = KeyName(scanCode);
   const char* label = Text(game, static_cast<TextId>(TextActionUp + action));
@@ -344,7 +339,7 @@ void OptionsScreen::BindKey(GameContext& game, int scanCode) {
 }
 
 void OptionsScreen::BindPadBit(GameContext& game, int bit) {
-  Settings& s = game.settings;
+  Settings& s = game.profile.settings;
   int action = capturing;
   char name[32];
   std::snprintf(name, sizeof name, "Pad %s", PadBitName(bit) != nullptr ? PadBitName(bit) : "?");
@@ -426,7 +421,7 @@ void OptionsScreen::Draw(GameContext& game) {
 }
 
 void OptionsScreen::DrawMain(GameContext& game) {
-  const Settings& s = game.settings;
+  const Settings& s = game.profile.settings;
   char number[16];
   for (int line = 0; line < kMainLines; ++line) {
     const char* value = nullptr;
@@ -490,7 +485,7 @@ void OptionsScreen::DrawControls(GameContext& game) {
       if (line == capturing)
         std::snprintf(value, sizeof value, "...");
       else
-        DescribeControls(game.settings, line, value, sizeof value);
+        DescribeControls(game.profile.settings, line, value, sizeof value);
       DrawLine(game, line, y, Text(game, static_cast<TextId>(TextActionUp + line)), value,
                smallFont_);
     } else {
@@ -501,7 +496,7 @@ void OptionsScreen::DrawControls(GameContext& game) {
 }
 
 void OptionsScreen::DrawPractice(GameContext& game) {
-  const SpellHistory& history = game.practice->history;
+  const SpellHistory& history = game.profile.history;
   SetBlend(kBlendAlpha, 127);
   DrawRightAligned(Text(game, TextPracticeHeading), smallFont_, kValueRight, kHeadingY + 6,
                    White());

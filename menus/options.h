@@ -35,7 +35,6 @@ class OptionsScreen {
 
   static constexpr int kVolumeStep = 5;
   static constexpr int kCaptureFrames = 300;  // a rebinding waits five seconds for its key
-  static constexpr int kSaveAfter = 30;       // updates after the last change before writing
   static constexpr int kNoteFrames = 240;
 
   explicit OptionsScreen(GameContext& game);
@@ -44,8 +43,6 @@ class OptionsScreen {
   void Open(GameContext& game);  // from the title
   void Update(GameContext& game);
   void Draw(GameContext& game);
-  // Writes the settings file if a change has not been written yet.
-  void SaveIfChanged(GameContext& game);
 
   Page page = Page::Main;
   int cursor = 0;
@@ -53,7 +50,6 @@ class OptionsScreen {
   int captureFrames = 0;         // updates since the rebinding began
   bool waitForRelease = false;   // nothing is read until every key and pad button is up
   bool rebindingAllowed = true;  // off while a run is recorded or replayed: keys are not in it
-  int unsavedFrames = -1;        // updates since an unwritten change; -1 when all is written
   char note[160] = {};           // what the last action did, shown at the foot of the screen
   int noteFrames = 0;
 
@@ -77,8 +73,6 @@ class OptionsScreen {
                 FontHandle valueFont);
   const char* Text(const GameContext& game, TextId id) const;
 
-  // The settings as this game last read or wrote them: a save writes only what differs.
-  Settings saved_;
   FontHandle smallFont_ = -1;
   ImageHandle spellNames_[5] = {-1, -1, -1, -1, -1};
 };

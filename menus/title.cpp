@@ -4,7 +4,6 @@
 #include "core/game_context.h"
 #include "input/input.h"
 #include "menus/options.h"
-#include "player/player.h"
 
 Title::Title() {
   ImageHandle sheet = LoadImageFile("zelvor\\title.tga", 0);
@@ -21,7 +20,5 @@ void Title::Update(GameContext& game) {
     return;
   }
   game.sound->PlayEffect(EffectOk);
-  game.scene = ScenePlay;
-  game.player->ResetPlayer(game);
-  game.ResetStage();
+  game.StartGame();
 }

@@ -7,7 +7,7 @@
 #include "core/helpers.h"
 #include "core/texts.h"
 #include "platform/platform.h"
-#include "player/player.h"
+#include "profile/spell_history.h"
 
 namespace {
 // The attack index past the five: the boss fires nothing more.
@@ -18,10 +18,7 @@ bool SpellRunning(const Boss& boss) {
 }
 }  // namespace
 
-Practice::Practice(GameContext& game) {
-  LoadSpellHistory(game.files.history, history, stderr);
-  saved_ = history;
-}
+Practice::Practice(GameContext&) {}
 
 Practice::~Practice() = default;
 
@@ -29,9 +26,7 @@ void Practice::Start(GameContext& game, int spellNumber) {
   spell = std::clamp(spellNumber, 1, kSpells);
   ended = false;
   resultFrames = 0;
-  game.scene = ScenePlay;
-  game.player->ResetPlayer(game);
-  game.ResetStage();
+  game.StartGame();
 }
 
 void Practice::ShowResult(int spellNumber, bool wasCaptured) {
@@ -59,8 +54,8 @@ void Practice::WatchBoss(GameContext& game) {
   bool capture = boss.hitPoints <= 0;
   if (!capture && boss.timer >= 0) return;
   if (capture) {
-    history.CountCapture(tracked_, trackedInPractice_);
-    historyChanged_ = true;
+    game.profile.history.CountCapture(tracked_, trackedInPractice_);
+    game.profile.HistoryChanged();
   }
   if (spell != 0) {
     ended = true;
@@ -80,7 +75,6 @@ void Practice::Update(GameContext& game) {
     ended = false;
     if (game.scene == SceneTitle && resultFrames > 0) --resultFrames;
     if (game.scene != SceneTitle) resultFrames = 0;
-    SaveHistoryIfChanged(game);
     return;
   }
   if (game.scene != ScenePlay) return;  // a menu is open: nothing moves
@@ -89,8 +83,8 @@ void Practice::Update(GameContext& game) {
   if (tracked_ == 0 && !ended && SpellRunning(boss)) {
     tracked_ = boss.spellNumber;
     trackedInPractice_ = spell != 0;
-    history.CountTry(tracked_, trackedInPractice_);
-    historyChanged_ = true;
+    game.profile.history.CountTry(tracked_, trackedInPractice_);
+    game.profile.HistoryChanged();
   }
   if (!ended) return;
   // A restart from the pause menu puts the boss away: the practice begins again.
@@ -115,16 +109,10 @@ void Practice::Draw(GameContext& game) {
   SetBlend(kBlendAlpha, 160);
   FillBox(128, 200, 512, 280, PackColor(0, 0, 0), 1);
   SetBlend(kBlendNone, 255);
-  Language language = game.settings.language;
+  Language language = game.profile.settings.language;
   char line[64];
   std::snprintf(line, sizeof line, OptionsText(language, TextSpellNumber), resultSpell);
   DrawCentredText(line, game.fontLarge, 210, PackColor(255, 255, 255));
   DrawCentredText(OptionsText(language, captured ? TextCaptured : TextNotCaptured), game.fontLarge,
                   242, captured ? PackColor(255, 224, 128) : PackColor(200, 200, 220));
-}
-
-void Practice::SaveHistoryIfChanged(GameContext& game) {
-  if (!historyChanged_) return;
-  historyChanged_ = false;
-  SaveSpellHistory(game.files.history, saved_, history);
 }

@@ -8,8 +8,6 @@
 // Start begins a game as the title does.
 #pragma once
 
-#include "profile/spell_history.h"
-
 struct GameContext;
 
 class Practice {
@@ -24,8 +22,6 @@ class Practice {
   void WatchBoss(GameContext& game);
   void Update(GameContext& game);
   void Draw(GameContext& game);
-  // Writes the history file if a count changed since it was last written.
-  void SaveHistoryIfChanged(GameContext& game);
 
   static constexpr int kResultFrames = 180;  // three seconds
 
@@ -34,13 +30,10 @@ class Practice {
   int resultFrames = 0;   // frames left of the result on screen
   int resultSpell = 0;    // the spell the result speaks of
   bool captured = false;  // the result: captured or not
-  SpellHistory history;
 
  private:
   void ShowResult(int spellNumber, bool wasCaptured);
 
   int tracked_ = 0;  // the spell whose try was counted and whose end is awaited, or 0
   bool trackedInPractice_ = false;
-  bool historyChanged_ = false;
-  SpellHistory saved_;  // the history as this game last read or wrote it
 };

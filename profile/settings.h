@@ -6,14 +6,6 @@
 // left Shift, Escape and P.
 #pragma once
 
-#include <cstddef>
-#include <cstdio>
-
-#include "platform/display_preferences.h"
-
-class Input;
-class SaveFile;
-
 enum class DisplayMode { Ask, Window, FullScreen };
 enum class Picture { Auto, Sharp, Smooth };
 // How frames reach the screen; taken at start only (the window is made for its path).
@@ -63,35 +55,6 @@ struct Settings {
 bool ActionNeedsKey(int action);
 // Keys that no action may take: F11 switches between window and full screen.
 bool IsReservedKey(int scanCode);
-// Names of keys and pad inputs, as the settings file and the options screen write them.
-// nullptr for a key the game does not know.
-const char* KeyName(int scanCode);
-int KeyFromName(const char* name);  // -1 for an unknown name; case does not matter
-const char* PadBitName(int bit);    // "Up" ... "Button27"; nullptr for anything else
-int PadBitFromName(const char* name);
-const char* ActionName(int action);  // as in the file: "up", "focus", ...
-
-// Reads the settings file into `settings` (which starts from the defaults). A missing file
-// leaves the defaults; each line the game cannot use is reported on `report` with the file
-// and line, and that entry keeps its default. Returns the number of problems; when there
-// were any, the player's file is kept aside at the first save.
-int LoadSettings(SaveFile& file, Settings& settings, FILE* report);
-// The whole file as text, into `buffer`; its length, or 0 if it does not fit.
-size_t FormatSettings(const Settings& settings, char* buffer, size_t capacity);
-// Writes this game's changes to the settings file: each setting in which `settings` differs
-// from `saved` (what this game last read or wrote) is put on top of the file as it is at that
-// moment, so that what another game running at the same time kept stays. The keys count as one
-// setting, and so do the pad buttons. `saved` becomes `settings`; false if the file could not
-// be written (said once).
-bool SaveSettings(SaveFile& file, Settings& saved, const Settings& settings);
-// Puts into `onto` each setting that differs between `before` and `after`.
-void ApplySettingsChanges(const Settings& before, const Settings& after, Settings& onto);
-
-// The settings reaching the game: the key and pad bindings of pad 0 and the volumes, at
-// start-up and after every change on the options screen; the display's choices, which the
-// platform starts with (under what the environment forces) and takes again at every change.
-void BindControls(const Settings& settings, Input& input);
-void ApplyVolumes(const Settings& settings);
-DisplayPreferences DisplayFromSettings(const Settings& settings);
-// True while a key or pad button bound to the screenshot is held.
-bool ScreenshotButtonHeld(const Settings& settings);
+// The action's own key and pad bits, as a player who changed nothing has them.
+int DefaultKey(int action);
+int DefaultPadBits(int action);

@@ -15,6 +15,8 @@
 #include "audio/sound.h"
 #include "input/input.h"
 #include "menus/title.h"
+#include "profile/apply_settings.h"
+#include "profile/key_names.h"
 #include "tests/game_fixture.h"
 #include "tests/temp_folder.h"
 
@@ -30,8 +32,8 @@ class OptionsTest : public GameFixture {
   }
   // The settings file lives in the test's own folder, never in the tester's.
   void BeforeStartUp() override {
-    game.files.settings.SetPath((folder.path / "config" / "kelvaro").c_str(), "settings.ini");
-    game.files.settings.messages = nullptr;
+    game.profile.settingsFile.SetPath((folder.path / "config" / "kelvaro").c_str(), "settings.ini");
+    game.profile.settingsFile.messages = nullptr;
   }
   // Holds the keys for one pass, lets them go, and passes once more with nothing held.
   void Press(std::initializer_list<int> keys) {
@@ -58,7 +60,7 @@ class OptionsTest : public GameFixture {
   }
   std::vector<int> Keys(int action) const {
     std::vector<int> keys;
-    for (int key : game.settings.keys[action]) {
+    for (int key : game.profile.settings.keys[action]) {
       if (key >= 0) keys.push_back(key);
     }
     return keys;
@@ -136,7 +138,7 @@ TEST_F(OptionsTest, VolumesChangeAtOnceAndTheEffectsAreHeardAtTheNewLevel) {
   EXPECT_EQ(platform.masterMusic, 100);
   Press({kKeyLeft});
   Press({kKeyLeft});
-  EXPECT_EQ(game.settings.musicVolume, 90);
+  EXPECT_EQ(game.profile.settings.musicVolume, 90);
   EXPECT_EQ(platform.masterMusic, 90);
   // The title music plays on, heard at 90 % of its own volume.
   EXPECT_EQ(platform.EffectiveVolume(game.bgm->musicSlots[MusicTitle]), 255 * 90 / 100);
@@ -156,7 +158,7 @@ TEST_F(OptionsTest, VolumesChangeAtOnceAndTheEffectsAreHeardAtTheNewLevel) {
   }
   EXPECT_EQ(heardAt, (std::vector<int>{95, 90, 85}));
   EXPECT_EQ(platform.EffectiveVolume(game.sound->effectHandles[EffectOk]), 255 * 85 / 100);
-  EXPECT_EQ(game.settings.musicVolume, 90);  // the other volume stays
+  EXPECT_EQ(game.profile.settings.musicVolume, 90);  // the other volume stays
 }
 
 TEST_F(OptionsTest, DisplayChangesReachThePlatformAtOnce) {
@@ -166,9 +168,9 @@ TEST_F(OptionsTest, DisplayChangesReachThePlatformAtOnce) {
   OpenOptions();
   platform.ClearLog();
   Press({kKeyRight});
-  EXPECT_EQ(game.settings.display, DisplayMode::Window);
+  EXPECT_EQ(game.profile.settings.display, DisplayMode::Window);
   Press({kKeyRight});
-  EXPECT_EQ(game.settings.display, DisplayMode::FullScreen);
+  EXPECT_EQ(game.profile.settings.display, DisplayMode::FullScreen);
   EXPECT_EQ(platform.calls,
             (std::vector<std::string>{"ChangeWindowMode(1)", "ChangeWindowMode(0)"}));
   Press({kKeyDown});
@@ -290,7 +292,7 @@ TEST_F(OptionsTest, PadButtonsRebindAndMoveThroughTheScreen) {
   Pass();
   platform.padBits[0] = 0;
   Pass();
-  EXPECT_EQ(game.settings.padBits[ActionPause], 16 << 8 | 16 << 3);
+  EXPECT_EQ(game.profile.settings.padBits[ActionPause], 16 << 8 | 16 << 3);
   platform.padBits[0] = 16 << 3;
   game.input->Poll();
   EXPECT_TRUE(game.input->IsHeld(ButtonPause));
@@ -303,19 +305,19 @@ TEST_F(OptionsTest, PadButtonsRebindAndMoveThroughTheScreen) {
   platform.padBits[0] = 0;
   Pass();
   EXPECT_STREQ(screen().note, "Pad Button2 is already used for Focus / confirm");
-  EXPECT_EQ(game.settings.padBits[ActionFocus], 32);
+  EXPECT_EQ(game.profile.settings.padBits[ActionFocus], 32);
 }
 
 TEST_F(OptionsTest, ResetPutsKeysAndPadBack) {
   OpenControlsAt(ActionFocus);
   Rebind(kKeyZ);
-  game.settings.padBits[ActionUp] = 16 << 5;
+  game.profile.settings.padBits[ActionUp] = 16 << 5;
   screen().cursor = OptionsScreen::kLineResetControls;
   Press({kKeyLeftShift});
   Settings defaults;
   for (int a = 0; a < kActions; ++a) {
     EXPECT_EQ(Keys(a), std::vector<int>{defaults.keys[a][0]});
-    EXPECT_EQ(game.settings.padBits[a], defaults.padBits[a]);
+    EXPECT_EQ(game.profile.settings.padBits[a], defaults.padBits[a]);
   }
   EXPECT_EQ(game.input->extraKeys[ButtonFocus][0], -1);
 }
@@ -337,7 +339,7 @@ TEST_F(OptionsTest, NothingIsWrittenUntilSomethingChanges) {
   PressTimes(kKeyDown, OptionsScreen::LineEffects);
   Press({kKeyLeft});
   // Written a moment after the last change, while the screen is still open.
-  Passes(OptionsScreen::kSaveAfter);
+  Passes(Profile::kSettleUpdates);
   EXPECT_EQ(game.scene, SceneOptions);
   EXPECT_NE(folder.Read("config/kelvaro/settings.ini").find("effects = 95\n"), std::string::npos);
 }
@@ -347,7 +349,7 @@ TEST_F(OptionsTest, TheLanguageSettingShowsTheLinesInJapanese) {
   PressTimes(kKeyDown, OptionsScreen::LineLanguage);
   Press({kKeyRight});
   Pass();
-  EXPECT_EQ(game.settings.language, Language::Japanese);
+  EXPECT_EQ(game.profile.settings.language, Language::Japanese);
   EXPECT_TRUE(Drew("\x83\x49\x83\x76\x83\x56\x83\x87\x83\x93"));  // オプション
   EXPECT_TRUE(Drew("\x93\xfa\x96\x7b\x8c\xea"));                  // 日本語
   EXPECT_FALSE(Drew("Options"));
@@ -359,7 +361,7 @@ class SettingsAtStartTest : public OptionsTest {
  protected:
   void BeforeStartUp() override {
     OptionsTest::BeforeStartUp();
-    game.settings = given;
+    game.profile.settings = given;
     game.windowedThisRun = windowedThisRun;
   }
   Settings given;

@@ -15,6 +15,7 @@
 
 #include "profile/save_file.h"
 #include "profile/settings.h"
+#include "profile/settings_file.h"
 #include "profile/spell_history.h"
 #include "tests/temp_folder.h"
 

@@ -33,8 +33,8 @@ class PracticeTest : public GameFixture {
     Passes(3);
   }
   void BeforeStartUp() override {
-    game.files.history.SetPath((folder.path / "data" / "kelvaro").c_str(), "spell_history.ini");
-    game.files.history.messages = nullptr;
+    game.profile.historyFile.SetPath((folder.path / "data" / "kelvaro").c_str(), "spell_history.ini");
+    game.profile.historyFile.messages = nullptr;
   }
   Practice& practice() { return *game.practice; }
   Boss& boss() { return *game.boss; }
@@ -113,9 +113,9 @@ TEST_F(PracticeTest, ACaptureShowsItselfThenTheTitleReturns) {
   EXPECT_EQ(game.scene, SceneTitle);
   EXPECT_EQ(practice().spell, 0);
   EXPECT_TRUE(platform.Sound(game.bgm->musicSlots[MusicTitle])->playing);
-  EXPECT_EQ(practice().history.practice[2].tries, 1);
-  EXPECT_EQ(practice().history.practice[2].captures, 1);
-  EXPECT_EQ(practice().history.fight[2].tries, 0);
+  EXPECT_EQ(game.profile.history.practice[2].tries, 1);
+  EXPECT_EQ(game.profile.history.practice[2].captures, 1);
+  EXPECT_EQ(game.profile.history.fight[2].tries, 0);
   // Written once back at the title.
   Pass();
   EXPECT_NE(HistoryFile().find("[spell3]\nfight_tries = 0\nfight_captures = 0\n"
@@ -135,8 +135,8 @@ TEST_F(PracticeTest, ATimeoutIsNoCapture) {
   EXPECT_TRUE(Drew("Spell not captured"));
   Passes(Practice::kResultFrames);
   EXPECT_EQ(game.scene, SceneTitle);
-  EXPECT_EQ(practice().history.practice[0].tries, 1);
-  EXPECT_EQ(practice().history.practice[0].captures, 0);
+  EXPECT_EQ(game.profile.history.practice[0].tries, 1);
+  EXPECT_EQ(game.profile.history.practice[0].captures, 0);
 }
 
 TEST_F(PracticeTest, GivingUpShowsTheResultOnTheTitle) {
@@ -168,8 +168,8 @@ TEST_F(PracticeTest, GivingUpShowsTheResultOnTheTitle) {
     EXPECT_FALSE(Drew("Spell not captured"));
     EXPECT_EQ(game.scene, SceneTitle);
   }
-  EXPECT_EQ(practice().history.practice[1].tries, 2);
-  EXPECT_EQ(practice().history.practice[1].captures, 0);
+  EXPECT_EQ(game.profile.history.practice[1].tries, 2);
+  EXPECT_EQ(game.profile.history.practice[1].captures, 0);
 }
 
 TEST_F(PracticeTest, ARestartBeginsThePracticedSpellAgain) {
@@ -185,8 +185,8 @@ TEST_F(PracticeTest, ARestartBeginsThePracticedSpellAgain) {
   EXPECT_EQ(boss().attackIndex, 3);
   RunIntoTheSpell();
   EXPECT_EQ(boss().spellNumber, 4);
-  EXPECT_EQ(practice().history.practice[3].tries, 2);
-  EXPECT_EQ(practice().history.practice[3].captures, 0);
+  EXPECT_EQ(game.profile.history.practice[3].tries, 2);
+  EXPECT_EQ(game.profile.history.practice[3].captures, 0);
 }
 
 TEST_F(PracticeTest, FullFightsCountTheirSpellsApart) {
@@ -198,7 +198,7 @@ TEST_F(PracticeTest, FullFightsCountTheirSpellsApart) {
   EXPECT_FALSE(practice().ended);  // a full fight goes on to the next spell
   RunIntoTheSpell();
   EXPECT_EQ(boss().spellNumber, 2);
-  const SpellHistory& h = practice().history;
+  const SpellHistory& h = game.profile.history;
   EXPECT_EQ(h.fight[0].tries, 1);
   EXPECT_EQ(h.fight[0].captures, 1);
   EXPECT_EQ(h.fight[1].tries, 1);
@@ -211,8 +211,8 @@ TEST_F(PracticeTest, FullFightsCountTheirSpellsApart) {
 }
 
 TEST_F(PracticeTest, ThePracticeListShowsTheHistoryAndStartsAPractice) {
-  practice().history.fight[0] = {3, 1};
-  practice().history.practice[0] = {2, 0};
+  game.profile.history.fight[0] = {3, 1};
+  game.profile.history.practice[0] = {2, 0};
   Press({0x18});  // O
   for (int i = 0; i < OptionsScreen::LinePractice; ++i) Press({kKeyDown});
   Press({kKeyLeftShift});

@@ -16,7 +16,10 @@
 #include <vector>
 
 #include "platform/platform.h"
+#include "profile/apply_settings.h"
+#include "profile/key_names.h"
 #include "profile/save_file.h"
+#include "profile/settings_file.h"
 #include "tests/temp_folder.h"
 
 namespace {

@@ -123,8 +123,8 @@ int main(int argc, char** argv) {
     std::perror("kelvaro_soak: mkdtemp");
     return 1;
   }
-  gGame.files.settings.SetPath(folder.c_str(), "settings.ini");
-  gGame.files.history.SetPath(folder.c_str(), "spell_history.ini");
+  gGame.profile.settingsFile.SetPath(folder.c_str(), "settings.ini");
+  gGame.profile.historyFile.SetPath(folder.c_str(), "spell_history.ini");
   if (!StartUp(gGame)) {
     std::fprintf(stderr, "kelvaro_soak: start-up failed\n");
     return 1;
