@@ -131,8 +131,7 @@ bool StartUp(GameContext& game) {
   game.input->ControlSetup();
   BindControls(game.profile.settings, *game.input);
   SetDrawTarget(kDrawTargetBack);
-  game.fontLarge =
-      CreateFontToHandle("Georgia", 24, 8, kFontTypeAntialiasedEdge, -1, -1, 0, -1, -1);
+  game.fontLarge = CreateFontToHandle("Georgia", 24, 8, kFontTypeAntialiasedEdge);
   ReleaseImage(loadingBackground);
   game.bgm->PlayMusic(MusicTitle);
   SetSmoothScaling(1);

@@ -18,6 +18,8 @@ constexpr long long kLargestNumber = 999'999'999'999'999'999;
 // Names taken between the scan and the save (another copy of the game, a file put there by
 // hand) are passed over, a few times at most.
 constexpr int kAttempts = 16;
+// Longer paths than the system takes are refused by it; one is never cut to fit.
+constexpr size_t kMaxPath = 4096;
 
 std::string gFolder = "snapshot";
 
@@ -53,7 +55,7 @@ const char* ScreenshotFolder() { return gFolder.c_str(); }
 void TakeScreenshot() {
   // A screenshot that cannot be saved costs one line on standard error; the game plays on.
   int error = 0;
-  if (MakeFolder(gFolder.c_str(), &error) != 0) {
+  if (MakeHostFolder(gFolder.c_str(), &error) != 0) {
     std::fprintf(stderr, "kelvaro: screenshot not saved: cannot make the folder \"%s\": %s\n",
                  gFolder.c_str(), std::strerror(error));
     return;
@@ -61,7 +63,7 @@ void TakeScreenshot() {
   // Numbering goes on from the highest number in the folder, so nothing is ever overwritten;
   // folders and links count, as they hold their names.
   long long highest = 0;
-  FindFiles(gFolder.c_str(), "zelvor*.bmp", NoteNumber, &highest);
+  FindFilesInHostFolder(gFolder.c_str(), "zelvor*.bmp", NoteNumber, &highest);
   for (int attempt = 0; attempt < kAttempts; ++attempt) {
     if (highest >= kLargestNumber) {
       std::fprintf(stderr,
@@ -71,9 +73,14 @@ void TakeScreenshot() {
       return;
     }
     long long number = highest + 1;
-    char path[4096 + 32];
-    std::snprintf(path, sizeof path, "%s\\zelvor%03lld.bmp", gFolder.c_str(), number);
-    if (SaveScreenBitmap(0, 0, 640, 480, path, &error) == 0) return;
+    // The host's own separator: the folder is a path of the system's, not one of the game's.
+    char path[kMaxPath];
+    int length = std::snprintf(path, sizeof path, "%s/zelvor%03lld.bmp", gFolder.c_str(), number);
+    if (length < 0 || static_cast<size_t>(length) >= sizeof path) {
+      error = ENAMETOOLONG;
+    } else if (SaveScreenBitmapToHostPath(0, 0, 640, 480, path, &error) == 0) {
+      return;
+    }
     if (error != EEXIST) {
       std::fprintf(stderr, "kelvaro: screenshot %s/zelvor%03lld.bmp not saved: %s\n",
                    gFolder.c_str(), number, std::strerror(error));

@@ -4,7 +4,8 @@
 
 void TakeScreenshot();
 
-// The folder screenshots go to: "snapshot" in the working folder unless start-up picked
-// another one (the player's data folder when the game is installed). Kept as given.
+// The folder screenshots go to, a path of the system's own: "snapshot" in the working folder
+// unless start-up picked another one (the player's data folder when the game is installed).
+// Kept as given, whatever its length and whatever characters its names hold.
 void SetScreenshotFolder(const char* folder);
 const char* ScreenshotFolder();

@@ -8,7 +8,7 @@ constexpr int kStageSlots = 4;
 // Music streams from its loose file while it plays instead of being decoded whole.
 SoundHandle LoadStreamed(const char* path) {
   SetSoundLoadMode(kSoundLoadStream);
-  SoundHandle handle = LoadSound(path, kMusicBuffers, -1);
+  SoundHandle handle = LoadSound(path, kMusicBuffers);
   SetSoundLoadMode(kSoundLoadDecode);
   return handle;
 }
@@ -21,7 +21,7 @@ BGM::BGM() {
 }
 
 BGM::~BGM() {
-  for (SoundHandle slot : musicSlots) ReleaseSound(slot, 0);
+  for (SoundHandle slot : musicSlots) ReleaseSound(slot);
 }
 
 void BGM::ApplyMusicVolume() {
@@ -31,7 +31,7 @@ void BGM::ApplyMusicVolume() {
 void BGM::LoadStageMusic() {
   // Releasing stops the stage music too, so a restart always begins it afresh.
   for (int slot = 0; slot < kStageSlots; ++slot) {
-    ReleaseSound(musicSlots[slot], 0);
+    ReleaseSound(musicSlots[slot]);
     musicSlots[slot] = -1;
   }
   musicSlots[MusicStage] = LoadStreamed("bgm.wav");
@@ -48,7 +48,7 @@ void BGM::PlayMusic(int slot) {
       break;
     }
   }
-  StartSound(musicSlots[slot], kPlayLoop, 1);
+  StartSound(musicSlots[slot], kPlayLoop);
 }
 
 void BGM::StopMusic() {

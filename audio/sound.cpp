@@ -18,7 +18,7 @@ constexpr int kSecondShotSlot = 20;
 constexpr int kEffectBuffers = 3;
 
 void LoadEffect(SoundHandle* handles, int slot) {
-  handles[slot] = LoadSound(kEffectFiles[slot], kEffectBuffers, -1);
+  handles[slot] = LoadSound(kEffectFiles[slot], kEffectBuffers);
 }
 }  // namespace
 
@@ -40,7 +40,7 @@ Sound::Sound(GameContext& game) : game_(game) {
 }
 
 Sound::~Sound() {
-  for (SoundHandle handle : effectHandles) ReleaseSound(handle, 0);
+  for (SoundHandle handle : effectHandles) ReleaseSound(handle);
 }
 
 void Sound::ApplyEffectVolume() {
@@ -54,6 +54,6 @@ void Sound::PlayEffect(int index) {
   if (index < 0 || index >= kEffectSlots) return;
   // A request too soon after the last start of the same effect is dropped, not queued.
   if (minInterval[index] != 0 && game_.frameCount <= lastStart[index] + minInterval[index]) return;
-  StartSound(effectHandles[index], kPlayOnce, 1);
+  StartSound(effectHandles[index], kPlayOnce);
   lastStart[index] = game_.frameCount;
 }

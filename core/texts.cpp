@@ -116,7 +116,7 @@ constexpr const char* kJapanese[kTextCount] = {
 };
 }  // namespace
 
-const char* OptionsText(Language language, TextId id) {
+const char* GameText(Language language, TextId id) {
   if (id < 0 || id >= kTextCount) return "";
   return language == Language::Japanese ? kJapanese[id] : kEnglish[id];
 }

@@ -1,6 +1,6 @@
-// The lines of the options screen and of spell practice, in English and in Japanese
-// (Shift-JIS, as every text of the game). The pause menu and the continue prompt keep
-// their own lines.
+// The game's texts table: every line the game writes beyond its pictures, in English and in
+// Japanese (Shift-JIS, as every text of the game). Today it holds the options screen and spell
+// practice; the pause menu and the continue prompt keep their designed lines in menus/menu.cpp.
 #pragma once
 
 #include "profile/settings.h"
@@ -55,4 +55,5 @@ enum TextId {
   kTextCount
 };
 
-const char* OptionsText(Language language, TextId id);
+// The line `id` in `language`.
+const char* GameText(Language language, TextId id);

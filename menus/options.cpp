@@ -47,8 +47,8 @@ int BitCount(int bits) {
 uint32_t White() { return PackColor(255, 255, 255); }
 
 void DrawRightAligned(const char* text, FontHandle font, int right, int y, uint32_t colour) {
-  int width = MeasureTextWithFont(text, static_cast<int>(std::strlen(text)), font, 0);
-  DrawTextWithFont(right - width, y, text, colour, font, 0, 0);
+  int width = MeasureTextWithFont(text, static_cast<int>(std::strlen(text)), font);
+  DrawTextWithFont(right - width, y, text, colour, font, 0);
 }
 
 // "LeftShift, Z   Pad Button2": the keys of an action, then its pad inputs.
@@ -76,7 +76,7 @@ void DescribeControls(const Settings& s, int action, char* out, size_t capacity)
 }  // namespace
 
 OptionsScreen::OptionsScreen(GameContext& game) {
-  smallFont_ = CreateFontToHandle("Georgia", 16, 4, kFontTypeAntialiasedEdge, -1, -1, 0, -1, -1);
+  smallFont_ = CreateFontToHandle("Georgia", 16, 4, kFontTypeAntialiasedEdge);
   // The spells' names, as the play-field frame shows them.
   for (int k = 0; k < 5; ++k) {
     spellNames_[k] = CutSubImage((k % kSpellStripsAcross) * 256, (k / kSpellStripsAcross) * 16, 256,
@@ -89,7 +89,7 @@ OptionsScreen::~OptionsScreen() {
 }
 
 const char* OptionsScreen::Text(const GameContext& game, TextId id) const {
-  return OptionsText(game.profile.settings.language, id);
+  return GameText(game.profile.settings.language, id);
 }
 
 void OptionsScreen::Open(GameContext& game) {
@@ -370,7 +370,7 @@ void OptionsScreen::DrawLine(GameContext& game, int index, int y, const char* la
     SetBlend(kBlendNone, 255);
   else
     SetBlend(kBlendAlpha, 127);
-  DrawTextWithFont(kLabelX, y, label, White(), game.fontLarge, 0, 0);
+  DrawTextWithFont(kLabelX, y, label, White(), game.fontLarge, 0);
   if (value != nullptr) {
     int offset = valueFont == game.fontLarge ? 0 : 5;
     DrawRightAligned(value, valueFont, kValueRight, y + offset, White());
@@ -509,7 +509,7 @@ void OptionsScreen::DrawPractice(GameContext& game) {
                   history.practice[spell].tries);
     DrawLine(game, spell, y, label, nullptr, smallFont_);
     DrawImage(kValueRight - 256, y + 8, spellNames_[spell], 1);
-    DrawTextWithFont(kLabelX + 16, y + 30, stats, White(), smallFont_, 0, 0);
+    DrawTextWithFont(kLabelX + 16, y + 30, stats, White(), smallFont_, 0);
   }
   DrawLine(game, kLinePracticeBack, kFirstLineY + kSpells * kPracticeStep, Text(game, TextBack),
            nullptr, smallFont_);

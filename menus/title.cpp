@@ -6,12 +6,12 @@
 #include "menus/options.h"
 
 Title::Title() {
-  ImageHandle sheet = LoadImageFile("zelvor\\title.tga", 0);
+  ImageHandle sheet = LoadImageFile("zelvor\\title.tga");
   titlePicture = CutSubImage(0, 0, 640, 480, sheet);
-  ReleaseImage(sheet, 0);
+  ReleaseImage(sheet);
 }
 
-Title::~Title() { ReleaseImage(titlePicture, 0); }
+Title::~Title() { ReleaseImage(titlePicture); }
 
 void Title::Update(GameContext& game) {
   // Only a fresh press starts: a button still held from the last game does not.

@@ -2,8 +2,27 @@
 // random numbers, file access and the folder search are shared by every backend and live in
 // random.cpp, system/files.cpp and system/folders.cpp.
 //
-// Two backends exist: SdlBackend (the real window, sound and joypads) and RecordingBackend
-// (no devices; records every call for tests and runs recorded games headless).
+// The backends:
+//   SdlBackend        platform/sdl/       the real window, sound and pads, on desktops
+//   WebBackend        platform/web/       the SDL backend in a web page (WebAssembly), with the
+//                                         page's own pads, downloads and focus
+//   RecordingBackend  platform/headless/  no devices: records every call for tests, and runs
+//                                         recorded games headless
+// The SDL and web backends draw into the software canvas of platform/canvas/.
+//
+// A new backend, step by step:
+//   1. A folder of its own under platform/, and a class deriving from PlatformBackend with
+//      every pure function below; RecordingBackend is the smallest complete example.
+//   2. Files and folders come from platform/system/ (never its own copies): pictures and sounds
+//      are read with ReadWholePicture / ReadWholeAssetFile, screenshots written with
+//      WriteNewFile, which never writes through a taken name.
+//   3. SaveScreenBitmap gets the system's own path; game paths ("zelvor\\x.tga") reach the
+//      other functions and go through ToHostPath.
+//   4. Startup returns -1 (with SetPlatformError) when the backend cannot run at all; the game
+//      then stops with the platform's error, nothing shown.
+//   5. A main in app/ picks it (UseBackend) before start-up; nothing of the game changes.
+//   6. The logic suite's tests run on RecordingBackend; give the new one window tests of its
+//      own (tests/window/ for SDL, tests/web/ for the page).
 #pragma once
 
 #include "platform/platform.h"
@@ -52,9 +71,10 @@ class PlatformBackend {
   virtual void DrawPoint(int x, int y, uint32_t colour) = 0;
   virtual void SetBlend(int mode, int value) = 0;  // value already clamped
   virtual void SetSmoothScaling(int enabled) = 0;
-  // 0, or the errno value of the cause (-1 for one without a number). Files go through
-  // WriteNewFile (system/new_file.h), which never writes through a taken name.
-  virtual int SaveScreenBitmap(int x1, int y1, int x2, int y2, const char* path) = 0;
+  // 0, or the errno value of the cause (-1 for one without a number). `hostPath` is the
+  // system's own path, taken as it is. Files go through WriteNewFile (system/new_file.h), which
+  // never writes through a taken name.
+  virtual int SaveScreenBitmap(int x1, int y1, int x2, int y2, const char* hostPath) = 0;
 
   // Text
   virtual FontHandle CreateFont(const char* face, int size, int thickness, int fontType) = 0;

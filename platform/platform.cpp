@@ -6,6 +6,7 @@
 
 #include "platform/backend.h"
 #include "platform/platform_error.h"
+#include "platform/system/host_path.h"
 
 namespace {
 PlatformBackend* gBackend = nullptr;
@@ -65,7 +66,7 @@ int GetTickMs() { return gBackend->GetTickMs(); }
 int IsKeyDown(int scanCode) { return gBackend->IsKeyDown(scanCode); }
 int ReadPadState(int pad) { return gBackend->ReadPadState(pad); }
 
-ImageHandle LoadImageFile(const char* path, int) { return gBackend->LoadImageFile(path); }
+ImageHandle LoadImageFile(const char* path) { return gBackend->LoadImageFile(path); }
 
 int LoadImageCells(const char* path, int count, int cellsAcross, int cellsDown, int cellWidth,
                    int cellHeight, ImageHandle* handles) {
@@ -86,7 +87,7 @@ int LoadImageCells(const char* path, int count, int cellsAcross, int cellsDown, 
 ImageHandle CutSubImage(int x, int y, int width, int height, ImageHandle source) {
   return gBackend->CutSubImage(x, y, width, height, source);
 }
-void ReleaseImage(ImageHandle image, int) { gBackend->ReleaseImage(image); }
+void ReleaseImage(ImageHandle image) { gBackend->ReleaseImage(image); }
 int GetImageSize(ImageHandle image, int* width, int* height) {
   return gBackend->GetImageSize(image, width, height);
 }
@@ -117,31 +118,36 @@ uint32_t PackColor(int r, int g, int b) {
 void SetBlend(int mode, int value) { gBackend->SetBlend(mode, std::clamp(value, 0, 255)); }
 void SetSmoothScaling(int enabled) { gBackend->SetSmoothScaling(enabled); }
 int SaveScreenBitmap(int x1, int y1, int x2, int y2, const char* path, int* error) {
-  int cause = gBackend->SaveScreenBitmap(x1, y1, x2, y2, path);
+  char hostPath[kHostPathCapacity];
+  if (!ToHostPath(path, hostPath, sizeof hostPath)) {
+    if (error != nullptr) *error = ENAMETOOLONG;
+    return -1;
+  }
+  return SaveScreenBitmapToHostPath(x1, y1, x2, y2, hostPath, error);
+}
+int SaveScreenBitmapToHostPath(int x1, int y1, int x2, int y2, const char* hostPath, int* error) {
+  int cause = gBackend->SaveScreenBitmap(x1, y1, x2, y2, hostPath);
   if (cause == 0) return 0;
   if (error != nullptr) *error = cause > 0 ? cause : EIO;
   return -1;
 }
 
-FontHandle CreateFontToHandle(const char* face, int size, int thickness, int fontType, int, int,
-                              int, int, int) {
+FontHandle CreateFontToHandle(const char* face, int size, int thickness, int fontType) {
   return gBackend->CreateFont(face, size, thickness, fontType);
 }
-// Only horizontal text is ever drawn.
 void DrawTextWithFont(int x, int y, const char* text, uint32_t colour, FontHandle font,
-                      uint32_t edgeColour, int) {
+                      uint32_t edgeColour) {
   gBackend->DrawText(x, y, text, colour, font, edgeColour);
 }
-int MeasureTextWithFont(const char* text, int byteLength, FontHandle font, int) {
+int MeasureTextWithFont(const char* text, int byteLength, FontHandle font) {
   return gBackend->MeasureText(text, byteLength, font);
 }
 
-SoundHandle LoadSound(const char* path, int buffers, int) {
+SoundHandle LoadSound(const char* path, int buffers) {
   return gBackend->LoadSound(path, buffers, gSoundLoadMode);
 }
-void ReleaseSound(SoundHandle sound, int) { gBackend->ReleaseSound(sound); }
-// Every start the game asks for begins at the start of the sound.
-void StartSound(SoundHandle sound, int playType, int) { gBackend->StartSound(sound, playType); }
+void ReleaseSound(SoundHandle sound) { gBackend->ReleaseSound(sound); }
+void StartSound(SoundHandle sound, int playType) { gBackend->StartSound(sound, playType); }
 void StopSound(SoundHandle sound) { gBackend->StopSound(sound); }
 int IsSoundPlaying(SoundHandle sound) { return gBackend->IsSoundPlaying(sound); }
 void SetSoundVolume(int volume, SoundHandle sound) {

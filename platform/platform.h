@@ -74,13 +74,13 @@ int CheckAssetFile(const char* path, int keepPicture = 0);
 void ForgetCheckedAssets();
 
 // --- Images ------------------------------------------------------------------------------------
-ImageHandle LoadImageFile(const char* path, int unused = 0);
+ImageHandle LoadImageFile(const char* path);
 // Cuts cellsAcross x cellsDown cells of cellWidth x cellHeight, numbered row by row, into
 // handles[0..count-1]; returns 0, or -1 when the file cannot be loaded (handles are then -1).
 int LoadImageCells(const char* path, int count, int cellsAcross, int cellsDown, int cellWidth,
                    int cellHeight, ImageHandle* handles);
 ImageHandle CutSubImage(int x, int y, int width, int height, ImageHandle source);
-void ReleaseImage(ImageHandle image, int unused = 0);
+void ReleaseImage(ImageHandle image);
 int GetImageSize(ImageHandle image, int* width, int* height);  // 0, or -1 for an invalid handle
 
 // --- Drawing -------------------------------------------------------------------------------------
@@ -110,21 +110,21 @@ int SaveScreenBitmap(int x1, int y1, int x2, int y2, const char* path, int* erro
 
 // --- Text --------------------------------------------------------------------------------------
 constexpr int kFontTypeAntialiasedEdge = 3;
-FontHandle CreateFontToHandle(const char* face, int size, int thickness, int fontType,
-                              int charSet = -1, int edgeSize = -1, int italic = 0, int handle = -1,
-                              int unused = -1);
+FontHandle CreateFontToHandle(const char* face, int size, int thickness, int fontType);
+// Horizontal text: the only kind the game writes.
 void DrawTextWithFont(int x, int y, const char* text, uint32_t colour, FontHandle font,
-                      uint32_t edgeColour, int vertical);
-int MeasureTextWithFont(const char* text, int byteLength, FontHandle font, int vertical);
+                      uint32_t edgeColour);
+int MeasureTextWithFont(const char* text, int byteLength, FontHandle font);
 
 // --- Sound -------------------------------------------------------------------------------------
 constexpr int kPlayOnce = 1;
 constexpr int kPlayLoop = 3;
 constexpr int kSoundLoadDecode = 0;
 constexpr int kSoundLoadStream = 3;
-SoundHandle LoadSound(const char* path, int buffers, int unused = -1);
-void ReleaseSound(SoundHandle sound, int unused = 0);
-void StartSound(SoundHandle sound, int playType, int fromStart);
+SoundHandle LoadSound(const char* path, int buffers);
+void ReleaseSound(SoundHandle sound);
+// Every start begins at the start of the sound.
+void StartSound(SoundHandle sound, int playType);
 void StopSound(SoundHandle sound);
 int IsSoundPlaying(SoundHandle sound);               // 1 playing, 0 not, -1 invalid handle
 void SetSoundVolume(int volume, SoundHandle sound);  // 0..255
@@ -144,3 +144,11 @@ void FindFiles(const char* folder, const char* pattern, void (*visit)(const char
 // Makes `folder` unless it exists (a link to a folder counts). 0, or -1 with `*error` (when
 // asked for) set to the errno value of the cause: ENOTDIR when something else has the name.
 int MakeFolder(const char* folder, int* error = nullptr);
+// The same three for the player's own folders (where screenshots go), named by the system's own
+// paths: taken as they are, never read as the game's "\" paths, and never cut. A path too long
+// for the system fails with ENAMETOOLONG.
+int SaveScreenBitmapToHostPath(int x1, int y1, int x2, int y2, const char* hostPath,
+                               int* error = nullptr);
+void FindFilesInHostFolder(const char* hostFolder, const char* pattern,
+                           void (*visit)(const char* name, void* user), void* user);
+int MakeHostFolder(const char* hostFolder, int* error = nullptr);

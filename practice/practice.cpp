@@ -111,8 +111,8 @@ void Practice::Draw(GameContext& game) {
   SetBlend(kBlendNone, 255);
   Language language = game.profile.settings.language;
   char line[64];
-  std::snprintf(line, sizeof line, OptionsText(language, TextSpellNumber), resultSpell);
+  std::snprintf(line, sizeof line, GameText(language, TextSpellNumber), resultSpell);
   DrawCentredText(line, game.fontLarge, 210, PackColor(255, 255, 255));
-  DrawCentredText(OptionsText(language, captured ? TextCaptured : TextNotCaptured), game.fontLarge,
+  DrawCentredText(GameText(language, captured ? TextCaptured : TextNotCaptured), game.fontLarge,
                   242, captured ? PackColor(255, 224, 128) : PackColor(200, 200, 220));
 }

@@ -114,10 +114,11 @@ bool SaveFile::LocateIn(const char* variable, const char* base, const char* home
                         const char* fallback, const char* name) {
   // Relative paths in these variables are to be ignored, as if unset.
   char folder[kMaxPath];
+  int length = 0;
   if (base != nullptr && base[0] == '/') {
-    std::snprintf(folder, sizeof folder, "%s/kelvaro", base);
+    length = std::snprintf(folder, sizeof folder, "%s/kelvaro", base);
   } else if (home != nullptr && home[0] == '/') {
-    std::snprintf(folder, sizeof folder, "%s/%s/kelvaro", home, fallback);
+    length = std::snprintf(folder, sizeof folder, "%s/%s/kelvaro", home, fallback);
   } else {
     path_[0] = '\0';
     if (messages != nullptr) {
@@ -127,14 +128,23 @@ bool SaveFile::LocateIn(const char* variable, const char* base, const char* home
     toldNotKept_ = true;
     return false;
   }
-  return SetPath(folder, name);
+  // A path is never cut to fit: one cut short would name another folder.
+  if (length >= 0 && length < kMaxPath && SetPath(folder, name)) return true;
+  if (messages != nullptr) {
+    std::fprintf(messages,
+                 "kelvaro: the folder %s names is too long a path (%d bytes at most); %s will "
+                 "not be kept\n",
+                 base != nullptr && base[0] == '/' ? variable : "HOME", kMaxPath - 64, loses);
+  }
+  toldNotKept_ = true;
+  return false;
 }
 
 bool SaveFile::SetPath(const char* folder, const char* name) {
   int n = std::snprintf(folder_, sizeof folder_, "%s", folder);
   int m = std::snprintf(path_, sizeof path_, "%s/%s", folder, name);
   // Room is left for the ".damaged.N" and temporary names beside it.
-  if (n <= 0 || m <= 0 || m + 32 >= kMaxPath || std::strchr(name, '/') != nullptr) {
+  if (n <= 0 || m <= 0 || m + 64 >= kMaxPath || std::strchr(name, '/') != nullptr) {
     folder_[0] = path_[0] = '\0';
     nameStart_ = 0;
     return false;

@@ -19,7 +19,8 @@ enum class SaveStep { TemporaryWritten, OldFileKept, Replaced };
 
 class SaveFile {
  public:
-  static constexpr int kMaxPath = 1024;
+  // As long as a path the system takes.
+  static constexpr int kMaxPath = 4096;
 
   // The file NAME in the folder "kelvaro" under $VARIABLE, or under HOME/FALLBACK when the
   // variable is unset, empty or not an absolute path; HOME is $HOME, or the account's home

@@ -9,7 +9,7 @@
 
 namespace {
 // The flags /proc/self/smaps gives the mapping that holds `address`; empty if none does.
-std::string MappingFlags(const void* address) {
+[[maybe_unused]] std::string MappingFlags(const void* address) {
   std::FILE* maps = std::fopen("/proc/self/smaps", "r");
   if (maps == nullptr) return "";
   auto wanted = reinterpret_cast<uintptr_t>(address);

@@ -54,7 +54,7 @@ TEST(ScreenshotTest, NumbersGoOnFromTheHighestAndNothingIsOverwritten) {
     }
     TakeScreenshot();
     ASSERT_FALSE(platform.savedBitmaps.empty());
-    EXPECT_EQ(platform.savedBitmaps.back(), "snapshot\\" + c.written);
+    EXPECT_EQ(platform.savedBitmaps.back(), "snapshot/" + c.written);
     EXPECT_TRUE(std::filesystem::exists(folder.path / "snapshot" / c.written));
     for (const std::string& name : c.present) {
       EXPECT_EQ(ReadFile(folder.path / "snapshot" / name), "kept " + name);
@@ -71,7 +71,7 @@ TEST(ScreenshotTest, AMissingFolderIsMade) {
   UseBackend(&platform);
   TempWorkFolder folder;
   TakeScreenshot();
-  EXPECT_EQ(platform.savedBitmaps, std::vector<std::string>{"snapshot\\zelvor001.bmp"});
+  EXPECT_EQ(platform.savedBitmaps, std::vector<std::string>{"snapshot/zelvor001.bmp"});
   EXPECT_TRUE(std::filesystem::is_regular_file(folder.path / "snapshot" / "zelvor001.bmp"));
   UseBackend(nullptr);
 }
@@ -159,8 +159,8 @@ TEST(ScreenshotTest, ANameTakenAfterTheScanPassesToTheNextNumber) {
   TakeScreenshot();
   EXPECT_EQ(testing::internal::GetCapturedStderr(), "");
   EXPECT_EQ(platform.savedBitmaps,
-            (std::vector<std::string>{"snapshot\\zelvor001.bmp", "snapshot\\zelvor002.bmp",
-                                      "snapshot\\zelvor003.bmp"}));
+            (std::vector<std::string>{"snapshot/zelvor001.bmp", "snapshot/zelvor002.bmp",
+                                      "snapshot/zelvor003.bmp"}));
   EXPECT_TRUE(std::filesystem::is_regular_file(folder.path / "snapshot" / "zelvor003.bmp"));
   UseBackend(nullptr);
 }
@@ -177,10 +177,57 @@ TEST(ScreenshotTest, TheChosenFolderTakesTheScreenshotsAndItsNumbering) {
   EXPECT_EQ(std::string(ScreenshotFolder()), chosen.string());
   TakeScreenshot();
   SetScreenshotFolder("snapshot");
-  EXPECT_EQ(platform.savedBitmaps, std::vector<std::string>{chosen.string() + "\\zelvor005.bmp"});
+  EXPECT_EQ(platform.savedBitmaps, std::vector<std::string>{chosen.string() + "/zelvor005.bmp"});
   EXPECT_TRUE(std::filesystem::exists(chosen / "zelvor005.bmp"));
   EXPECT_EQ(ReadFile(chosen / "zelvor004.bmp"), "kept");
   EXPECT_TRUE(std::filesystem::is_empty(folder.path / "snapshot"));
+  UseBackend(nullptr);
+}
+
+// The folder is the system's own path: a "\\" in a folder's name is part of the name, a path
+// longer than 1024 bytes is taken whole, and one too long for the system is reported, never
+// cut to fit.
+TEST(ScreenshotTest, TheFolderIsTakenAsTheSystemNamesIt) {
+  RecordingBackend platform;
+  UseBackend(&platform);
+  TempWorkFolder folder;
+  std::filesystem::path deep = folder.path;
+  while (deep.string().size() <= 1100) deep /= std::string(200, 'd');
+  struct Case {
+    const char* what;
+    std::filesystem::path chosen;
+  };
+  const Case cases[] = {
+      {"a backslash in a folder's name", folder.path / "my\\shots" / "snapshot"},
+      {"longer than 1024 bytes", deep / "snapshot"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    platform.savedBitmaps.clear();
+    std::filesystem::create_directories(c.chosen.parent_path());
+    SetScreenshotFolder(c.chosen.c_str());
+    testing::internal::CaptureStderr();
+    TakeScreenshot();
+    EXPECT_EQ(testing::internal::GetCapturedStderr(), "");
+    EXPECT_EQ(platform.savedBitmaps,
+              std::vector<std::string>{(c.chosen / "zelvor001.bmp").string()});
+    EXPECT_TRUE(std::filesystem::exists(c.chosen / "zelvor001.bmp"));
+  }
+  EXPECT_FALSE(std::filesystem::exists(folder.path / "my" / "shots"));
+
+  // Past what the system takes: said, and nothing written anywhere.
+  std::filesystem::path tooLong = deep;
+  while (tooLong.string().size() <= 4200) tooLong /= std::string(200, 'x');
+  platform.savedBitmaps.clear();
+  SetScreenshotFolder(tooLong.c_str());
+  testing::internal::CaptureStderr();
+  TakeScreenshot();
+  std::string told = testing::internal::GetCapturedStderr();
+  SetScreenshotFolder("snapshot");
+  EXPECT_NE(told.find("screenshot not saved"), std::string::npos) << told;
+  EXPECT_NE(told.find(std::strerror(ENAMETOOLONG)), std::string::npos) << told;
+  EXPECT_TRUE(platform.savedBitmaps.empty());
+  EXPECT_FALSE(std::filesystem::exists(deep / std::string(200, 'x')));
   UseBackend(nullptr);
 }
 
@@ -198,12 +245,12 @@ class ScreenshotKeyTest : public GameFixture {
 TEST_F(ScreenshotKeyTest, OnePerPressHoweverLongTheKeyIsHeld) {
   platform.PressKey(kKeyP, true);
   Passes(10);
-  EXPECT_EQ(platform.savedBitmaps, std::vector<std::string>{"snapshot\\zelvor001.bmp"});
+  EXPECT_EQ(platform.savedBitmaps, std::vector<std::string>{"snapshot/zelvor001.bmp"});
   platform.PressKey(kKeyP, false);
   Pass();
   Tap(kKeyP);
   EXPECT_EQ(platform.savedBitmaps,
-            (std::vector<std::string>{"snapshot\\zelvor001.bmp", "snapshot\\zelvor002.bmp"}));
+            (std::vector<std::string>{"snapshot/zelvor001.bmp", "snapshot/zelvor002.bmp"}));
   EXPECT_TRUE(std::filesystem::exists(folder.path / "snapshot" / "zelvor002.bmp"));
 }
 

@@ -256,10 +256,8 @@ void RecordingBackend::SetBlend(int mode, int value) {
 }
 void RecordingBackend::SetSmoothScaling(int enabled) { smooth = enabled; }
 
-int RecordingBackend::SaveScreenBitmap(int, int, int, int, const char* path) {
-  savedBitmaps.emplace_back(path);
-  char hostPath[1024];
-  ToHostPath(path, hostPath, sizeof hostPath);
+int RecordingBackend::SaveScreenBitmap(int, int, int, int, const char* hostPath) {
+  savedBitmaps.emplace_back(hostPath);
   // A stand-in file, so that numbering tests see what was written, written as the real one is.
   return WriteNewFile(hostPath, "BM", 2);
 }

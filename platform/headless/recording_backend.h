@@ -129,7 +129,7 @@ class RecordingBackend : public PlatformBackend {
   void DrawPoint(int x, int y, uint32_t colour) override;
   void SetBlend(int mode, int value) override;
   void SetSmoothScaling(int enabled) override;
-  int SaveScreenBitmap(int x1, int y1, int x2, int y2, const char* path) override;
+  int SaveScreenBitmap(int x1, int y1, int x2, int y2, const char* hostPath) override;
   FontHandle CreateFont(const char* face, int size, int thickness, int fontType) override;
   void DrawText(int x, int y, const char* text, uint32_t colour, FontHandle font,
                 uint32_t edgeColour) override;
@@ -144,7 +144,7 @@ class RecordingBackend : public PlatformBackend {
   bool AskYesNo(const char* caption, const char* text) override;
 
   int blendMode = kBlendNone, blendValue = 255, smooth = 0, drawTarget = kDrawTargetFront;
-  std::vector<std::string> savedBitmaps;  // paths given to SaveScreenBitmap
+  std::vector<std::string> savedBitmaps;  // host paths given to SaveScreenBitmap
 
  private:
   static constexpr int kMaxImages = 4096;

@@ -10,6 +10,7 @@
 
 #include "platform/sdl/sdl_backend_internal.h"
 #include "platform/system/files.h"
+#include "platform/system/host_path.h"
 
 namespace {
 constexpr int kMaxBuffersPerSound = 16;
@@ -96,8 +97,8 @@ SoundHandle SdlBackend::LoadSound(const char* path, int buffers, int loadMode) {
   if (loadMode == kSoundLoadStream) {
     // The mixer reads music on its own thread, so it gets a file of its own rather than the
     // platform's file table. Music files are plain files next to the program.
-    char hostPath[1024];
-    ToHostPath(path, hostPath, sizeof hostPath);
+    char hostPath[kHostPathCapacity];
+    if (!ToHostPath(path, hostPath, sizeof hostPath)) return -1;
     if (audioOpen_) {
       sound.music = Mix_LoadMUS(hostPath);
       if (sound.music == nullptr) return -1;

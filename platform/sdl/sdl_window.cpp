@@ -247,8 +247,8 @@ void SdlBackend::SetDrawTarget(int target) { frontTarget_ = target == kDrawTarge
 
 int SdlBackend::GetTickMs() { return static_cast<int>((clock_.NowNs() - startNs_) / 1'000'000); }
 
-int SdlBackend::SaveScreenBitmap(int x1, int y1, int x2, int y2, const char* path) {
-  if (!started_ || path == nullptr) return EINVAL;
+int SdlBackend::SaveScreenBitmap(int x1, int y1, int x2, int y2, const char* hostPath) {
+  if (!started_ || hostPath == nullptr) return EINVAL;
   int left = std::clamp(std::min(x1, x2), 0, kCanvasWidth);
   int top = std::clamp(std::min(y1, y2), 0, kCanvasHeight);
   int right = std::clamp(std::max(x1, x2), 0, kCanvasWidth);
@@ -267,8 +267,6 @@ int SdlBackend::SaveScreenBitmap(int x1, int y1, int x2, int y2, const char* pat
     SDL_RWops* memory = SDL_RWFromMem(bitmapBytes_.data(), static_cast<int>(bitmapBytes_.size()));
     if (memory != nullptr && SDL_SaveBMP_RW(shot, memory, 0) == 0) {
       Sint64 size = SDL_RWtell(memory);
-      char hostPath[1024];
-      ToHostPath(path, hostPath, sizeof hostPath);
       if (size > 0) result = WriteNewFile(hostPath, bitmapBytes_.data(), static_cast<size_t>(size));
     }
     if (memory != nullptr) SDL_RWclose(memory);

@@ -16,6 +16,7 @@
 #include "archive/archive_reader.h"
 #include "platform/platform.h"
 #include "platform/platform_error.h"
+#include "platform/system/host_path.h"
 #include "platform/system/picture_memory.h"
 #include "platform/system/tga_header.h"
 
@@ -299,12 +300,6 @@ bool OpenWithLookup(const char* path, OpenFile& file, bool intoPictureMemory) {
 }
 }  // namespace
 
-void ToHostPath(const char* path, char* hostPath, size_t capacity) {
-  size_t i = 0;
-  for (; path[i] != '\0' && i + 1 < capacity; ++i) hostPath[i] = path[i] == '\\' ? '/' : path[i];
-  hostPath[i] = '\0';
-}
-
 void EnableArchiveLookup(int enabled) { gSettings.enabled = enabled != 0; }
 
 void SetArchiveExtension(const char* extension) {
@@ -333,9 +328,12 @@ int OpenSlot(const char* path, bool intoPictureMemory) {
   if (gSettings.enabled) {
     opened = OpenWithLookup(path, file, intoPictureMemory);
   } else {
-    char hostPath[4096];
-    ToHostPath(path, hostPath, sizeof hostPath);
-    opened = OpenPlainOrSay(hostPath, file, false, "");
+    char hostPath[kHostPathCapacity];
+    if (ToHostPath(path, hostPath, sizeof hostPath)) {
+      opened = OpenPlainOrSay(hostPath, file, false, "");
+    } else {
+      SetPlatformError("%s: %s", path, std::strerror(ENAMETOOLONG));
+    }
   }
   if (!opened) {
     file = OpenFile{};

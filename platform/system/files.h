@@ -28,6 +28,3 @@ bool ReadWholeAssetFile(const char* path, std::vector<uint8_t>& bytes);
 // The same for a TGA picture, whose header is then checked against sane sizes and against its
 // bytes (tga_header.h) before anything is made of it.
 bool ReadWholePicture(const char* path, PictureBytes& bytes, TgaHeader& header);
-
-// Turns the game's "\\" separators into the host's "/".
-void ToHostPath(const char* path, char* hostPath, size_t capacity);

@@ -1,9 +1,11 @@
 // The operating system's folders: the wildcard search over a folder's names, making a folder.
+#include <cerrno>
 #include <filesystem>
 #include <string>
 
 #include "platform/platform.h"
 #include "platform/system/files.h"
+#include "platform/system/host_path.h"
 #include "platform/system/new_file.h"
 
 namespace {
@@ -21,10 +23,8 @@ bool MatchesWildcard(const char* pattern, const char* name) {
 }
 }  // namespace
 
-void FindFiles(const char* folder, const char* pattern, void (*visit)(const char* name, void* user),
-               void* user) {
-  char hostFolder[1024];
-  ToHostPath(folder, hostFolder, sizeof hostFolder);
+void FindFilesInHostFolder(const char* hostFolder, const char* pattern,
+                           void (*visit)(const char* name, void* user), void* user) {
   std::error_code error;
   std::filesystem::directory_iterator it(hostFolder[0] ? hostFolder : ".", error);
   for (; !error && it != std::filesystem::directory_iterator(); it.increment(error)) {
@@ -33,11 +33,26 @@ void FindFiles(const char* folder, const char* pattern, void (*visit)(const char
   }
 }
 
-int MakeFolder(const char* folder, int* error) {
-  char hostFolder[1024];
-  ToHostPath(folder, hostFolder, sizeof hostFolder);
+int MakeHostFolder(const char* hostFolder, int* error) {
   int cause = MakeFolderIfMissing(hostFolder);
   if (cause == 0) return 0;
   if (error != nullptr) *error = cause;
   return -1;
+}
+
+void FindFiles(const char* folder, const char* pattern, void (*visit)(const char* name, void* user),
+               void* user) {
+  char hostFolder[kHostPathCapacity];
+  if (ToHostPath(folder, hostFolder, sizeof hostFolder)) {
+    FindFilesInHostFolder(hostFolder, pattern, visit, user);
+  }
+}
+
+int MakeFolder(const char* folder, int* error) {
+  char hostFolder[kHostPathCapacity];
+  if (!ToHostPath(folder, hostFolder, sizeof hostFolder)) {
+    if (error != nullptr) *error = ENAMETOOLONG;
+    return -1;
+  }
+  return MakeHostFolder(hostFolder, error);
 }

@@ -10,8 +10,9 @@
 
 #include "platform/platform_error.h"
 #include "platform/system/files.h"
+#include "platform/system/host_path.h"
 
-// The page's side of the backend (platform/web/page/kelvaro.js).
+// The page's side of the backend (platform/web/page/page.js).
 EM_JS(void, PageShowCanvas, (const void* pixels, int width, int height, int pitch),
       { Module.kelvaroPage.showCanvas(pixels, width, height, pitch); });
 EM_JS(void, PageSetTitle, (const char* utf8), { Module.kelvaroPage.setTitle(UTF8ToString(utf8)); });
@@ -175,11 +176,9 @@ int WebBackend::ReadPadState(int pad) {
   return gPadBits[static_cast<size_t>(pad - 1)];
 }
 
-int WebBackend::SaveScreenBitmap(int x1, int y1, int x2, int y2, const char* path) {
-  int result = SdlBackend::SaveScreenBitmap(x1, y1, x2, y2, path);
+int WebBackend::SaveScreenBitmap(int x1, int y1, int x2, int y2, const char* hostPath) {
+  int result = SdlBackend::SaveScreenBitmap(x1, y1, x2, y2, hostPath);
   if (result == 0) {
-    char hostPath[1024];
-    ToHostPath(path, hostPath, sizeof hostPath);
     const char* name = std::strrchr(hostPath, '/');
     PageOfferDownload(hostPath, name != nullptr ? name + 1 : hostPath);
   }
@@ -193,9 +192,8 @@ SoundHandle WebBackend::LoadSound(const char* path, int buffers, int loadMode) {
     size_t dot = name.rfind('.');
     if (dot != std::string::npos && name.compare(dot, std::string::npos, ".wav") == 0) {
       std::string ogg = name.substr(0, dot) + ".ogg";
-      char hostPath[1024];
-      ToHostPath(ogg.c_str(), hostPath, sizeof hostPath);
-      if (access(hostPath, R_OK) == 0) {
+      char hostPath[kHostPathCapacity];
+      if (ToHostPath(ogg.c_str(), hostPath, sizeof hostPath) && access(hostPath, R_OK) == 0) {
         return SdlBackend::LoadSound(ogg.c_str(), buffers, loadMode);
       }
     }

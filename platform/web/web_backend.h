@@ -22,7 +22,7 @@ class WebBackend : public SdlBackend {
   int GetTickMs() override;
   int IsKeyDown(int scanCode) override;
   int ReadPadState(int pad) override;
-  int SaveScreenBitmap(int x1, int y1, int x2, int y2, const char* path) override;
+  int SaveScreenBitmap(int x1, int y1, int x2, int y2, const char* hostPath) override;
   SoundHandle LoadSound(const char* path, int buffers, int loadMode) override;
   bool AskYesNo(const char* caption, const char* shiftJisText) override;
 

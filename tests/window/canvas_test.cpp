@@ -224,13 +224,13 @@ TEST_F(CanvasTest, TextInkEndsAtTheMeasuredWidth) {
   const char text[] = "Back \x83\x5e\x83\x43\x83\x67\x83\x8b\x82\xc9\x96\xdf\x82\xe9";
   FontHandle font = CreateFontToHandle("Georgia", 24, 8, kFontTypeAntialiasedEdge);
   ASSERT_NE(font, -1);
-  int width = MeasureTextWithFont(text, static_cast<int>(sizeof text - 1), font, 0);
-  EXPECT_EQ(MeasureTextWithFont(text, 4, font, 0), MeasureTextWithFont("Back", 4, font, 0));
-  EXPECT_GT(width, MeasureTextWithFont("Back ", 5, font, 0) + 7 * 12);
+  int width = MeasureTextWithFont(text, static_cast<int>(sizeof text - 1), font);
+  EXPECT_EQ(MeasureTextWithFont(text, 4, font), MeasureTextWithFont("Back", 4, font));
+  EXPECT_GT(width, MeasureTextWithFont("Back ", 5, font) + 7 * 12);
 
   const Rgb background{0, 0, 128};
   Background(background);
-  DrawTextWithFont(20, 200, text, PackColor(255, 255, 255), font, PackColor(0, 0, 0), 0);
+  DrawTextWithFont(20, 200, text, PackColor(255, 255, 255), font, PackColor(0, 0, 0));
   Capture();
   int left = 640, right = -1;
   for (int y = 180; y < 250; ++y) {
@@ -246,8 +246,8 @@ TEST_F(CanvasTest, TextInkEndsAtTheMeasuredWidth) {
 
   // A face without the glyphs would draw the same empty box for every character.
   Background(background);
-  DrawTextWithFont(20, 300, "\x83\x67", PackColor(255, 255, 255), font, PackColor(0, 0, 0), 0);
-  DrawTextWithFont(120, 300, "\x83\x8b", PackColor(255, 255, 255), font, PackColor(0, 0, 0), 0);
+  DrawTextWithFont(20, 300, "\x83\x67", PackColor(255, 255, 255), font, PackColor(0, 0, 0));
+  DrawTextWithFont(120, 300, "\x83\x8b", PackColor(255, 255, 255), font, PackColor(0, 0, 0));
   Capture();
   int inkTo = 0, inkRu = 0, different = 0;
   for (int y = 295; y < 335; ++y) {

@@ -265,8 +265,8 @@ void DrawMixedFrame(const std::string& sheetPath) {
   }
   SetBlend(kBlendNone, 255);
   DrawImageQuad(500, 20, 620, 40, 600, 160, 480, 120, sheet, 1);
-  int font = CreateFontToHandle("Georgia", 24, 8, kFontTypeAntialiasedEdge, -1, -1, 0, -1, -1);
-  DrawTextWithFont(60, 400, "Kelvaro 0123", PackColor(255, 255, 255), font, PackColor(0, 0, 0), 0);
+  int font = CreateFontToHandle("Georgia", 24, 8, kFontTypeAntialiasedEdge);
+  DrawTextWithFont(60, 400, "Kelvaro 0123", PackColor(255, 255, 255), font, PackColor(0, 0, 0));
 }
 
 // The two paths share the canvas: a frame gives the same pixels on both, in the canvas and

@@ -51,7 +51,7 @@ TEST_F(SoundTest, EachStartTakesTheSoundsNextChannel) {
   EXPECT_EQ(IsSoundPlaying(effect), 0);
   // The first sound loaded owns the mixer's channels 0 to 2.
   for (int start = 1; start <= 3; ++start) {
-    StartSound(effect, kPlayOnce, 1);
+    StartSound(effect, kPlayOnce);
     for (int channel = 0; channel < 3; ++channel) {
       EXPECT_EQ(Mix_Playing(channel) != 0, channel < start)
           << "start " << start << " channel " << channel;
@@ -74,8 +74,8 @@ TEST_F(SoundTest, MasterVolumesScaleMusicAndEffectsAtOnce) {
   SoundHandle music = LoadMusic("music1.wav");
   ASSERT_NE(effect, -1);
   ASSERT_NE(music, -1);
-  StartSound(music, kPlayLoop, 1);
-  StartSound(effect, kPlayOnce, 1);
+  StartSound(music, kPlayLoop);
+  StartSound(effect, kPlayOnce);
   EXPECT_EQ(Mix_VolumeMusic(-1), MIX_MAX_VOLUME);
   SetMasterVolume(50, 20);
   EXPECT_EQ(Mix_VolumeMusic(-1), 255 * 50 / 100 * MIX_MAX_VOLUME / 255);
@@ -96,7 +96,7 @@ TEST_F(SoundTest, FilesThatCannotPlayDoNotLoad) {
   EXPECT_EQ(LoadSound(GamePath("broken.wav").c_str(), 3), -1);
   EXPECT_EQ(LoadMusic("missing.wav"), -1);
   // Invalid handles are ignored.
-  StartSound(-1, kPlayLoop, 1);
+  StartSound(-1, kPlayLoop);
   StopSound(12345);
   SetSoundVolume(255, -1);
   EXPECT_EQ(IsSoundPlaying(-1), -1);
@@ -108,12 +108,12 @@ TEST_F(SoundTest, MusicLoopsAndOneReplacesTheOther) {
   SoundHandle second = LoadMusic("music2.wav");
   ASSERT_NE(first, -1);
   ASSERT_NE(second, -1);
-  StartSound(first, kPlayLoop, 1);
+  StartSound(first, kPlayLoop);
   EXPECT_EQ(IsSoundPlaying(first), 1);
   // Five times the file's length.
   std::this_thread::sleep_for(std::chrono::milliseconds(500));
   EXPECT_EQ(IsSoundPlaying(first), 1);
-  StartSound(second, kPlayLoop, 1);
+  StartSound(second, kPlayLoop);
   EXPECT_EQ(IsSoundPlaying(first), 0);
   EXPECT_EQ(IsSoundPlaying(second), 1);
   ReleaseSound(second);
@@ -141,11 +141,11 @@ TEST_F(SilentSoundTest, RunsWithoutADevice) {
   EXPECT_EQ(LoadSound(GamePath("broken.wav").c_str(), 3), -1);
   EXPECT_EQ(LoadMusic("missing.wav"), -1);
 
-  StartSound(effect, kPlayOnce, 1);
+  StartSound(effect, kPlayOnce);
   EXPECT_EQ(IsSoundPlaying(effect), 0);
-  StartSound(first, kPlayLoop, 1);
+  StartSound(first, kPlayLoop);
   EXPECT_EQ(IsSoundPlaying(first), 1);
-  StartSound(second, kPlayLoop, 1);
+  StartSound(second, kPlayLoop);
   EXPECT_EQ(IsSoundPlaying(first), 0);
   EXPECT_EQ(IsSoundPlaying(second), 1);
   StopSound(second);
@@ -197,8 +197,8 @@ class MixOutputTest : public ::testing::Test {
     SoundHandle effect = LoadSound((folder_ / "effect.wav").c_str(), c.effectCopies);
     EXPECT_NE(music, -1);
     EXPECT_NE(effect, -1);
-    if (c.music) StartSound(music, kPlayLoop, 1);
-    for (int i = 0; i < c.effectCopies; ++i) StartSound(effect, kPlayOnce, 1);
+    if (c.music) StartSound(music, kPlayLoop);
+    for (int i = 0; i < c.effectCopies; ++i) StartSound(effect, kPlayOnce);
     std::this_thread::sleep_for(std::chrono::milliseconds(500));
     PlatformShutdown();
     UseBackend(nullptr);
