@@ -19,6 +19,7 @@ add_library(kelvaro_platform_sdl STATIC
   platform/sdl/sdl_pads.cpp
   platform/sdl/sdl_presenter.cpp
   platform/sdl/sdl_info.cpp
+  platform/sdl/sdl_x11.cpp
 )
 target_link_libraries(kelvaro_platform_sdl
   PUBLIC kelvaro_platform SDL2::SDL2 SDL2_mixer::SDL2_mixer SDL2_ttf::SDL2_ttf

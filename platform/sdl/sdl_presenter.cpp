@@ -8,6 +8,8 @@
 #include <filesystem>
 #include <string_view>
 
+#include "platform/sdl/sdl_x11.h"
+
 namespace {
 constexpr unsigned kGlRenderer = 0x1F01;  // glGetString's name for the renderer string
 
@@ -39,8 +41,8 @@ SDL_Rect ToSdl(const ScreenRect& rect) { return SDL_Rect{rect.x, rect.y, rect.w,
 
 // Whether a window manager looks after the window. Full screen is its work: on an X server
 // without one (a bare server, a kiosk) nobody resizes the window, yet SDL takes it for the
-// display's size. An X11 window manager says it runs on the root window; every other video
-// driver has one of its own.
+// display's size. An X11 window manager says it runs on the root window (and one that was
+// killed says so still: the check looks further); every other video driver has one of its own.
 bool WindowManagerRuns(SDL_Window* window) {
 #if defined(SDL_VIDEO_DRIVER_X11)
   SDL_SysWMinfo info;
@@ -48,18 +50,7 @@ bool WindowManagerRuns(SDL_Window* window) {
   if (SDL_GetWindowWMInfo(window, &info) != SDL_TRUE || info.subsystem != SDL_SYSWM_X11) {
     return true;
   }
-  Display* display = info.info.x11.display;
-  Atom check = XInternAtom(display, "_NET_SUPPORTING_WM_CHECK", True);
-  if (check == None) return false;
-  Atom type = None;
-  int format = 0;
-  unsigned long count = 0, left = 0;
-  unsigned char* value = nullptr;
-  int status = XGetWindowProperty(display, DefaultRootWindow(display), check, 0, 1, False,
-                                  AnyPropertyType, &type, &format, &count, &left, &value);
-  bool runs = status == Success && value != nullptr && count == 1;
-  if (value != nullptr) XFree(value);
-  return runs;
+  return X11WindowManagerRuns(info.info.x11.display);
 #else
   (void)window;
   return true;
