@@ -11,6 +11,7 @@
 
 #include "platform/platform_error.h"
 #include "platform/sdl/sdl_backend_internal.h"
+#include "platform/sdl/sdl_x11.h"
 
 namespace {
 // Video drivers that open no window anyone can see. The game is played in its window, so it
@@ -145,6 +146,10 @@ bool SdlBackend::AskYesNo(const char* caption, const char* shiftJisText) {
   int answer = kNo;
   int shown = 0;
   {
+#if defined(SDL_VIDEO_DRIVER_X11)
+    // On an X server with no window manager the box would hear keys only under the pointer.
+    X11KeyboardToWindow keyboard(title);
+#endif
     BoxGuard guard;
     shown = SDL_ShowMessageBox(&box, &answer);
   }

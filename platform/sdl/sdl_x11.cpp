@@ -3,10 +3,14 @@
 #if defined(SDL_VIDEO_DRIVER_X11)
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>
+#include <poll.h>
+#include <unistd.h>
 
 #include <atomic>
+#include <cerrno>
 #include <cstring>
 #include <mutex>
+#include <utility>
 
 namespace {
 // Xlib's own handler ends the program on any error, and asking about a window that may be gone
@@ -79,5 +83,73 @@ bool X11WindowManagerRuns(Display* display) {
   Window named = NamedWindow(display, DefaultRootWindow(display), check);
   bool runs = named != None && NamedWindow(display, named, check) == named;
   return runs && !trap.Caught();
+}
+
+X11KeyboardToWindow::X11KeyboardToWindow(std::string utf8Title) : title_(std::move(utf8Title)) {
+  const char* driver = SDL_GetCurrentVideoDriver();
+  if (driver == nullptr || std::strcmp(driver, "x11") != 0) return;
+  // A connection of its own: SDL's belongs to the thread that waits for the box.
+  display_ = XOpenDisplay(nullptr);
+  if (display_ == nullptr) return;
+  if (X11WindowManagerRuns(display_) || pipe(wake_) != 0) {
+    XCloseDisplay(display_);
+    display_ = nullptr;
+    return;
+  }
+  // Asked for before the window can exist, so that its showing is never missed.
+  XSelectInput(display_, DefaultRootWindow(display_), SubstructureNotifyMask);
+  XFlush(display_);
+  thread_ = std::thread([this] { Watch(); });
+}
+
+X11KeyboardToWindow::~X11KeyboardToWindow() {
+  if (thread_.joinable()) {
+    // One byte in an empty pipe is always written.
+    const char wake = 1;
+    [[maybe_unused]] ssize_t written = write(wake_[1], &wake, 1);
+    thread_.join();
+  }
+  for (int end : wake_) {
+    if (end >= 0) close(end);
+  }
+  if (display_ != nullptr) XCloseDisplay(display_);
+}
+
+bool X11KeyboardToWindow::IsTheWindow(unsigned long window) {
+  Atom name = XInternAtom(display_, "_NET_WM_NAME", False);
+  Atom utf8 = XInternAtom(display_, "UTF8_STRING", False);
+  ErrorTrap trap(display_);
+  Atom type = None;
+  int format = 0;
+  unsigned long count = 0, left = 0;
+  unsigned char* value = nullptr;
+  int status = XGetWindowProperty(display_, window, name, 0, 1024, False, utf8, &type, &format,
+                                  &count, &left, &value);
+  bool same = status == Success && type == utf8 && format == 8 && value != nullptr &&
+              std::string(reinterpret_cast<const char*>(value), count) == title_;
+  if (value != nullptr) XFree(value);
+  return same && !trap.Caught();
+}
+
+void X11KeyboardToWindow::Watch() {
+  Window root = DefaultRootWindow(display_);
+  pollfd waits[2] = {{ConnectionNumber(display_), POLLIN, 0}, {wake_[0], POLLIN, 0}};
+  for (;;) {
+    while (XPending(display_) > 0) {
+      XEvent event;
+      XNextEvent(display_, &event);
+      if (event.type != MapNotify || event.xmap.event != root || event.xmap.override_redirect) {
+        continue;
+      }
+      Window window = event.xmap.window;
+      if (!IsTheWindow(window)) continue;
+      // The window may already be gone (answered, or its program ended): nothing to do then.
+      ErrorTrap trap(display_);
+      XSetInputFocus(display_, window, RevertToPointerRoot, CurrentTime);
+      return;
+    }
+    if (poll(waits, 2, -1) < 0 && errno != EINTR) return;
+    if (waits[1].revents != 0) return;
+  }
 }
 #endif

@@ -1,5 +1,7 @@
 #!/usr/bin/env bash
 # The real program on X servers with no window manager (each an Xvfb started here):
+#  - a bare one: the full-screen question takes the keyboard, so that Return answers it with
+#    the pointer elsewhere, and the game starts full screen;
 #  - one a window manager left by being killed: its mark stays on the root window, yet nobody
 #    makes the window full screen, so F11 must cover the screen as on a bare server.
 #
@@ -13,6 +15,7 @@ if [ "${1:-}" != "--on-screen" ]; then
   program="$1"
   status=0
   screen() { xvfb-run -a -s "-noreset -screen 0 1600x1200x24" bash "$0" --on-screen "$@"; }
+  screen question "$program" || status=1
   screen stale "$program" || status=1
   [ "$status" -eq 0 ] && echo "PASS"
   exit "$status"
@@ -34,8 +37,9 @@ fail() {
   [ -n "$pid" ] && { kill -TERM "$pid" 2>/dev/null; wait "$pid" 2>/dev/null; }
   exit 1
 }
+# Starts the program in the background.
 launch() {
-  (cd "$work" && exec timeout -k 10 150 "$program" "$@" > "$work/out.txt") &
+  (cd "$work" && exec timeout -k 10 150 "$program" > "$work/out.txt") &
   pid=$!
 }
 # "WIDTHxHEIGHT+X+Y" of a window's inside, on the screen.
@@ -56,6 +60,34 @@ press_in_game() {
 root_check_window() { xprop -root _NET_SUPPORTING_WM_CHECK 2> /dev/null | grep -o '0x[0-9a-f]*'; }
 
 case "$mode" in
+  question)
+    launch
+    wait_for_window "Kelvaro" > /dev/null || fail "no full-screen question"
+    box=$(find_window "Kelvaro")
+    wait_until_viewable "$box" || fail "the question never showed"
+    # The box is in the middle of the screen; the pointer goes to a corner, away from it.
+    xdotool mousemove 0 0 || fail "xdotool could not move the pointer"
+    box_has_keyboard() {
+      focus=$(xdotool getwindowfocus -f 2> /dev/null)
+      [[ "$focus" =~ ^[0-9]+$ ]] && [ "$focus" -eq "$((box))" ]
+    }
+    for _ in $(seq 100); do
+      box_has_keyboard && break
+      sleep 0.1
+    done
+    # 1 is PointerRoot: keys go to whatever window is under the pointer.
+    box_has_keyboard ||
+      fail "the question $box does not have the keyboard (the focus: ${focus:-none}, 1 is the window under the pointer)"
+    # Return is Yes: the game starts full screen.
+    xdotool key Return || fail "xdotool could not press Return"
+    wait_for_window "$title" > /dev/null || fail "no window titled $title after Return"
+    game=$(find_window "$title")
+    wait_until_viewable "$game" || fail "the game's window never showed"
+    wait_for_place "$game" 1600x1200+0+0
+    echo "question: answered Return with the pointer at 0,0; the game covers $(geometry "$game")"
+    end_program_expecting_success
+    pid=""
+    ;;
   stale)
     openbox --sm-disable > /dev/null 2>&1 &
     wm=$!
