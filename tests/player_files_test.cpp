@@ -17,29 +17,11 @@
 #include "profile/settings.h"
 #include "profile/settings_file.h"
 #include "profile/spell_history.h"
+#include "tests/captured_output.h"
 #include "tests/temp_folder.h"
 
 namespace {
 namespace fs = std::filesystem;
-
-// Everything written to a FILE*, as a string.
-class Said {
- public:
-  Said() : file(open_memstream(&buffer_, &size_)) {}
-  ~Said() {
-    fclose(file);
-    free(buffer_);
-  }
-  std::string Text() {
-    fflush(file);
-    return std::string(buffer_, size_);
-  }
-  FILE* file;
-
- private:
-  char* buffer_ = nullptr;
-  size_t size_ = 0;
-};
 
 int Lines(const std::string& text) {
   int lines = 0;
@@ -86,7 +68,7 @@ TEST_F(PlayerFilesTest, ALinkIsReadButNeitherItNorWhatItPointsToIsReplaced) {
   EXPECT_GT(LoadSettings(file, settings, nullptr), 0);  // its long line is reported
   Settings saved = settings;
   settings.musicVolume = 45;
-  Said said;
+  CapturedOutput said;
   file.messages = said.file;
   EXPECT_FALSE(SaveSettings(file, saved, settings));
   EXPECT_FALSE(SaveSettings(file, saved, settings));
@@ -123,7 +105,7 @@ TEST_F(PlayerFilesTest, NothingButAPlainFileIsReplaced) {
     c.make(at);
     SaveFile here;
     here.SetPath(place.path.c_str(), "settings.ini");
-    Said said;
+    CapturedOutput said;
     here.messages = said.file;
     Settings saved;
     Settings settings;
@@ -171,7 +153,7 @@ TEST_F(PlayerFilesTest, AKeptFileNeverReplacesAnEarlierOne) {
   folder.Write("settings.ini", refused);
   Settings settings;
   LoadSettings(file, settings, nullptr);
-  Said said;
+  CapturedOutput said;
   file.messages = said.file;
   Settings saved = settings;
   settings.vsync = false;

@@ -20,28 +20,10 @@
 #include "profile/key_names.h"
 #include "profile/save_file.h"
 #include "profile/settings_file.h"
+#include "tests/captured_output.h"
 #include "tests/temp_folder.h"
 
 namespace {
-// Everything written to a FILE*, as a string.
-class CapturedOutput {
- public:
-  CapturedOutput() : file(open_memstream(&buffer_, &size_)) {}
-  ~CapturedOutput() {
-    if (file != nullptr) fclose(file);
-    free(buffer_);
-  }
-  std::string Text() {
-    fflush(file);
-    return std::string(buffer_, size_);
-  }
-  FILE* file;
-
- private:
-  char* buffer_ = nullptr;
-  size_t size_ = 0;
-};
-
 int Lines(const std::string& text) {
   int lines = 0;
   for (char c : text) lines += c == '\n' ? 1 : 0;
