@@ -6,7 +6,7 @@
 //   kelvaro --replay FILE            watch a recorded run in the window
 //   kelvaro --replay FILE --headless replay it with no window and no sound, at full speed
 //   kelvaro --info                   what the game finds on this machine and what it chooses
-//   kelvaro --version
+//   kelvaro --version                the version and the build (its source revision)
 //   kelvaro --practice N             practise spell N (1..5), then back to the title
 //   kelvaro --windowed | --fullscreen  answer the full-screen question for this run
 //
@@ -29,6 +29,7 @@
 #include <string>
 #include <system_error>
 
+#include "app/build_identity.h"
 #include "app/main_loop.h"
 #include "app/run_recording.h"
 #include "app/screenshot.h"
@@ -40,13 +41,15 @@
 #include "platform/system/heap_pages.h"
 #include "platform/system/install_folders.h"
 #include "profile/apply_settings.h"
+#include "profile/profile.h"
 
 namespace {
 // Exit statuses (the README has the table).
-constexpr int kExitFileProblem = 1;  // a recording cannot be read, made or written
-constexpr int kExitUsage = 2;        // the command line is not understood
-constexpr int kExitReplayDiffers = 3;
-constexpr int kExitReplayCutShort = 4;
+constexpr int kExitFileProblem = 1;     // a recording cannot be read, made or written
+constexpr int kExitUsage = 2;           // the command line is not understood
+constexpr int kExitReplayDiffers = 3;   // a replay parted from its recording
+constexpr int kExitReplayCutShort = 4;  // the recording has no end marker
+// 5 and 255 come from RunGame (kRunBrokenAssets, kRunNoPlatform).
 
 struct Options {
   const char* recordPath = nullptr;
@@ -61,18 +64,27 @@ struct Options {
 // The window's title, in UTF-8.
 constexpr char kVersion[] = "Kelvaro\xe3\x80\x80\xef\xbd\x9e Omrisel.\xe3\x80\x80Ver 1.00\n";
 
+// The version and the build as its recordings name it, so that a replay's "made by" line can be
+// matched with a program.
+void PrintVersion() {
+  std::fputs(kVersion, stdout);
+  std::printf("build: %s\n", BuildIdentity());
+}
+
 constexpr char kUsage[] =
     "usage: kelvaro [--windowed | --fullscreen] [--practice N]\n"
     "               [--record FILE | --replay FILE [--headless]]\n"
-    "       kelvaro --info | --version\n"
+    "       kelvaro --info | --version | --help\n"
     "  --windowed     start in a window, without asking (this run only)\n"
     "  --fullscreen   start full screen, without asking (this run only)\n"
     "  --practice N   practise spell N (1 to 5), then return to the title\n"
     "  --record FILE  record the run into FILE (a new file, or an earlier recording)\n"
     "  --replay FILE  play a recorded run back, checking it against the recording\n"
     "  --headless     with --replay: no window, no sound, full speed\n"
-    "  --info         show the display, how frames reach it and the pads, then stop\n"
-    "  --version      show the game's version\n"
+    "  --info         show where the game's files are, the sound, the display, how frames\n"
+    "                 reach it and the pads, then stop\n"
+    "  --version      show the game's version and build\n"
+    "  --help, -h     show this usage\n"
     "environment: KELVARO_PRESENT=gpu|software  KELVARO_SCALING=sharp|smooth\n"
     "             KELVARO_WINDOW_SCALE=1..8  KELVARO_VSYNC=on|off\n";
 
@@ -197,6 +209,38 @@ bool EnterDataFolder() {
   return true;
 }
 
+// Where the game finds its data and keeps the player's files, as a run would choose them; for
+// --info, so nothing is made or entered here.
+void PrintFilePlaces(const Profile& profile) {
+  std::filesystem::path programFolder;
+  std::string error;
+  DataFolderSearch search;
+  if (!FindProgramFolder(programFolder, error)) {
+    std::printf("data: unknown: %s\n", error.c_str());
+  } else {
+    search = FindDataFolder(programFolder);
+    if (search.found.empty()) {
+      std::string tried;
+      for (const std::filesystem::path& folder : search.tried) {
+        tried += (tried.empty() ? "" : ", ") + folder.string();
+      }
+      std::printf("data: missing: %s is in none of %s\n", kDataMarkerFile, tried.c_str());
+    } else {
+      std::printf("data: %s\n", (search.found / kDataMarkerFile).c_str());
+    }
+  }
+  const char* notKept = "not kept: no home folder";
+  std::printf("settings: %s\n",
+              profile.settingsFile.located() ? profile.settingsFile.path() : notKept);
+  std::printf("spell history: %s\n",
+              profile.historyFile.located() ? profile.historyFile.path() : notKept);
+  // Without its data the game does not start, and the folder is never chosen.
+  if (!search.found.empty()) {
+    std::printf("screenshots: %s\n",
+                ScreenshotFolderFor(programFolder, search.besideProgram).c_str());
+  }
+}
+
 // Paths on the command line are meant from where the program was started.
 std::string FromStartFolder(const char* path) {
   std::error_code error;
@@ -220,7 +264,7 @@ int main(int argc, char** argv) {
     return 0;
   }
   if (options.version) {
-    std::fputs(kVersion, stdout);
+    PrintVersion();
     return 0;
   }
 
@@ -237,7 +281,8 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "kelvaro: %s\n", warnings.substr(start, end - start).c_str());
   }
   if (options.info) {
-    std::fputs(kVersion, stdout);
+    PrintVersion();
+    PrintFilePlaces(gGame.profile);
     std::printf("choices: present %s, scaling %s, window scale %s, vsync %s\n",
                 PresentChoiceName(display.present), ScalingChoiceName(display.scaling),
                 display.windowScale == 0 ? "auto" : std::to_string(display.windowScale).c_str(),

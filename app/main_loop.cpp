@@ -1,5 +1,6 @@
 #include "app/main_loop.h"
 
+#include <algorithm>
 #include <cinttypes>
 #include <cstdio>
 
@@ -34,6 +35,7 @@ bool CheckPoint(const GameContext& game, MainLoopState& loop) {
   if (loop.printDigests && !PrintStateDigest(digest, loop)) {
     std::fprintf(stderr, "kelvaro: standard output is closed: the run ends here\n");
     loop.printDigests = false;
+    loop.stoppedBy = RunStop::OutputClosed;
     goOn = false;
   }
   if (loop.replay != nullptr) {
@@ -78,6 +80,51 @@ void TellAboutReplay(const RunRecording& replay, const RunOrigin& here) {
                  "kelvaro: the recording ends after update %zu without its end marker (it was "
                  "cut short): it is replayed as far as it goes\n",
                  replay.passes.size());
+  }
+}
+
+// A replay's last word, one line: whoever ran it (a person, a script) learns there whether the
+// game still plays as the recording says, without reading the digests.
+void TellVerdict(const MainLoopState& loop, const RunRecording& replay, bool atItsEnd) {
+  if (loop.outcome == RunOutcome::ReplayDiffers) {
+    std::fprintf(stderr,
+                 "kelvaro: replay differs from its recording at update %d: recorded digest "
+                 "%016" PRIx64 ", replayed %016" PRIx64 "\n",
+                 loop.differsAt, loop.recordedDigest, loop.replayedDigest);
+    return;
+  }
+  // The first format stores nothing to check a replay against.
+  const bool checkable = replay.version >= 2;
+  if (!atItsEnd) {
+    const char* why = loop.stoppedBy == RunStop::WindowClosed   ? "the window was closed"
+                      : loop.stoppedBy == RunStop::OutputClosed ? "standard output was closed"
+                                                                : "it was asked to stop";
+    size_t passed =
+        std::min(static_cast<size_t>(loop.updates / kDigestInterval), replay.digests.size());
+    std::fprintf(stderr, "kelvaro: replay stopped at update %d of %zu (%s): ", loop.updates,
+                 replay.passes.size(), why);
+    if (!checkable) {
+      std::fprintf(stderr, "the recording holds nothing to check it against\n");
+    } else {
+      std::fprintf(stderr, "the %zu stored digest%s up to there matched%s\n", passed,
+                   passed == 1 ? "" : "s",
+                   replay.CutShort() ? "; the recording itself is cut short" : "");
+    }
+    return;
+  }
+  if (replay.CutShort()) {
+    std::fprintf(stderr,
+                 "kelvaro: replay cut short: %d updates, as far as the recording goes; the %zu "
+                 "stored digest%s matched\n",
+                 loop.updates, replay.digests.size(), replay.digests.size() == 1 ? "" : "s");
+  } else if (!checkable) {
+    std::fprintf(stderr,
+                 "kelvaro: replay unchecked: %d updates; the recording holds nothing to check "
+                 "them against\n",
+                 loop.updates);
+  } else {
+    std::fprintf(stderr, "kelvaro: replay ok: %d updates, every stored digest matched\n",
+                 loop.updates);
   }
 }
 
@@ -168,8 +215,15 @@ bool RunMainLoopPass(GameContext& game, MainLoopState& loop) {
   if (snapshotKeyDown && !loop.snapshotKeyWasDown) TakeScreenshot();
   loop.snapshotKeyWasDown = snapshotKeyDown;
 
-  bool windowOpen = ProcessMessage() != -1;
-  return windowOpen && !StopRequested();
+  if (ProcessMessage() == -1) {
+    loop.stoppedBy = RunStop::WindowClosed;
+    return false;
+  }
+  if (StopRequested()) {
+    loop.stoppedBy = RunStop::StopAsked;
+    return false;
+  }
+  return true;
 }
 
 void ShutDown(GameContext& game) {
@@ -217,16 +271,20 @@ bool BeginRun(GameContext& game, MainLoopState& loop) {
 
 void EndRun(const GameContext& game, MainLoopState& loop) {
   uint64_t digest = DigestGameState(game);
-  if (loop.printDigests) {
+  const RunRecording* replay = loop.replay;
+  bool atItsEnd = replay != nullptr && loop.replayPass >= replay->passes.size();
+  // Whoever closes the window of a replay stops watching: where it stood then is no run's end,
+  // and an end digest would read as one that the recording's does not match.
+  bool abandoned = replay != nullptr && !atItsEnd && loop.stoppedBy == RunStop::WindowClosed;
+  if (loop.printDigests && !abandoned) {
     std::printf("end ");
     PrintStateDigest(digest, loop);
   }
   if (loop.recorder != nullptr && !loop.recorder->Finish(digest)) {
     loop.outcome = RunOutcome::RecordingFailed;
   }
-  const RunRecording* replay = loop.replay;
-  if (replay != nullptr && loop.outcome == RunOutcome::Ended) {
-    bool atItsEnd = loop.replayPass >= replay->passes.size();
+  if (replay == nullptr) return;
+  if (loop.outcome == RunOutcome::Ended) {
     if (atItsEnd && replay->hasTrailer && replay->endDigest != digest) {
       loop.outcome = RunOutcome::ReplayDiffers;
       loop.differsAt = loop.updates;
@@ -236,12 +294,7 @@ void EndRun(const GameContext& game, MainLoopState& loop) {
       loop.outcome = RunOutcome::ReplayCutShort;
     }
   }
-  if (loop.outcome == RunOutcome::ReplayDiffers) {
-    std::fprintf(stderr,
-                 "kelvaro: the replay differs from its recording at update %d: recorded digest "
-                 "%016" PRIx64 ", replayed %016" PRIx64 "\n",
-                 loop.differsAt, loop.recordedDigest, loop.replayedDigest);
-  }
+  TellVerdict(loop, *replay, atItsEnd);
 }
 
 int RunGame(GameContext& game, MainLoopState& loop) {

@@ -22,6 +22,14 @@ enum class RunOutcome {
   ReplayCutShort,   // the recording has no end marker: it was replayed as far as it goes
 };
 
+// What ended the loop before its own end (a replay running out of passes is its own end).
+enum class RunStop {
+  None,
+  WindowClosed,
+  StopAsked,     // SIGTERM, SIGINT or SIGHUP (stop_request.h)
+  OutputClosed,  // a digest could not be printed
+};
+
 struct MainLoopState {
   int lastSecond = 0;
   int passesThisSecond = 0;
@@ -37,6 +45,7 @@ struct MainLoopState {
   int updates = 0;
 
   RunOutcome outcome = RunOutcome::Ended;
+  RunStop stoppedBy = RunStop::None;
   // Where a replay differed: the update, the stored digest and the replayed one.
   int differsAt = 0;
   uint64_t recordedDigest = 0, replayedDigest = 0;
@@ -63,7 +72,10 @@ void ShutDown(GameContext& game);
 // on standard error) if the recording cannot be made.
 bool BeginRun(GameContext& game, MainLoopState& loop);
 // After the last pass: the final digest is printed, stored in the recording's trailer, or
-// checked against the replay's; sets `loop.outcome` and tells on standard error what went wrong.
+// checked against the replay's; sets `loop.outcome`. A replay ends with one verdict line on
+// standard error: it checked out, where it differs, that the recording was cut short, or where
+// it was stopped. A replay whose window was closed before the recording's end prints no end
+// digest: its state there is not the end of the recorded run.
 void EndRun(const GameContext& game, MainLoopState& loop);
 // The check of the game's assets, start-up, the run until the window closes (or a stop is
 // asked for, or the replay ends), shutdown: kRunEnded with `loop.outcome` saying how the run

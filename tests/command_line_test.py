@@ -7,6 +7,8 @@ usage: command_line_test.py PROGRAM KEPT_RECORDING
 """
 import os
 import random
+import re
+import shutil
 import signal
 import struct
 import subprocess
@@ -21,8 +23,8 @@ ENV["SDL_AUDIODRIVER"] = "dummy"
 INTERVAL = 300
 
 
-def run(args, cwd, stdout=subprocess.PIPE, timeout=60):
-    return subprocess.run([PROGRAM] + args, cwd=cwd, env=ENV, stdout=stdout,
+def run(args, cwd, stdout=subprocess.PIPE, timeout=60, program=PROGRAM, env=None):
+    return subprocess.run([program] + args, cwd=cwd, env=env or ENV, stdout=stdout,
                           stderr=subprocess.PIPE, timeout=timeout, text=True)
 
 
@@ -33,10 +35,22 @@ def old_recording(path, seed, passes):
         f.write(b"".join(struct.pack("<H", p) for p in passes))
 
 
-def read_old(path):
+def read_kept(path):
+    """The seed and the buttons of every pass of a recording begun at the title, in the first
+    format or the current one (the kept recordings are remade in the current format)."""
     data = open(path, "rb").read()
     seed = struct.unpack_from("<I", data, 8)[0]
-    passes = list(struct.unpack_from("<%dH" % ((len(data) - 12) // 2), data, 12))
+    if data[:8] == b"KELVREC1":
+        return seed, list(struct.unpack_from("<%dH" % ((len(data) - 12) // 2), data, 12))
+    assert data[:8] == b"KELVREC2", f"{path}: not a recording begun at the title"
+    at = 12 + 16
+    at += 1 + data[at]  # the build's identity
+    end = len(data) - 20 if data[-20:-12] == b"KELVEND2" else len(data)
+    passes = []
+    while at < end:
+        group = min(INTERVAL, (end - at) // 2)
+        passes += struct.unpack_from("<%dH" % group, data, at)
+        at += 2 * group + (8 if group == INTERVAL else 0)
     return seed, passes
 
 
@@ -173,7 +187,7 @@ def test_signals_end_a_replay_as_a_closed_window_does(work):
 
 
 def test_a_replay_checks_itself(work):
-    seed, passes = read_old(KEPT)
+    seed, passes = read_kept(KEPT)
     before = len(failures)
     result = run(["--replay", KEPT, "--headless"], work)
     check(result.returncode == 0, f"kept recording replays: {result.returncode} {result.stderr!r}")
@@ -243,6 +257,163 @@ def test_a_recording_without_digests_says_nothing_can_be_checked(work):
           f"noise (seed {seed}): said once, before the replay: {lines[:5]!r}")
 
 
+def this_build(work):
+    """This build's identity as its recordings store it: a replay of another build's recording
+    names both."""
+    path = os.path.join(work, "other_build.rec")
+    new_recording(path, 0, [0] * 10, [], 0, build=b"another build")
+    result = run(["--replay", path, "--headless"], work)
+    marker = "the recording was made by another build; this is "
+    told = [l.split(marker, 1)[1] for l in result.stderr.splitlines() if marker in l]
+    return told[0] if told else None
+
+
+def test_version_names_the_build_as_recordings_do(work):
+    build = this_build(work)
+    check(build is not None and build.startswith("kelvaro ") and len(build) > len("kelvaro "),
+          f"a replay names this build: {build!r}")
+    result = run(["--version"], work, timeout=20)
+    lines = result.stdout.splitlines()
+    check(result.returncode == 0 and len(lines) == 2 and lines[0].startswith("Kelvaro")
+          and lines[1] == f"build: {build}",
+          f"--version: the version, then the build as recordings store it: {result.stdout!r}")
+
+
+def link_or_copy(source, target):
+    os.makedirs(os.path.dirname(target), exist_ok=True)
+    try:
+        os.link(source, target)
+    except OSError:
+        shutil.copy2(source, target)
+
+
+def test_info_says_where_the_files_are(work):
+    run_folder = os.path.dirname(PROGRAM)
+    prefix, home = os.path.join(work, "prefix"), os.path.join(work, "home")
+    installed = os.path.join(prefix, "bin", "kelvaro")
+    link_or_copy(PROGRAM, installed)
+    link_or_copy(os.path.join(run_folder, "zelvor.dat"),
+                 os.path.join(prefix, "share", "kelvaro", "zelvor.dat"))
+    lonely = os.path.join(work, "lonely", "bin", "kelvaro")
+    link_or_copy(PROGRAM, lonely)
+    config, data = ENV["XDG_CONFIG_HOME"], ENV["XDG_DATA_HOME"]
+    build = this_build(work)
+    no_xdg = {"XDG_CONFIG_HOME": None, "XDG_DATA_HOME": None, "HOME": home}
+    # Each case: the program, the environment's changes, and the lines expected (None: no such
+    # line; a value ending in "*": the line begins so).
+    cases = [
+        ("from its run folder", PROGRAM, {}, {
+            "build": build,
+            "data": os.path.join(run_folder, "zelvor.dat"),
+            "settings": os.path.join(config, "kelvaro", "settings.ini"),
+            "spell history": os.path.join(data, "kelvaro", "spell_history.ini"),
+            "screenshots": os.path.join(run_folder, "snapshot"),
+            "audio driver": "dummy",
+            "window manager": "*"}),
+        ("installed, with no XDG folders set", installed, no_xdg, {
+            "data": os.path.join(prefix, "share", "kelvaro", "zelvor.dat"),
+            "settings": os.path.join(home, ".config", "kelvaro", "settings.ini"),
+            "spell history": os.path.join(home, ".local", "share", "kelvaro", "spell_history.ini"),
+            "screenshots": os.path.join(home, ".local", "share", "kelvaro", "snapshot")}),
+        ("without its data", lonely, {}, {
+            "data": "missing: zelvor.dat is in none of %s, %s" % (
+                os.path.dirname(lonely), os.path.join(work, "lonely", "share", "kelvaro")),
+            "screenshots": None}),
+        ("with no sound device", PROGRAM, {"SDL_AUDIODRIVER": "nosuch"}, {
+            "audio driver": "none (*"}),
+    ]
+    for what, program, changes, expected in cases:
+        env = {k: v for k, v in ENV.items() if k not in changes}
+        env.update({k: v for k, v in changes.items() if v is not None})
+        result = run(["--info"], work, program=program, env=env)
+        lines = {}
+        for line in result.stdout.splitlines():
+            name, _, value = line.partition(": ")
+            lines.setdefault(name, value)
+        for name, want in expected.items():
+            got = lines.get(name)
+            if want is None:
+                ok = got is None
+            elif want.endswith("*"):
+                ok = got is not None and got.startswith(want[:-1])
+            else:
+                ok = got == want
+            check(ok, f"--info {what}: {name}: wanted {want!r}, got {got!r} ({result.stderr!r})")
+    said = run(["--info"], work, env=dict(ENV, SDL_AUDIODRIVER="nosuch")).stdout
+    check("the game plays without sound" in said,
+          f"--info with no sound device says the game plays without it: {said!r}")
+
+
+def test_a_replay_ends_with_one_verdict(work):
+    seed, passes = read_kept(KEPT)
+    every, end = digests_of(run(["--replay", KEPT, "--headless"], work).stdout.splitlines())
+    if end is None:
+        check(False, "the kept recording replays to its end")
+        return
+    count = len(passes)
+
+    def recording(name, digests=every, end_digest=end, trailer=True):
+        path = os.path.join(work, name)
+        new_recording(path, seed, passes, digests, end_digest, trailer=trailer)
+        return path
+
+    changed = list(every)
+    changed[1] ^= 1
+    cut = recording("cut.rec", trailer=False)
+    header = 8 + 4 + 8 + 8 + 1 + len(b"test build")
+    with open(cut, "r+b") as f:
+        f.truncate(header + 3 * (2 * INTERVAL + 8) + 2 * 50 + 1)
+    first_format = os.path.join(work, "first_format.rec")
+    old_recording(first_format, seed, passes)
+    differs = "kelvaro: replay differs from its recording at update %d: recorded digest %016x, " \
+              "replayed %016x"
+    cases = [
+        ("a whole recording", recording("whole.rec"), 0,
+         f"kelvaro: replay ok: {count} updates, every stored digest matched"),
+        ("a stored digest that differs", recording("wrong.rec", digests=changed), 3,
+         differs % (2 * INTERVAL, changed[1], every[1])),
+        ("an end digest that differs", recording("wrong_end.rec", end_digest=end ^ 1), 3,
+         differs % (count, end ^ 1, end)),
+        ("a recording cut short", cut, 4,
+         f"kelvaro: replay cut short: {3 * INTERVAL + 50} updates, as far as the recording "
+         "goes; the 3 stored digests matched"),
+        ("the first format", first_format, 0,
+         f"kelvaro: replay unchecked: {count} updates; the recording holds nothing to check "
+         "them against"),
+    ]
+    for what, path, status, verdict in cases:
+        result = run(["--replay", path, "--headless"], work)
+        told = result.stderr.splitlines()
+        verdicts = [l for l in told if l.startswith("kelvaro: replay ")]
+        check(result.returncode == status, f"{what}: exit {status}, got {result.returncode}")
+        check(verdicts == [verdict] and told[-1] == verdict,
+              f"{what}: one verdict, last: wanted {verdict!r}, got {told[-3:]!r}")
+
+    # Stopped before its end: by a closed standard output, and by a signal.
+    read_end, write_end = os.pipe()
+    os.close(read_end)
+    result = subprocess.run([PROGRAM, "--replay", recording("whole2.rec"), "--headless"],
+                            cwd=work, env=ENV, stdout=write_end, stderr=subprocess.PIPE,
+                            timeout=60, text=True)
+    os.close(write_end)
+    told = result.stderr.splitlines()
+    verdict = f"kelvaro: replay stopped at update {INTERVAL} of {count} (standard output was " \
+              "closed): the 1 stored digest up to there matched"
+    check(told[-1:] == [verdict], f"closed output: wanted {verdict!r}, got {told[-2:]!r}")
+    long_run = os.path.join(work, "long.rec")
+    old_recording(long_run, 7, [0] * 400000)
+    process = subprocess.Popen([PROGRAM, "--replay", long_run, "--headless"], cwd=work, env=ENV,
+                               stdout=subprocess.PIPE, stderr=subprocess.PIPE, text=True)
+    process.stdout.readline()
+    process.send_signal(signal.SIGTERM)
+    _, err = process.communicate(timeout=60)
+    told = err.splitlines()
+    check(len(told) > 0 and re.fullmatch(
+        r"kelvaro: replay stopped at update \d+ of 400000 \(it was asked to stop\): the "
+        r"recording holds nothing to check it against", told[-1]) is not None,
+        f"SIGTERM: the verdict says where the replay stopped: {told[-2:]!r}")
+
+
 def test_a_damaged_settings_line_is_said_once_and_the_file_kept(work):
     settings = os.path.join(ENV["XDG_CONFIG_HOME"], "kelvaro", "settings.ini")
     os.makedirs(os.path.dirname(settings))
@@ -268,6 +439,9 @@ def main():
                  test_signals_end_a_replay_as_a_closed_window_does,
                  test_a_replay_checks_itself,
                  test_a_recording_without_digests_says_nothing_can_be_checked,
+                 test_version_names_the_build_as_recordings_do,
+                 test_info_says_where_the_files_are,
+                 test_a_replay_ends_with_one_verdict,
                  test_a_damaged_settings_line_is_said_once_and_the_file_kept]:
         before = len(failures)
         with tempfile.TemporaryDirectory() as work:

@@ -3,8 +3,8 @@
 //
 // The recordings are made by the scripted players below. After a deliberate change to the
 // game's behaviour, make them again and review the difference:
-//   KELVARO_WRITE_RECORDINGS=1 ./kelvaro_tests --gtest_filter='RecordedRuns*'   (from the run
-//   folder)
+//   KELVARO_WRITE_RECORDINGS=1 ../tests/kelvaro_tests --gtest_filter='Kept/RecordedRuns.*'
+//   (from the run folder; the instances are named Kept/..., which 'RecordedRuns*' misses)
 #include <gtest/gtest.h>
 
 #include <cinttypes>

@@ -455,6 +455,53 @@ TEST(RunRecording, ACutRecordingReplaysWhatItHoldsAndSaysWhereItEnds) {
   EXPECT_NE(told.find("ends after update 963"), std::string::npos) << told;
 }
 
+// Closing the window of a replay stops watching it: where it stood then is not the end of the
+// recorded run, so no end digest is printed, and the verdict says where it stopped. A window
+// closed with the recording's last update ends the replay as its running out does.
+TEST(RunRecording, AReplayWhoseWindowIsClosedBeforeItsEndPrintsNoEndDigest) {
+  Scratch scratch;
+  const RunRecording recorded = RecordScripted(scratch.Path("run.rec"), 1000);
+  struct Case {
+    int closeAfter;  // presents of the replay before the window closes
+    bool endPrinted;
+    const char* verdict;
+  };
+  const Case cases[] = {
+      {400, false,
+       "kelvaro: replay stopped at update 400 of 1000 (the window was closed): the 1 stored "
+       "digest up to there matched\n"},
+      {1000, true, "kelvaro: replay ok: 1000 updates, every stored digest matched\n"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.closeAfter);
+    RecordingBackend platform;
+    platform.recording = false;
+    platform.clockFollowsPresents = true;
+    UseBackend(&platform);
+    gGame = GameContext{};
+    ASSERT_TRUE(StartUp(gGame));
+    MainLoopState loop;
+    loop.replay = &recorded;
+    loop.printDigests = true;
+    ASSERT_TRUE(BeginRun(gGame, loop));
+    platform.closeAfterPresents = platform.presents + c.closeAfter;
+    testing::internal::CaptureStdout();
+    testing::internal::CaptureStderr();
+    while (RunMainLoopPass(gGame, loop)) {
+    }
+    EndRun(gGame, loop);
+    std::string told = testing::internal::GetCapturedStderr();
+    std::string printed = testing::internal::GetCapturedStdout();
+    ShutDown(gGame);
+    UseBackend(nullptr);
+    EXPECT_EQ(loop.updates, c.closeAfter);
+    EXPECT_EQ(loop.outcome, RunOutcome::Ended);
+    EXPECT_EQ(printed.find("end update") != std::string::npos, c.endPrinted) << printed;
+    EXPECT_NE(printed.find("update 300 digest"), std::string::npos) << printed;
+    EXPECT_EQ(told, c.verdict);
+  }
+}
+
 // Before a replay starts it says what it was made with, when that is not what it runs with.
 TEST(RunRecording, AReplayOfOtherAssetsOrAnotherBuildSaysSoBeforeItStarts) {
   Scratch scratch;

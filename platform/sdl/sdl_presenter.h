@@ -48,6 +48,9 @@ class SdlPresenter {
   bool VsyncOn() const { return vsyncOn_; }
 
   Path path() const { return path_; }
+  // Whether a window manager looks after the window (with none, full screen is the window moved
+  // over the whole display).
+  bool WindowManaged() const { return managed_; }
   SDL_Window* window() const { return window_; }
   const char* RendererName() const;
   // Why the path was chosen, e.g. "the GL renderer is llvmpipe, which runs on the CPU".

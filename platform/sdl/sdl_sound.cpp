@@ -7,6 +7,7 @@
 // many play at once; the master stage then brings the sum under full scale before it goes to
 // the device.
 #include <algorithm>
+#include <cstdio>
 
 #include "platform/sdl/sdl_backend_internal.h"
 #include "platform/system/files.h"
@@ -36,8 +37,15 @@ bool FileExists(const char* hostPath) {
 
 void SdlBackend::OpenAudio() {
   audioOpen_ = false;
-  if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) return;
+  // The game plays on without sound; the player is told once why nothing is heard.
+  if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) {
+    std::fprintf(stderr, "kelvaro: no sound device (%s): the game plays without sound\n",
+                 SDL_GetError());
+    return;
+  }
   if (Mix_OpenAudio(44100, AUDIO_F32SYS, 2, 1024) != 0) {
+    std::fprintf(stderr, "kelvaro: no sound device (%s): the game plays without sound\n",
+                 Mix_GetError());
     SDL_QuitSubSystem(SDL_INIT_AUDIO);
     return;
   }

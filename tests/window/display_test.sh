@@ -6,7 +6,11 @@
 #  - a screen with a window manager whose frame leaves no room for 2 x: the window stays 1 x;
 #  - a screen with a window manager: a recorded run replayed in the window while F11 and
 #    Alt+Enter switch to full screen and back, on both present paths; the window follows, and
-#    the run passes through the same states as when it was recorded.
+#    the run passes through the same states as when it was recorded;
+#  - a screen with a window manager: a replay whose window is closed long before the
+#    recording's end prints no end digest (the recorded run did not end there) and says where
+#    it stopped.
+#  --info says whether a window manager runs, on the screens with one and without.
 #
 # usage: display_test.sh PROGRAM RECORDING DIGESTS
 set -u
@@ -22,6 +26,7 @@ if [ "${1:-}" != "--on-screen" ]; then
   screen 1280x980 framed "$program" || status=1
   screen 1600x1200 toggles "$program" "$recording" "$digests" software || status=1
   screen 1600x1200 toggles "$program" "$recording" "$digests" gpu || status=1
+  screen 1280x1024 closed "$program" || status=1
   [ "$status" -eq 0 ] && echo "PASS"
   exit "$status"
 fi
@@ -118,6 +123,8 @@ case "$mode" in
         fail "--info on 2560x1600: $(cat "$work/info.txt")"
       grep -q "^present: $path" "$work/info.txt" || fail "--info: $(cat "$work/info.txt")"
       grep -q "^display mode: 2560x1600" "$work/info.txt" || fail "--info: $(cat "$work/info.txt")"
+      grep -q "^window manager: none" "$work/info.txt" ||
+        fail "--info with no window manager: $(cat "$work/info.txt")"
       KELVARO_PRESENT=$path launch
       game=$(find_game) || fail "no window titled $title"
       wait_for_size "$game" 1920x1440
@@ -148,6 +155,9 @@ case "$mode" in
     ;;
   framed)
     start_window_manager
+    "$program" --info > "$work/info.txt" || fail "--info failed"
+    grep -q "^window manager: present" "$work/info.txt" ||
+      fail "--info with a window manager: $(cat "$work/info.txt")"
     launch
     game=$(find_game) || fail "no window titled $title"
     # 2 x would be 960 high, and the frame adds more than the 20 pixels left.
@@ -181,5 +191,39 @@ case "$mode" in
       fail "the run's states differ from the recording's"
     fi
     echo "$path: $(grep -c digest "$work/out.txt") digests as recorded"
+    ;;
+  closed)
+    start_window_manager
+    # Two hours at the title: the window is closed long before the recording ends.
+    python3 -c 'import struct, sys
+open(sys.argv[1], "wb").write(b"KELVREC1" + struct.pack("<I", 7) + bytes(2 * 400000))' \
+      "$work/long.rec"
+    (cd "$work" && exec timeout -k 10 150 "$program" --replay "$work/long.rec" --windowed \
+      > "$work/out.txt" 2> "$work/err.txt") &
+    pid=$!
+    game=$(wait_for_window "$title") || fail "no window titled $title"
+    game=${game%% *}
+    wait_until_viewable "$game" || fail "the replay's window never showed"
+    for _ in $(seq 1500); do
+      grep -q '^update 300 ' "$work/out.txt" && break
+      kill -0 "$pid" 2> /dev/null || fail "the replay ended by itself"
+      sleep 0.1
+    done
+    grep -q '^update 300 ' "$work/out.txt" || fail "no first digest from the replay"
+    # The window manager's own close, as a person closes a window.
+    press_in_game alt+F4
+    wait "$pid"
+    status=$?
+    pid=""
+    [ "$status" -eq 0 ] || fail "exit code $status: $(cat "$work/err.txt")"
+    if grep -q '^end update' "$work/out.txt"; then
+      fail "a replay closed part-way printed an end digest: $(tail -n 2 "$work/out.txt")"
+    fi
+    verdict=$(tail -n 1 "$work/err.txt")
+    case "$verdict" in
+      "kelvaro: replay stopped at update "*" of 400000 (the window was closed): "*) ;;
+      *) fail "the closed replay's last word: $verdict" ;;
+    esac
+    echo "closed: $verdict"
     ;;
 esac

@@ -12,6 +12,7 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <string>
 #include <thread>
 #include <vector>
 
@@ -25,6 +26,7 @@ class SoundTest : public SdlFixture {
   void SetUp() override {
     setenv("SDL_AUDIODRIVER", audioDriver_, 1);
     SdlFixture::SetUp();
+    if (capturing_) startupSaid_ = testing::internal::GetCapturedStderr();
     if (HasFatalFailure()) return;
     WriteFile(HostPath("effect.wav"), MakeWav(300));
     WriteFile(HostPath("music1.wav"), MakeWav(100));
@@ -41,8 +43,26 @@ class SoundTest : public SdlFixture {
     SetSoundLoadMode(kSoundLoadDecode);
     return music;
   }
+  // What the platform says on standard error as it starts.
+  void BeforeStartup() override {
+    testing::internal::CaptureStderr();
+    capturing_ = true;
+  }
   const char* audioDriver_ = "dummy";
+  bool capturing_ = false;
+  std::string startupSaid_;
 };
+
+// The lines of `text` that contain `part`.
+int LinesWith(const std::string& text, const char* part) {
+  int count = 0;
+  for (size_t start = 0; start < text.size();) {
+    size_t end = std::min(text.find('\n', start), text.size());
+    count += text.substr(start, end - start).find(part) != std::string::npos ? 1 : 0;
+    start = end + 1;
+  }
+  return count;
+}
 
 TEST_F(SoundTest, EachStartTakesTheSoundsNextChannel) {
   ASSERT_TRUE(static_cast<SdlBackend*>(backend_.get())->AudioOpen());
@@ -128,6 +148,18 @@ class SilentSoundTest : public SoundTest {
     SoundTest::SetUp();
   }
 };
+
+TEST_F(SoundTest, ADeviceOpensWithoutAWord) {
+  EXPECT_TRUE(static_cast<SdlBackend*>(backend_.get())->AudioOpen());
+  EXPECT_EQ(LinesWith(startupSaid_, "without sound"), 0) << startupSaid_;
+}
+
+// A player with no sound device hears nothing: the game says why, once, and plays on.
+TEST_F(SilentSoundTest, SaysOnceThatTheGamePlaysWithoutSound) {
+  EXPECT_FALSE(static_cast<SdlBackend*>(backend_.get())->AudioOpen());
+  EXPECT_EQ(LinesWith(startupSaid_, "kelvaro: no sound device ("), 1) << startupSaid_;
+  EXPECT_EQ(LinesWith(startupSaid_, "the game plays without sound"), 1) << startupSaid_;
+}
 
 // With no device the same files load or fail as with one, and the music logic still sees a
 // started loop as playing until it is stopped.
