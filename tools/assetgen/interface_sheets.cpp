@@ -40,21 +40,29 @@ void StarPath(cairo_t* cr, double cx, double cy, int points, double outer, doubl
   cairo_close_path(cr);
 }
 
-// Shrinks the font until the text fits `width`; returns the size chosen.
+// Shrinks the font until the text fits `width` and, outline included, `height`; returns the
+// font chosen.
 std::string FittingFont(cairo_t* cr, const char* text, const char* family, int largest,
-                        double width) {
+                        double width, double height = 1e9, double outlineWidth = 0) {
   for (int size = largest; size > 6; --size) {
     TextStyle probe;
     const std::string font = std::string(family) + " " + std::to_string(size) + "px";
     probe.font = font.c_str();
-    if (MeasureText(cr, text, probe).width <= width) return font;
+    const TextSize ink = MeasureText(cr, text, probe);
+    if (ink.width <= width && ink.height + 2 * outlineWidth <= height) return font;
   }
   return std::string(family) + " 6px";
 }
 
+// The y that puts the middle of the text's ink, outline included, `top` pixels down.
+double InkMiddleBelow(cairo_t* cr, const char* text, const TextStyle& style, double top) {
+  return top + MeasureText(cr, text, style).height / 2 + style.outlineWidth;
+}
+
 void LifeIcon(cairo_t* cr) {
-  // A rose star: one per life on the panel, one per spell left under the boss's name.
-  StarPath(cr, 8, 8.5, 5, 7.4, 3.3);
+  // A rose star: one per life on the panel, one per spell left under the boss's name. Its top
+  // two rows stay clear: the icons under the name are drawn 12 rows below the name's strip.
+  StarPath(cr, 8, 9.4, 5, 6.4, 2.9);
   SetColour(cr, {0.30, 0.02, 0.10});
   cairo_set_line_width(cr, 1.4);
   cairo_set_line_join(cr, CAIRO_LINE_JOIN_ROUND);
@@ -68,13 +76,14 @@ void LifeIcon(cairo_t* cr) {
 }
 
 void EnemyMarker(cairo_t* cr) {
-  // 46 x 16 tag under the field that follows the boss.
+  // 46 x 16 tag under the field that follows the boss. It is drawn on the canvas's bottom 16
+  // rows, so it keeps a clear row above and below.
   cairo_new_path(cr);
-  cairo_move_to(cr, 4, 1);
-  cairo_line_to(cr, 42, 1);
+  cairo_move_to(cr, 4, 2);
+  cairo_line_to(cr, 42, 2);
   cairo_line_to(cr, 45, 8);
-  cairo_line_to(cr, 42, 15);
-  cairo_line_to(cr, 4, 15);
+  cairo_line_to(cr, 42, 14);
+  cairo_line_to(cr, 4, 14);
   cairo_line_to(cr, 1, 8);
   cairo_close_path(cr);
   SetColour(cr, {0.45, 0.02, 0.10}, 0.9);
@@ -109,12 +118,16 @@ void SpellUnderline(cairo_t* cr) {
 }
 
 void BossNameStrip(cairo_t* cr) {
+  // The attack icons are drawn 12 rows below the strip and their ink starts two rows down, so
+  // the name keeps to the strip's top 14 rows.
   TextStyle style;
-  style.font = "DejaVu Serif Bold Italic 12px";
   style.fill = kSilver;
   style.outline = kNavy;
-  style.outlineWidth = 1.5;
-  DrawText(cr, kBossName, 2, 8, style);
+  style.outlineWidth = 1.2;
+  const std::string font =
+      FittingFont(cr, kBossName, "DejaVu Serif Bold Italic", 12, 140, 13.8, style.outlineWidth);
+  style.font = font.c_str();
+  DrawText(cr, kBossName, 2, InkMiddleBelow(cr, kBossName, style, 0.1), style);
 }
 
 void CutInBand(cairo_t* cr) {
@@ -229,11 +242,14 @@ void SpellCircle(cairo_t* cr) {
 }
 
 void Glyphs(cairo_t* cr) {
+  // The HUD sets glyphs 12 pixels apart and puts the last "fps" letter's cell 4 pixels past the
+  // canvas's right edge and its bottom row on the canvas's last row: each glyph's ink keeps to
+  // columns 1 to 10 and rows 1 to 14 of its cell.
   TextStyle style;
-  style.font = "DejaVu Sans Bold 13px";
+  style.font = "DejaVu Sans Bold 12px";
   style.fill = {1, 1, 1};
   style.outline = kNavy;
-  style.outlineWidth = 1.4;
+  style.outlineWidth = 1.2;
   style.align = Align::Centre;
   style.baseline = true;
   auto glyph = [&](int k, const std::string& text) {
@@ -243,12 +259,12 @@ void Glyphs(cairo_t* cr) {
       // Every glyph sits on one baseline, so digits and the "fps" label read as a line.
       TextStyle lit = style;
       lit.outlineWidth = 0;
-      DrawText(cr, text.c_str(), 8, 12.5, style);
-      cairo_pattern_t* fill = cairo_pattern_create_linear(0, 2, 0, 14);
+      DrawText(cr, text.c_str(), 6, 11, style);
+      cairo_pattern_t* fill = cairo_pattern_create_linear(0, 2, 0, 13);
       AddStop(fill, 0, {1, 1, 1});
       AddStop(fill, 1, {0.70, 0.88, 1.0});
       cairo_new_path(cr);
-      TextPath(cr, text.c_str(), 8, 12.5, lit);
+      TextPath(cr, text.c_str(), 6, 11, lit);
       cairo_set_source(cr, fill);
       cairo_fill(cr);
       cairo_pattern_destroy(fill);
@@ -335,15 +351,19 @@ void MakeSpellSheet(const std::string& folder) {
   for (int k = 0; k < 5; ++k) {
     InCell(cr, (k % 4) * 256, (k / 4) * 16, 256, 16, [&] {
       // Right-aligned: the game draws the strip at x 238, so the name ends at the field's edge.
-      const std::string font =
-          FittingFont(cr, kSpellNames[k], "DejaVu Sans Condensed Bold", 12, 250);
+      // The damage counter above reaches into the strip's top two rows; the name sits below
+      // them, on the strip's bottom row.
       TextStyle style;
-      style.font = font.c_str();
       style.fill = {1, 1, 1};
       style.outline = {0.25, 0.05, 0.35};
-      style.outlineWidth = 1.5;
+      style.outlineWidth = 1.2;
       style.align = Align::Right;
-      DrawText(cr, kSpellNames[k], 253, 8, style);
+      const std::string font = FittingFont(cr, kSpellNames[k], "DejaVu Sans Condensed Bold", 12,
+                                           250, 13.8, style.outlineWidth);
+      style.font = font.c_str();
+      const double middle =
+          15.95 - MeasureText(cr, kSpellNames[k], style).height / 2 - style.outlineWidth;
+      DrawText(cr, kSpellNames[k], 253, middle, style);
     });
   }
   sheet.SaveTga(folder + "/spell.tga");
