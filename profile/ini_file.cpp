@@ -1,19 +1,18 @@
 #include "profile/ini_file.h"
 
-#include <fcntl.h>
 #include <ini.h>
 #include <sys/stat.h>
-#include <unistd.h>
 
 #include <cerrno>
 #include <cstdarg>
 #include <cstring>
 
 #include "platform/quote_for_report.h"
+#include "platform/system/bounded_file.h"
 
 namespace {
 // The player's files are a few hundred bytes; anything this large is not one of ours.
-constexpr off_t kMaxFileBytes = 64 * 1024;
+constexpr size_t kMaxFileBytes = 64 * 1024;
 
 // libinih reads line by line through this stream, which counts the lines, so that every
 // report can name its line, and notices the lines that libinih passes over in silence.
@@ -116,44 +115,33 @@ void IniReport::Finish() {
 }
 
 IniRead ReadIniFile(const char* path, IniEntryHandler handler, void* user, IniReport& report) {
-  int file = open(path, O_RDONLY | O_CLOEXEC | O_NONBLOCK);
-  if (file < 0) {
-    if (errno == ENOENT) return IniRead::Missing;
-    int error = errno;
-    report.Problem(0, "cannot be read (%s); the defaults are used", std::strerror(error));
+  BoundedFile file(path, kMaxFileBytes);
+  if (file.status == BoundedFile::Status::CannotOpen) {
+    if (file.error == ENOENT) return IniRead::Missing;
+    report.Problem(0, "cannot be read (%s); the defaults are used", std::strerror(file.error));
     // A file that is there but may not be read is still the player's to keep.
     struct stat info {};
-    bool aFile = error == EACCES && stat(path, &info) == 0 && S_ISREG(info.st_mode);
+    bool aFile = file.error == EACCES && stat(path, &info) == 0 && S_ISREG(info.st_mode);
     return aFile ? IniRead::Refused : IniRead::NotAFile;
   }
   // One buffer for every read: a save reads its file again during play, which allocates
   // nothing. The game reads its files one at a time, on its one thread.
   static char bytes[kMaxFileBytes];
-  size_t size = 0;
-  struct stat info {};
   const char* problem = nullptr;
   IniRead refusal = IniRead::Refused;
-  if (fstat(file, &info) != 0 || !S_ISREG(info.st_mode)) {
+  if (file.status == BoundedFile::Status::NotAFile) {
     problem = "is not a regular file";
     refusal = IniRead::NotAFile;
-  } else if (info.st_size > kMaxFileBytes) {
+  } else if (file.status == BoundedFile::Status::TooLarge) {
     problem = "is far too large to be ours";
-  } else {
-    size = static_cast<size_t>(info.st_size);
-    size_t got = 0;
-    while (got < size) {
-      ssize_t n = read(file, bytes + got, size - got);
-      if (n < 0 && errno == EINTR) continue;
-      if (n <= 0) break;
-      got += static_cast<size_t>(n);
-    }
-    if (got != size) problem = "could not be read to its end";
+  } else if (file.ReadAll(bytes) != file.size) {
+    problem = "could not be read to its end";
   }
-  close(file);
   if (problem != nullptr) {
     report.Problem(0, "%s; the defaults are used", problem);
     return refusal;
   }
+  size_t size = file.size;
 
   LineStream stream;
   stream.data = bytes;

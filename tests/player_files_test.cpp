@@ -48,8 +48,9 @@ class PlayerFilesTest : public ::testing::Test {
     Settings settings;
     Settings saved;
   };
-  void Start(Game& game) {
-    game.file.SetPath(folder.path.c_str(), "settings.ini");
+  void Start(Game& game) { Start(game, folder.path); }
+  static void Start(Game& game, const fs::path& in) {
+    game.file.SetPath(in.c_str(), "settings.ini");
     game.file.messages = nullptr;
     LoadSettings(game.file, game.settings, nullptr);
     game.saved = game.settings;
@@ -295,16 +296,12 @@ TEST_F(PlayerFilesTest, ASaveStoppedAtAnyStepLeavesTheOldFileOrTheNew) {
       SCOPED_TRACE(old + " stopped after step " + std::to_string(static_cast<int>(step)));
       TempWorkFolder place(false);
       place.Write("settings.ini", old);
-      SaveFile here;
-      here.SetPath(place.path.c_str(), "settings.ini");
-      here.messages = nullptr;
-      Settings settings;
-      LoadSettings(here, settings, nullptr);
-      Settings saved = settings;
-      settings.effectVolume = 15;
+      Game stopped;
+      Start(stopped, place.path);
+      stopped.settings.effectVolume = 15;
       gStopAt = step;
-      here.afterStep = StopAt;
-      SaveSettings(here, saved, settings);
+      stopped.file.afterStep = StopAt;
+      SaveSettings(stopped.file, stopped.saved, stopped.settings);
 
       std::string now = place.Read("settings.ini");
       bool isNew = now.find("effects = 15") != std::string::npos;
@@ -314,16 +311,12 @@ TEST_F(PlayerFilesTest, ASaveStoppedAtAnyStepLeavesTheOldFileOrTheNew) {
       }
 
       // The next game starts from what is there and saves over it.
-      SaveFile next;
-      next.SetPath(place.path.c_str(), "settings.ini");
-      next.messages = nullptr;
-      Settings again;
-      LoadSettings(next, again, nullptr);
-      Settings againSaved = again;
-      again.musicVolume = 35;
-      ASSERT_TRUE(SaveSettings(next, againSaved, again));
+      Game next;
+      Start(next, place.path);
+      next.settings.musicVolume = 35;
+      ASSERT_TRUE(SaveSettings(next.file, next.saved, next.settings));
       Settings read;
-      EXPECT_EQ(LoadSettings(next, read, nullptr), 0);
+      EXPECT_EQ(LoadSettings(next.file, read, nullptr), 0);
       EXPECT_EQ(read.musicVolume, 35);
       if (old == damaged) {
         EXPECT_EQ(place.Read("settings.ini.damaged"), damaged);

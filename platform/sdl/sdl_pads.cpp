@@ -1,8 +1,6 @@
 #include "platform/sdl/sdl_pads.h"
 
-#include <fcntl.h>
 #include <sys/stat.h>
-#include <unistd.h>
 
 #include <algorithm>
 #include <cerrno>
@@ -13,6 +11,7 @@
 #include <vector>
 
 #include "platform/quote_for_report.h"
+#include "platform/system/bounded_file.h"
 
 namespace {
 constexpr Sint16 kStickThreshold = 16384;  // half way: a resting stick never counts
@@ -115,40 +114,28 @@ void SdlPads::ReadMappingFile() {
     mappingFile_ = MappingFile::Unreadable;
     std::fprintf(stderr, "kelvaro: the pad mappings in %s could not be read: %s\n", path, why);
   };
-  int file = open(path, O_RDONLY | O_NONBLOCK | O_CLOEXEC);
-  if (file < 0) {
-    if (errno != ENOENT && errno != ENOTDIR) unreadable(std::strerror(errno));
+  BoundedFile file(path, kMaxMappingBytes);
+  if (file.status == BoundedFile::Status::CannotOpen) {
+    if (file.error != ENOENT && file.error != ENOTDIR) unreadable(std::strerror(file.error));
     return;
   }
-  struct stat info {};
-  if (fstat(file, &info) != 0 || !S_ISREG(info.st_mode)) {
-    close(file);
+  if (file.status == BoundedFile::Status::NotAFile) {
     unreadable("it is not a regular file");
     return;
   }
-  if (info.st_size > static_cast<off_t>(kMaxMappingBytes)) {
-    close(file);
+  if (file.status == BoundedFile::Status::TooLarge) {
     mappingFile_ = MappingFile::TooLarge;
     std::fprintf(stderr,
-                 "kelvaro: %s is too large to be a pad mapping file (%lld bytes; %zu MB at "
+                 "kelvaro: %s is too large to be a pad mapping file (%zu bytes; %zu MB at "
                  "most): it is ignored\n",
-                 path, static_cast<long long>(info.st_size), kMaxMappingBytes >> 20);
+                 path, file.size, kMaxMappingBytes >> 20);
     return;
   }
-  // A file that grows meanwhile is read as far as it went when it was looked at.
-  std::vector<char> bytes(static_cast<size_t>(info.st_size));
-  size_t got = 0;
-  int failure = 0;
-  while (got < bytes.size()) {
-    ssize_t n = read(file, bytes.data() + got, bytes.size() - got);
-    if (n < 0 && errno == EINTR) continue;
-    if (n < 0) failure = errno;
-    if (n <= 0) break;
-    got += static_cast<size_t>(n);
-  }
-  close(file);
-  if (failure != 0) {
-    unreadable(std::strerror(failure));
+  // A file that grows or shrinks meanwhile is read as far as it went when it was looked at.
+  std::vector<char> bytes(file.size);
+  size_t got = file.ReadAll(bytes.data());
+  if (file.error != 0) {
+    unreadable(std::strerror(file.error));
     return;
   }
   // SDL refuses a view of no bytes at all; an empty file simply adds nothing.
