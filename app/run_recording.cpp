@@ -1,6 +1,5 @@
 #include "app/run_recording.h"
 
-#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -8,6 +7,7 @@
 #include <cerrno>
 #include <cstring>
 
+#include "app/recording_files.h"
 #include "input/input.h"
 
 namespace {
@@ -52,7 +52,7 @@ bool MayReplace(int fd, const std::string& path, std::string& error) {
   }
   if (info.st_size == 0) return true;
   uint8_t start[kFamilyBytes] = {};
-  if (pread(fd, start, sizeof start, 0) != static_cast<ssize_t>(sizeof start) ||
+  if (!ReadFileStart(fd, start, sizeof start) ||
       std::memcmp(start, kMagic1, kFamilyBytes) != 0) {
     error = Quoted(path) + " exists and is not a recording: it is left as it is";
     return false;
@@ -195,7 +195,7 @@ RunRecorder::~RunRecorder() { Close(); }
 
 bool RunRecorder::Open(const char* path, std::string& error) {
   path_ = path;
-  int fd = open(path, O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+  int fd = OpenToLookAt(path);
   if (fd >= 0) {
     bool mayReplace = MayReplace(fd, path_, error);
     close(fd);
@@ -208,7 +208,7 @@ bool RunRecorder::Open(const char* path, std::string& error) {
   // Nothing there yet: the folder must take a new file.
   size_t slash = path_.rfind('/');
   std::string folder = slash == std::string::npos ? "." : path_.substr(0, slash + 1);
-  if (access(folder.c_str(), W_OK | X_OK) != 0) {
+  if (!FolderTakesNewFiles(folder.c_str())) {
     error = OpenError(path_, errno);
     return false;
   }
@@ -220,7 +220,7 @@ bool RunRecorder::Begin(int seed, const RunOrigin& origin, std::string& error, i
   failed_ = false;
   passes_ = 0;
   // The checks of Open once more, on the file itself: something may have come in the meantime.
-  int fd = open(path_.c_str(), O_RDWR | O_CREAT | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC, 0666);
+  int fd = OpenToReplace(path_.c_str());
   if (fd < 0) {
     error = OpenError(path_, errno);
     return false;
@@ -334,8 +334,7 @@ bool ParseRunRecording(const uint8_t* bytes, size_t size, RunRecording& recordin
 
 bool LoadRunRecording(const char* path, RunRecording& recording, std::string& error) {
   recording = RunRecording{};
-  // Without O_NONBLOCK a FIFO would wait for a writer for ever.
-  int fd = open(path, O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+  int fd = OpenToRead(path);
   if (fd < 0) {
     error = "cannot open the recording " + Quoted(path) + ": " + std::strerror(errno);
     return false;
@@ -353,7 +352,8 @@ bool LoadRunRecording(const char* path, RunRecording& recording, std::string& er
     bytes.resize(static_cast<size_t>(info.st_size));
     size_t got = 0;
     while (got < bytes.size()) {
-      ssize_t n = read(fd, bytes.data() + got, bytes.size() - got);
+      // At most kMaxFileBytes, which every system's read takes at once.
+      auto n = read(fd, bytes.data() + got, static_cast<unsigned>(bytes.size() - got));
       if (n < 0 && errno == EINTR) continue;
       if (n <= 0) break;
       got += static_cast<size_t>(n);

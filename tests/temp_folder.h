@@ -4,21 +4,26 @@
 #pragma once
 
 #include <gtest/gtest.h>
-#include <stdlib.h>
-
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <random>
 #include <string>
 
 class TempWorkFolder {
  public:
   // `enter` false makes the folder without working in it (the game's assets stay in reach).
   explicit TempWorkFolder(bool enter = true) : previous_(std::filesystem::current_path()) {
-    std::string pattern = (std::filesystem::temp_directory_path() / "kelvaro_test_XXXXXX").string();
-    const char* made = mkdtemp(pattern.data());
-    EXPECT_NE(made, nullptr);
-    path = pattern;
+    // A name no other test process has taken: creating the folder is what claims it.
+    std::random_device random;
+    bool made = false;
+    for (int attempt = 0; attempt < 100 && !made; ++attempt) {
+      path = std::filesystem::temp_directory_path() /
+             ("kelvaro_test_" + std::to_string(random()) + std::to_string(random()));
+      std::error_code error;
+      made = std::filesystem::create_directory(path, error);
+    }
+    EXPECT_TRUE(made);
     if (enter) std::filesystem::current_path(path);
   }
   ~TempWorkFolder() {

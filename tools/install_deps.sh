@@ -3,7 +3,9 @@
 # (built with CPack, checked with lintian, desktop-file-validate, appstreamcli and man) need.
 #   tools/install_deps.sh         the desktop game, its tests and its package
 #   tools/install_deps.sh --web   and the browser build: Emscripten, Chromium for its tests,
-#                                 fonttools and oggenc for its page
+#                                 fonttools and oggenc for its page; and the Windows build:
+#                                 mingw-w64 and Wine for its tests, zip for its package
+#   tools/install_deps.sh --windows   the desktop's and the Windows build's only
 set -euo pipefail
 packages=(
   build-essential cmake ccache pkg-config
@@ -14,7 +16,13 @@ packages=(
   xvfb xauth xdotool x11-utils imagemagick python3 openbox libgl1-mesa-dri libx11-dev
   dpkg-dev file lintian desktop-file-utils appstream man-db
 )
+windows_packages=(g++-mingw-w64-x86-64-posix libz-mingw-w64-dev wine64 wine zip unzip patch
+  python3-fonttools)
+if [ "${1:-}" = "--windows" ]; then
+  packages+=("${windows_packages[@]}")
+fi
 if [ "${1:-}" = "--web" ]; then
+  packages+=("${windows_packages[@]}")
   packages+=(emscripten patch chromium python3-fonttools vorbis-tools)
   # Node's own packaging may already provide npm; Debian's npm conflicts with it.
   command -v npm >/dev/null || packages+=(npm)

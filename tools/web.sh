@@ -7,7 +7,7 @@
 #   tools/web.sh --build-only    build only (the tests serve the page themselves)
 #
 # The first build also builds SDL2 and its companions for WebAssembly from Debian's sources
-# (about ten minutes of CPU time); they are kept in build/web-deps/ for the next one.
+# (about ten minutes of CPU time); they are kept in ~/.cache/kelvaro-deps/web/ for the next one.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 port=8080
@@ -31,8 +31,8 @@ cmake --build build/release -j"$jobs" --target kelvaro_assets
 run=build/release/run
 key=$(sed -n 's/^KELVARO_ARCHIVE_KEY:STRING=//p' build/release/CMakeCache.txt)
 
-platform/web/kit/build_deps.sh build/web-deps
-prefix="$PWD/build/web-deps/prefix"
+tools/build_deps.sh web
+prefix="${KELVARO_DEPS_CACHE:-${XDG_CACHE_HOME:-$HOME/.cache}/kelvaro-deps}/web/prefix"
 emcmake cmake -S . -B build/web -DCMAKE_BUILD_TYPE=Release -DKELVARO_ARCHIVE_KEY="$key" \
   -DCMAKE_PREFIX_PATH="$prefix" -DCMAKE_FIND_ROOT_PATH="$prefix" >/dev/null
 cmake --build build/web -j"$jobs"
@@ -50,7 +50,7 @@ for track in bgm title; do
 done
 rm -rf "$site/fonts"
 mkdir -p "$site/fonts"
-/usr/bin/python3 platform/web/kit/pack_fonts.py Georgia "$site/fonts" \
+/usr/bin/python3 tools/pack_fonts.py Georgia "$site/fonts" \
   $(git ls-files 'app/*.cpp' 'core/*.cpp' 'profile/*.cpp' 'menus/*.cpp' 'stage/*.cpp' \
     'practice/*.cpp' 'boss/*.cpp' 'player/*.cpp' 'items/*.cpp')
 # The files the page puts into the program's folder before starting it.

@@ -4,7 +4,6 @@
 
 #include <strings.h>
 #include <sys/stat.h>
-#include <unistd.h>
 
 #include <algorithm>
 #include <cerrno>
@@ -16,6 +15,7 @@
 #include "archive/archive_reader.h"
 #include "platform/platform.h"
 #include "platform/platform_error.h"
+#include "platform/system/host_folders.h"
 #include "platform/system/host_path.h"
 #include "platform/system/picture_memory.h"
 #include "platform/system/tga_header.h"
@@ -110,22 +110,23 @@ void SplitPath(const char* path, bool shiftJis, std::vector<std::string>& names)
 // The absolute path's names: the working folder's, then the path's own, as spelled.
 std::vector<std::string> AbsoluteNames(const char* path) {
   std::vector<std::string> names;
-  if (path[0] != '/' && path[0] != '\\') {
-    char cwd[4096];
-    if (getcwd(cwd, sizeof cwd) != nullptr) SplitPath(cwd, false, names);
-  }
+  SplitPath(PathBase(path).c_str(), false, names);
   SplitPath(path, true, names);
   return names;
 }
 
-std::string Join(const std::vector<std::string>& names, size_t first, size_t last, char separator,
-                 bool leading) {
+std::string Join(const std::vector<std::string>& names, size_t first, size_t last, char separator) {
   std::string joined;
   for (size_t i = first; i < last; ++i) {
-    if (leading || i > first) joined.push_back(separator);
+    if (i > first) joined.push_back(separator);
     joined += names[i];
   }
   return joined;
+}
+
+// The system's path of the first `count` absolute names.
+std::string Rooted(const std::vector<std::string>& names, size_t count) {
+  return count == 0 ? std::string() : kPathRoot + Join(names, 0, count, '/');
 }
 
 archive::WorkingKey CurrentKey() {
@@ -265,7 +266,7 @@ bool OpenPlainOrSay(const std::string& hostPath, OpenFile& file, bool rejected,
 
 bool OpenWithLookup(const char* path, OpenFile& file, bool intoPictureMemory) {
   std::vector<std::string> names = AbsoluteNames(path);
-  std::string absolute = Join(names, 0, names.size(), '/', true);
+  std::string absolute = Rooted(names, names.size());
   if (names.empty()) return OpenPlainOrSay(absolute, file, false, "");
   bool rejected = false;
 
@@ -274,9 +275,11 @@ bool OpenWithLookup(const char* path, OpenFile& file, bool intoPictureMemory) {
       absolute[gRememberedPrefix.size()] == '/') {
     int index = AcquireArchive(gRememberedArchive, rejected);
     if (index == -1) return OpenPlainOrSay(absolute, file, rejected, gRememberedArchive);
-    size_t prefixNames = 0;
+    // One name more than the separators between them, the root's own aside.
+    size_t prefixNames = 1;
     for (char c : gRememberedPrefix) prefixNames += c == '/' ? 1 : 0;
-    return OpenEntry(index, Join(names, prefixNames, names.size(), '\\', false), file,
+    for (const char* c = kPathRoot; *c != '\0'; ++c) prefixNames -= *c == '/' ? 1 : 0;
+    return OpenEntry(index, Join(names, prefixNames, names.size(), '\\'), file,
                      intoPictureMemory);
   }
 
@@ -284,7 +287,7 @@ bool OpenWithLookup(const char* path, OpenFile& file, bool intoPictureMemory) {
   // open, the one named by the file's own folder is the one a message names.
   std::string nearestArchive;
   for (size_t count = 1; count < names.size(); ++count) {
-    std::string prefix = Join(names, 0, count, '/', true);
+    std::string prefix = Rooted(names, count);
     std::string archiveName = prefix + "." + gSettings.extension;
     bool turnedDown = false;
     int index = AcquireArchive(archiveName, turnedDown);
@@ -294,7 +297,7 @@ bool OpenWithLookup(const char* path, OpenFile& file, bool intoPictureMemory) {
     gRememberedArchive = archiveName;
     gRememberedPrefix = prefix;
     // Found the archive: a missing entry fails the open, with no plain file in its place.
-    return OpenEntry(index, Join(names, count, names.size(), '\\', false), file, intoPictureMemory);
+    return OpenEntry(index, Join(names, count, names.size(), '\\'), file, intoPictureMemory);
   }
   return OpenPlainOrSay(absolute, file, rejected, nearestArchive);
 }

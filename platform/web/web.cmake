@@ -1,5 +1,5 @@
 # The browser build: the game and the SDL backend compiled for WebAssembly with Emscripten,
-# against the libraries platform/web/kit/build_deps.sh builds from Debian's sources (pass their
+# against the libraries tools/build_deps.sh web builds from Debian's sources (pass their
 # prefix as CMAKE_PREFIX_PATH and CMAKE_FIND_ROOT_PATH). tools/web.sh does all of it.
 find_package(SDL2 REQUIRED CONFIG)
 find_package(SDL2_image REQUIRED CONFIG)
@@ -8,8 +8,8 @@ find_package(SDL2_mixer REQUIRED CONFIG)
 find_package(Threads REQUIRED)
 find_package(SDL2_ttf REQUIRED CONFIG)
 
-# The desktop backend's files, less its fontconfig lookup and its report, and the page's own
-# pieces. The presenter and the pads come along unused: the web backend replaces them.
+# The desktop backend's files, less its fontconfig lookup (the page's fonts are in its folder)
+# and its report, and the page's own pieces. The presenter and the pads come along unused: the web backend replaces them.
 add_library(kelvaro_platform_web STATIC
   platform/sdl/sdl_startup.cpp
   platform/sdl/sdl_window.cpp
@@ -20,7 +20,7 @@ add_library(kelvaro_platform_web STATIC
   platform/sdl/sdl_input.cpp
   platform/sdl/sdl_pads.cpp
   platform/web/web_backend.cpp
-  platform/web/web_fonts.cpp
+  platform/sdl/sdl_fonts_folder.cpp
 )
 target_link_libraries(kelvaro_platform_web
   PUBLIC kelvaro_platform SDL2::SDL2-static SDL2_mixer::SDL2_mixer-static

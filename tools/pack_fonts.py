@@ -114,7 +114,7 @@ def main():
             notes.append(
                 f"{name} (font name \"{SUBSET_NAME}\"): a cut of {path} of the Debian package "
                 f"{package}, keeping only the characters this game's texts use, renamed as its "
-                f"licence asks. It was made by platform/web/kit/pack_fonts.py "
+                f"licence asks. It was made by tools/pack_fonts.py "
                 f"from the game's source; "
                 f"to use the original instead, copy {os.path.basename(path)} from the package "
                 f"over {name} and keep the name {name}.")
