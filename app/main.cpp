@@ -201,8 +201,7 @@ bool EnterDataFolder() {
   std::filesystem::current_path(search.found, failure);
   if (failure) {
     std::fprintf(stderr, "kelvaro: cannot enter the data folder %s: %s\n",
-                 PathText(search.found).c_str(),
-                 failure.message().c_str());
+                 PathText(search.found).c_str(), failure.message().c_str());
     return false;
   }
   std::filesystem::path screenshots = ScreenshotFolderFor(programFolder, search.besideProgram);

@@ -52,8 +52,7 @@ bool MayReplace(int fd, const std::string& path, std::string& error) {
   }
   if (info.st_size == 0) return true;
   uint8_t start[kFamilyBytes] = {};
-  if (!ReadFileStart(fd, start, sizeof start) ||
-      std::memcmp(start, kMagic1, kFamilyBytes) != 0) {
+  if (!ReadFileStart(fd, start, sizeof start) || std::memcmp(start, kMagic1, kFamilyBytes) != 0) {
     error = Quoted(path) + " exists and is not a recording: it is left as it is";
     return false;
   }

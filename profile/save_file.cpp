@@ -68,4 +68,3 @@ void SaveFile::SayRefused(const char* why) {
                  path_, why, loses);
   }
 }
-

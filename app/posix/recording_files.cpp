@@ -3,7 +3,9 @@
 #include <fcntl.h>
 #include <unistd.h>
 
-int OpenToLookAt(const char* path) { return open(path, O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC); }
+int OpenToLookAt(const char* path) {
+  return open(path, O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+}
 
 int OpenToReplace(const char* path) {
   return open(path, O_RDWR | O_CREAT | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC, 0666);

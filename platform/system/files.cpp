@@ -279,8 +279,7 @@ bool OpenWithLookup(const char* path, OpenFile& file, bool intoPictureMemory) {
     size_t prefixNames = 1;
     for (char c : gRememberedPrefix) prefixNames += c == '/' ? 1 : 0;
     for (const char* c = kPathRoot; *c != '\0'; ++c) prefixNames -= *c == '/' ? 1 : 0;
-    return OpenEntry(index, Join(names, prefixNames, names.size(), '\\'), file,
-                     intoPictureMemory);
+    return OpenEntry(index, Join(names, prefixNames, names.size(), '\\'), file, intoPictureMemory);
   }
 
   // Shortest prefix first; the file's own name is never taken for an archive. Should none

@@ -53,4 +53,3 @@ fs::path ChooseScreenshotFolder(const ScreenshotPlace& place) {
   }
   return dataHome / "kelvaro" / "snapshot";
 }
-

@@ -7,8 +7,8 @@
 const char kPathRoot[] = "";
 
 std::string PathBase(const char* path) {
-  bool drive = ((path[0] >= 'A' && path[0] <= 'Z') || (path[0] >= 'a' && path[0] <= 'z')) &&
-               path[1] == ':';
+  bool drive =
+      ((path[0] >= 'A' && path[0] <= 'Z') || (path[0] >= 'a' && path[0] <= 'z')) && path[1] == ':';
   if (drive) return std::string();
   wchar_t* cwd = _wgetcwd(nullptr, 0);
   if (cwd == nullptr) return std::string();

@@ -39,7 +39,7 @@ fs::path ScreenshotFolderFor(const fs::path& programFolder, bool dataBesideProgr
   std::error_code error;
   fs::path besideProgram = programFolder / "snapshot";
   bool writable = fs::exists(besideProgram, error) ? IsWritableFolder(besideProgram)
-                                                    : IsWritableFolder(programFolder);
+                                                   : IsWritableFolder(programFolder);
   if (dataBesideProgram && writable) return besideProgram;
   const wchar_t* appData = _wgetenv(L"APPDATA");
   if (appData == nullptr || !fs::path(appData).is_absolute()) return besideProgram;

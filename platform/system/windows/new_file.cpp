@@ -48,8 +48,8 @@ int WriteNewFile(const char* hostPath, const void* bytes, size_t size) {
   if (!WriteAll(file, bytes, size)) error = ErrnoFromWindows(GetLastError());
   if (!CloseHandle(file) && error == 0) error = ErrnoFromWindows(GetLastError());
   // Without MOVEFILE_REPLACE_EXISTING the move refuses a name that is taken.
-  if (error == 0 && !MoveFileExW(temporary.c_str(), WideFromUtf8(path).c_str(),
-                                 MOVEFILE_WRITE_THROUGH)) {
+  if (error == 0 &&
+      !MoveFileExW(temporary.c_str(), WideFromUtf8(path).c_str(), MOVEFILE_WRITE_THROUGH)) {
     error = ErrnoFromWindows(GetLastError());
   }
   if (error != 0) DeleteFileW(temporary.c_str());
@@ -63,5 +63,5 @@ int MakeFolderIfMissing(const char* hostPath) {
   if (code != ERROR_ALREADY_EXISTS) return ErrnoFromWindows(code);
   DWORD attributes = GetFileAttributesW(folder.c_str());
   return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY) ? 0
-                                                                                         : ENOTDIR;
+                                                                                          : ENOTDIR;
 }
