@@ -12,6 +12,7 @@ find_package(SDL2_ttf REQUIRED CONFIG)
 # and its report, and the page's own pieces. The presenter and the pads come along unused: the web backend replaces them.
 add_library(kelvaro_platform_web STATIC
   platform/sdl/sdl_startup.cpp
+  platform/sdl/posix/box_guard.cpp
   platform/sdl/sdl_window.cpp
   platform/sdl/sdl_presenter.cpp
   platform/sdl/sdl_images.cpp

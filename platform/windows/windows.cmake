@@ -12,6 +12,8 @@ find_package(SDL2_ttf REQUIRED CONFIG)
 # its X11 window-manager check.
 add_library(kelvaro_platform_sdl STATIC
   platform/sdl/sdl_startup.cpp
+  platform/sdl/windows/box_guard.cpp
+  platform/windows/shift_jis_iconv.cpp
   platform/sdl/sdl_window.cpp
   platform/sdl/sdl_images.cpp
   platform/sdl/sdl_text.cpp
@@ -22,6 +24,8 @@ add_library(kelvaro_platform_sdl STATIC
   platform/sdl/sdl_presenter.cpp
   platform/sdl/sdl_info.cpp
 )
+# Shift-JIS to UTF-8 through Windows (platform/windows/include/iconv.h).
+target_include_directories(kelvaro_platform_sdl PUBLIC ${CMAKE_SOURCE_DIR}/platform/windows/include)
 # The program has its own entry point (app/windows/entry.cpp), not SDL's.
 target_compile_definitions(kelvaro_platform_sdl PUBLIC SDL_MAIN_HANDLED)
 target_link_libraries(kelvaro_platform_sdl
