@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "platform/quote_for_report.h"
+#include "platform/system/environment.h"
 #include "platform/system/bounded_file.h"
 
 namespace {
@@ -73,7 +74,7 @@ void SdlPads::DropOverlongMappingVariable() {
                    "kelvaro: SDL_GAMECONTROLLERCONFIG is %zu bytes long, too long to hold pad "
                    "mappings (%zu MB at most): it is ignored\n",
                    length, kMaxMappingBytes >> 20);
-      unsetenv("SDL_GAMECONTROLLERCONFIG");
+      UnsetEnvironment("SDL_GAMECONTROLLERCONFIG");
     }
   }
   // SDL would read the file this one names whole, and wait on a FIFO: only a regular file up
@@ -93,7 +94,7 @@ void SdlPads::DropOverlongMappingVariable() {
       QuoteForReport(path, quoted, sizeof quoted);
       std::fprintf(stderr, "kelvaro: SDL_GAMECONTROLLERCONFIG_FILE \"%s\": %s: it is ignored\n",
                    quoted, why);
-      unsetenv("SDL_GAMECONTROLLERCONFIG_FILE");
+      UnsetEnvironment("SDL_GAMECONTROLLERCONFIG_FILE");
     }
   }
 }
