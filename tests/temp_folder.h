@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -19,8 +20,9 @@ class TempWorkFolder {
     std::random_device random;
     bool made = false;
     for (int attempt = 0; attempt < 100 && !made; ++attempt) {
-      path = std::filesystem::temp_directory_path() /
-             ("kelvaro_test_" + std::to_string(random()) + std::to_string(random()));
+      char name[64];
+      std::snprintf(name, sizeof name, "kelvaro_test_%08x%08x", random(), random());
+      path = std::filesystem::temp_directory_path() / name;
       std::error_code error;
       made = std::filesystem::create_directory(path, error);
     }
