@@ -288,9 +288,11 @@ void EndRun(const GameContext& game, MainLoopState& loop) {
   uint64_t digest = DigestGameState(game);
   const RunRecording* replay = loop.replay;
   bool atItsEnd = replay != nullptr && loop.replayPass >= replay->passes.size();
-  // Whoever closes the window of a replay stops watching: where it stood then is no run's end,
-  // and an end digest would read as one that the recording's does not match.
-  bool abandoned = replay != nullptr && !atItsEnd && loop.stoppedBy == RunStop::WindowClosed;
+  // Whoever closes the window of a replay, or stops it with a signal, stops watching: where it
+  // stood then is no run's end, and an end digest would read as one that the recording's does
+  // not match.
+  bool abandoned = replay != nullptr && !atItsEnd &&
+                   (loop.stoppedBy == RunStop::WindowClosed || loop.stoppedBy == RunStop::StopAsked);
   if (loop.printDigests && !abandoned) {
     std::printf("end ");
     PrintStateDigest(digest, loop);
