@@ -11,6 +11,8 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "platform/quote_for_report.h"
+
 namespace {
 // Makes FOLDER and any missing folder above it, private to the player as the base-folder
 // convention asks.
@@ -157,8 +159,8 @@ void SaveFile::SayNotKept(const char* what, int error) {
   if (toldNotKept_) return;
   toldNotKept_ = true;
   if (messages != nullptr) {
-    std::fprintf(messages, "kelvaro: cannot %s %s (%s); %s will not be kept\n", what, path_,
-                 std::strerror(error), loses);
+    std::fprintf(messages, "kelvaro: cannot %s %s (%s); %s will not be kept\n", what,
+                 PrintablePath(path_).text, std::strerror(error), loses);
   }
 }
 
@@ -169,7 +171,7 @@ void SaveFile::SayRefused(const char* why) {
     std::fprintf(messages,
                  "kelvaro: %s %s; the game does not write through it or replace it, so %s will "
                  "not be kept\n",
-                 path_, why, loses);
+                 PrintablePath(path_).text, why, loses);
   }
 }
 
@@ -221,7 +223,8 @@ bool SaveFile::KeepOldFile(int folder) {
     }
     fsync(folder);
     if (messages != nullptr) {
-      std::fprintf(messages, "kelvaro: the earlier %s is kept as %s/%s\n", path_, folder_, kept);
+      std::fprintf(messages, "kelvaro: the earlier %s is kept as %s/%s\n",
+                   PrintablePath(path_).text, PrintablePath(folder_).text, kept);
     }
     return true;
   }
