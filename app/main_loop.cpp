@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cinttypes>
 #include <cstdio>
+#include <cstring>
 
 #include "app/build_identity.h"
 #include "app/game_assets.h"
@@ -12,18 +13,17 @@
 #include "app/stop_request.h"
 #include "audio/bgm.h"
 #include "core/game_context.h"
+#include "core/texts.h"
 #include "input/input.h"
+#include "menus/key_hints.h"
 #include "menus/options.h"
 #include "platform/platform.h"
 #include "practice/practice.h"
 #include "profile/apply_settings.h"
 
 namespace {
-// "Kelvaro　～ Omrisel.　Ver 1.00" and the full-screen question, in Shift-JIS.
+// "Kelvaro　～ Omrisel.　Ver 1.00", in Shift-JIS.
 constexpr char kWindowTitle[] = "Kelvaro\x81\x40\x81\x60 Omrisel.\x81\x40Ver 1.00";
-constexpr char kFullScreenQuestion[] =
-    "\x83\x74\x83\x8b\x83\x58\x83\x4e\x83\x8a\x81\x5b\x83\x93\x83\x82\x81\x5b\x83\x68\x82\xc5"
-    "\x8b\x4e\x93\xae\x82\xb5\x82\xdc\x82\xb7\x82\xa9\x81\x48";
 
 // The digest every 300 updates: stored in the recording, printed, checked against the replay.
 // False when the run ends here: the replay differs, or standard output is closed.
@@ -128,12 +128,26 @@ void TellVerdict(const MainLoopState& loop, const RunRecording& replay, bool atI
   }
 }
 
+// The page's line of controls follows the bindings and the device in hand.
+void ShowControlsWhenChanged(const GameContext& game, MainLoopState& loop) {
+  char line[sizeof loop.controlsLine];
+  DescribeControlsLine(game.profile.settings, game.input->padUsedLast, line, sizeof line);
+  if (std::strcmp(line, loop.controlsLine) == 0) return;
+  std::memcpy(loop.controlsLine, line, sizeof line);
+  ShowControlsLine(line);
+}
+
 // The full-screen question, unless the command line or the player's settings answer it.
 bool StartsWindowed(const GameContext& game) {
   if (game.windowedThisRun != -1) return game.windowedThisRun == 1;
   if (game.profile.settings.display != DisplayMode::Ask)
     return game.profile.settings.display == DisplayMode::Window;
-  return !AskYesNo("Kelvaro", kFullScreenQuestion);
+  // Asked before any setting can be changed: the English line under the game's own.
+  char question[128];
+  std::snprintf(question, sizeof question, "%s\n%s",
+                GameText(Language::Japanese, TextFullScreenQuestion),
+                GameText(Language::EnglishEverywhere, TextFullScreenQuestion));
+  return !AskYesNo("Kelvaro", question);
 }
 }  // namespace
 
@@ -206,6 +220,7 @@ bool RunMainLoopPass(GameContext& game, MainLoopState& loop) {
   game.Update();
   // The player's files are written between updates, the history only while no game is under way.
   game.profile.SaveWhatIsDue(!game.InAGame());
+  ShowControlsWhenChanged(game, loop);
   ++loop.updates;
   if (loop.updates % kDigestInterval == 0 && !CheckPoint(game, loop)) return false;
   game.Draw();
@@ -273,9 +288,11 @@ void EndRun(const GameContext& game, MainLoopState& loop) {
   uint64_t digest = DigestGameState(game);
   const RunRecording* replay = loop.replay;
   bool atItsEnd = replay != nullptr && loop.replayPass >= replay->passes.size();
-  // Whoever closes the window of a replay stops watching: where it stood then is no run's end,
-  // and an end digest would read as one that the recording's does not match.
-  bool abandoned = replay != nullptr && !atItsEnd && loop.stoppedBy == RunStop::WindowClosed;
+  // Whoever closes the window of a replay, or stops it with a signal, stops watching: where it
+  // stood then is no run's end, and an end digest would read as one that the recording's does
+  // not match.
+  bool abandoned = replay != nullptr && !atItsEnd &&
+                   (loop.stoppedBy == RunStop::WindowClosed || loop.stoppedBy == RunStop::StopAsked);
   if (loop.printDigests && !abandoned) {
     std::printf("end ");
     PrintStateDigest(digest, loop);

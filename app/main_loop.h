@@ -52,6 +52,8 @@ struct MainLoopState {
   // A run that begins in spell practice at this spell (1..5); a replay takes it from the
   // recording.
   int practiceSpell = 0;
+  // The controls as last shown on the page (see ShowControlsLine).
+  char controlsLine[512] = {};
 };
 
 // What RunGame ends with; the program returns it as its exit status.

@@ -93,7 +93,7 @@ void GameContext::Update() {
 void GameContext::Draw() {
   switch (scene) {
     case SceneTitle:
-      DrawImage(0, 0, title->titlePicture, 0);
+      title->Draw(*this);
       break;
     case ScenePlay:
       background->Draw(*this);

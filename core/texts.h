@@ -1,11 +1,21 @@
 // The game's texts table: every line the game writes beyond its pictures, in English and in
-// Japanese (Shift-JIS, as every text of the game). Today it holds the options screen and spell
-// practice; the pause menu and the continue prompt keep their designed lines in menus/menu.cpp.
+// Japanese (Shift-JIS, as every text of the game). The game's own menu lines (the full-screen
+// question, the pause menu, the continue prompt) are Japanese unless the player chooses English
+// for them too; every other line follows the language setting.
+//
+// tools/shift_jis_literal.py turns a Japanese line into the literal the table holds.
 #pragma once
 
 #include "profile/settings.h"
 
 enum TextId {
+  TextFullScreenQuestion,
+  TextBackToGame,
+  TextStartOver,
+  TextQuitToTitle,
+  TextContinueQuestion,
+  TextYes,
+  TextNo,
   TextOptions,
   TextDisplay,
   TextAsk,
@@ -25,6 +35,7 @@ enum TextId {
   TextLanguage,
   TextEnglish,
   TextJapanese,
+  TextEnglishEverywhere,
   TextControls,
   TextSpellPractice,
   TextBackToTitle,
@@ -52,6 +63,18 @@ enum TextId {
   TextCaptured,
   TextNotCaptured,
   TextHintMain,
+  TextHintStart,
+  TextHintOptions,
+  TextHintMove,
+  TextHintFocus,
+  TextHintPause,
+  TextHintScreenshot,
+  TextHintFocusStartConfirm,
+  TextHintPauseBack,
+  TextHintOptionsShort,
+  TextHintFullScreen,
+  TextHintArrows,
+  TextHintStick,
   kTextCount
 };
 

@@ -43,11 +43,14 @@ void Input::Poll() {
     int bits = ReadPadState(p + 1);
     for (int b = 0; b < kButtonsPerPad; ++b) {
       previous[p][b] = pressed[p][b];
-      bool held =
-          (bits & padMask[p][b]) != 0 || (keyCode[p][b] != -1 && IsKeyDown(keyCode[p][b]) == 1);
-      for (int k = 0; p == 0 && !held && k < kExtraKeys; ++k) {
-        held = extraKeys[b][k] != -1 && IsKeyDown(extraKeys[b][k]) == 1;
+      bool byPad = (bits & padMask[p][b]) != 0;
+      bool byKey = keyCode[p][b] != -1 && IsKeyDown(keyCode[p][b]) == 1;
+      for (int k = 0; p == 0 && !byKey && k < kExtraKeys; ++k) {
+        byKey = extraKeys[b][k] != -1 && IsKeyDown(extraKeys[b][k]) == 1;
       }
+      bool held = byPad || byKey;
+      // What started a press says which device the player has in hand.
+      if (p == 0 && held && !previous[p][b]) padUsedLast = byPad && !byKey;
       pressed[p][b] = held;
       heldFrames[p][b] = held ? heldFrames[p][b] + 1 : 0;
     }

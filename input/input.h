@@ -34,6 +34,9 @@ class Input {
   // Further keys that hold a button of pad 0, from the player's settings; -1 for none.
   int extraKeys[kButtonsPerPad][kExtraKeys];
 
+  // The device of the last press of pad 0's buttons: the pad, or the keyboard (also at start).
+  bool padUsedLast = false;
+
   // The screenshot is no button of the game's: the main loop asks for it after each frame,
   // and the devices are read at that moment.
   bool ScreenshotHeld() const;

@@ -3,22 +3,16 @@
 #include "audio/sound.h"
 #include "core/game_context.h"
 #include "core/helpers.h"
+#include "core/texts.h"
 #include "input/input.h"
 #include "platform/platform.h"
 #include "player/player.h"
 
 namespace {
-// Shift-JIS texts.
-constexpr char kBackToGame[] = "\x83\x51\x81\x5b\x83\x80\x82\xc9\x96\xdf\x82\xe9";  // ゲームに戻る
-constexpr char kRestart[] =
-    "\x8d\xc5\x8f\x89\x82\xa9\x82\xe7\x82\xe2\x82\xe8\x92\xbc\x82\xb7";  // 最初からやり直す
-constexpr char kBackToTitle[] =
-    "\x83\x5e\x83\x43\x83\x67\x83\x8b\x82\xc9\x96\xdf\x82\xe9";  // タイトルに戻る
-constexpr char kContinueQuestion[] =
-    "\x83\x52\x83\x93\x83\x65\x83\x42\x83\x6a\x83\x85\x81\x5b\x81\x48";  // コンティニュー？
-
 constexpr int kPauseLines = 3;
 constexpr int kContinueLines = 2;
+constexpr TextId kPauseItems[kPauseLines] = {TextBackToGame, TextStartOver, TextQuitToTitle};
+constexpr TextId kContinueItems[kContinueLines] = {TextYes, TextNo};
 constexpr int kPauseLineY[kPauseLines] = {216, 240, 264};
 constexpr int kContinueLineY[kContinueLines] = {240, 264};
 constexpr int kQuestionY = 204;
@@ -32,26 +26,20 @@ bool CursorStep(const Input& input, int button) {
   return input.IsHeld(button) && held > kRepeatDelay && held % kRepeatEvery == 0;
 }
 
-void DrawLines(const char* const* lines, const int* lineY, int count, int cursor, FontHandle font) {
+void DrawLines(Language language, const TextId* lines, const int* lineY, int count, int cursor,
+               FontHandle font) {
   uint32_t white = PackColor(255, 255, 255);
   for (int i = 0; i < count; ++i) {
     if (i == cursor)
       SetBlend(kBlendNone, 255);
     else
       SetBlend(kBlendAlpha, 127);
-    DrawCentredText(lines[i], font, lineY[i], white);
+    DrawCentredText(GameText(language, lines[i]), font, lineY[i], white);
   }
 }
 }  // namespace
 
-Menu::Menu(GameContext&) {
-  pauseItems[0] = kBackToGame;
-  pauseItems[1] = kRestart;
-  pauseItems[2] = kBackToTitle;
-  continueItems[0] = "Yes";
-  continueItems[1] = "No";
-  ResetCursor();
-}
+Menu::Menu(GameContext&) { ResetCursor(); }
 
 Menu::~Menu() = default;
 
@@ -130,11 +118,13 @@ void Menu::Draw(GameContext& game) {
   SetBlend(kBlendNone, 255);
   FillBox(128, 16, 512, 464, black, 1);
 
+  Language language = game.profile.settings.language;
   if (game.scene == SceneContinue) {
-    DrawCentredText(kContinueQuestion, game.fontLarge, kQuestionY, PackColor(255, 255, 255));
-    DrawLines(continueItems, kContinueLineY, kContinueLines, cursor, game.fontLarge);
+    DrawCentredText(GameText(language, TextContinueQuestion), game.fontLarge, kQuestionY,
+                    PackColor(255, 255, 255));
+    DrawLines(language, kContinueItems, kContinueLineY, kContinueLines, cursor, game.fontLarge);
   } else {
-    DrawLines(pauseItems, kPauseLineY, kPauseLines, cursor, game.fontLarge);
+    DrawLines(language, kPauseItems, kPauseLineY, kPauseLines, cursor, game.fontLarge);
   }
   SetBlend(kBlendNone, 255);
 }

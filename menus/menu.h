@@ -13,8 +13,6 @@ class Menu {
   void Draw(GameContext& game);
 
   int cursor = 0;
-  const char* pauseItems[3] = {};     // Shift-JIS
-  const char* continueItems[2] = {};  // Shift-JIS
 
  private:
   void MoveCursor(GameContext& game);

@@ -38,6 +38,15 @@ bool CursorStep(const Input& input, int button) {
 
 int Wrap(int value, int count) { return (value % count + count) % count; }
 
+constexpr Language kLanguageOrder[] = {Language::English, Language::EnglishEverywhere,
+                                       Language::Japanese};
+int LanguagePlace(Language language) {
+  for (int i = 0; i < 3; ++i) {
+    if (kLanguageOrder[i] == language) return i;
+  }
+  return 0;
+}
+
 int BitCount(int bits) {
   int count = 0;
   for (; bits != 0; bits &= bits - 1) ++count;
@@ -175,7 +184,8 @@ void OptionsScreen::Change(GameContext& game, int step) {
       break;
     }
     case LineLanguage:
-      s.language = s.language == Language::English ? Language::Japanese : Language::English;
+      // In the order a player reads them: English, English everywhere, Japanese.
+      s.language = kLanguageOrder[Wrap(LanguagePlace(s.language) + step, 3)];
       break;
     default:
       return;
@@ -461,7 +471,9 @@ void OptionsScreen::DrawMain(GameContext& game) {
         break;
       case LineLanguage:
         label = TextLanguage;
-        value = Text(game, s.language == Language::English ? TextEnglish : TextJapanese);
+        value = Text(game, s.language == Language::English    ? TextEnglish
+                           : s.language == Language::Japanese ? TextJapanese
+                                                              : TextEnglishEverywhere);
         break;
       case LineControls:
         label = TextControls;

@@ -1,14 +1,31 @@
 #include "menus/title.h"
 
+#include <cstring>
+
 #include "audio/sound.h"
 #include "core/game_context.h"
 #include "input/input.h"
 #include "menus/options.h"
 
+namespace {
+// Where the title picture leaves room for the hints: the prompt on its dark ribbon (386..422),
+// the options line under it, the key line at the foot.
+constexpr int kPromptY = 392;
+constexpr int kOptionsY = 427;
+constexpr int kKeysY = 452;
+
+void DrawCentred(const char* text, FontHandle font, int y, uint32_t colour, uint32_t edge) {
+  int width = MeasureTextWithFont(text, static_cast<int>(std::strlen(text)), font);
+  DrawTextWithFont(320 - width / 2, y, text, colour, font, edge);
+}
+}  // namespace
+
 Title::Title() {
   ImageHandle sheet = LoadImageFile("zelvor\\title.tga");
   titlePicture = CutSubImage(0, 0, 640, 480, sheet);
   ReleaseImage(sheet);
+  promptFont = CreateFontToHandle("Georgia", 20, 6, kFontTypeAntialiasedEdge);
+  hintFont = CreateFontToHandle("Georgia", 14, 4, kFontTypeAntialiasedEdge);
 }
 
 Title::~Title() { ReleaseImage(titlePicture); }
@@ -21,4 +38,14 @@ void Title::Update(GameContext& game) {
   }
   game.sound->PlayEffect(EffectOk);
   game.StartGame();
+}
+
+void Title::Draw(GameContext& game) {
+  DrawImage(0, 0, titlePicture, 0);
+  // Named from the keys the player has now, or the pad's buttons while the pad is in hand.
+  DescribeTitleHints(game.profile.settings, game.input->padUsedLast, hints_);
+  uint32_t navy = PackColor(10, 15, 41);
+  DrawCentred(hints_.start, promptFont, kPromptY, PackColor(255, 255, 255), PackColor(120, 84, 30));
+  DrawCentred(hints_.options, hintFont, kOptionsY, PackColor(204, 224, 255), navy);
+  DrawCentred(hints_.keys, hintFont, kKeysY, PackColor(179, 191, 230), navy);
 }

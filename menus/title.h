@@ -1,6 +1,8 @@
-// The title picture; the focus button starts a game, the options button opens the options.
+// The title picture, and over it the hints for the player's own keys; the focus button starts a
+// game, the options button opens the options.
 #pragma once
 
+#include "menus/key_hints.h"
 #include "platform/platform.h"
 
 struct GameContext;
@@ -11,6 +13,12 @@ class Title {
   virtual ~Title();
 
   void Update(GameContext& game);
+  void Draw(GameContext& game);
 
   ImageHandle titlePicture = -1;
+  FontHandle promptFont = -1;
+  FontHandle hintFont = -1;
+
+ private:
+  TitleHints hints_ = {};
 };

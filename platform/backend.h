@@ -93,6 +93,7 @@ class PlatformBackend {
 
   // Operating system
   virtual bool AskYesNo(const char* caption, const char* shiftJisText) = 0;
+  virtual void ShowControlsLine(const char*) {}  // only a page shows one
 };
 
 // The backend that the free functions of platform.h use. Chosen once, before start-up.

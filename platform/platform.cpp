@@ -135,6 +135,7 @@ int SaveScreenBitmapToHostPath(int x1, int y1, int x2, int y2, const char* hostP
 FontHandle CreateFontToHandle(const char* face, int size, int thickness, int fontType) {
   return gBackend->CreateFont(face, size, thickness, fontType);
 }
+void ShowControlsLine(const char* shiftJisText) { gBackend->ShowControlsLine(shiftJisText); }
 void DrawTextWithFont(int x, int y, const char* text, uint32_t colour, FontHandle font,
                       uint32_t edgeColour) {
   gBackend->DrawText(x, y, text, colour, font, edgeColour);

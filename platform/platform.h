@@ -57,6 +57,8 @@ constexpr int kKeyUp = 200;
 constexpr int kKeyLeft = 203;
 constexpr int kKeyRight = 205;
 constexpr int kKeyDown = 208;
+// F11: the platform switches between window and full screen; no action of the game may take it.
+constexpr int kKeyF11 = 0x57;
 int IsKeyDown(int scanCode);  // 1 held, 0 released
 int ReadPadState(
     int pad);  // pad 1..4: 1 down, 2 left, 4 right, 8 up, 16 << k button k; 0 if absent
@@ -136,6 +138,9 @@ void SetMasterVolume(int musicPercent, int effectPercent);
 // --- Operating system ----------------------------------------------------------------------------
 // A yes/no question; true only for Yes. Answers No where no box can be shown.
 bool AskYesNo(const char* caption, const char* shiftJisText);
+// The controls, for a page that shows them under the game (Shift-JIS, its parts separated by
+// tabs); nothing where the game has no page around it.
+void ShowControlsLine(const char* shiftJisText);
 // Calls `visit` with each name (without the folder) in `folder` matching `pattern`, where '?'
 // matches one character and '*' any run; files, folders and links alike, since each takes its
 // name. Nothing is reported for a missing folder.

@@ -6,6 +6,8 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "platform/quote_for_report.h"
+
 bool SaveFile::LocateIn(const char* variable, const char* base, const char* home,
                         const char* fallback, const char* name) {
   // Relative paths in these variables are to be ignored, as if unset.
@@ -53,8 +55,8 @@ void SaveFile::SayNotKept(const char* what, int error) {
   if (toldNotKept_) return;
   toldNotKept_ = true;
   if (messages != nullptr) {
-    std::fprintf(messages, "kelvaro: cannot %s %s (%s); %s will not be kept\n", what, path_,
-                 std::strerror(error), loses);
+    std::fprintf(messages, "kelvaro: cannot %s %s (%s); %s will not be kept\n", what,
+                 PrintablePath(path_).text, std::strerror(error), loses);
   }
 }
 
@@ -65,6 +67,6 @@ void SaveFile::SayRefused(const char* why) {
     std::fprintf(messages,
                  "kelvaro: %s %s; the game does not write through it or replace it, so %s will "
                  "not be kept\n",
-                 path_, why, loses);
+                 PrintablePath(path_).text, why, loses);
   }
 }

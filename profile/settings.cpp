@@ -4,7 +4,6 @@
 
 namespace {
 constexpr int kKeyO = 24;
-constexpr int kKeyF11 = 0x57;
 
 // The game's own bindings, and O for the options screen (pad button 10).
 constexpr int kDefaultKeys[kActions] = {kKeyUp,        kKeyDown,   kKeyLeft, kKeyRight,

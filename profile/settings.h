@@ -1,5 +1,5 @@
 // The player's settings: how the game shows itself, how loud it is, which keys and pad
-// buttons do what, and the language of the options screen. They are read once at start from
+// buttons do what, and the language of the game's lines. They are read once at start from
 // settings.ini in the player's configuration folder and written back whenever the player
 // changes one on the options screen. With every value at its default the game is exactly as
 // it always was: it asks about full screen at start, plays at full volume and uses the arrows,
@@ -10,7 +10,9 @@ enum class DisplayMode { Ask, Window, FullScreen };
 enum class Picture { Auto, Sharp, Smooth };
 // How frames reach the screen; taken at start only (the window is made for its path).
 enum class PresentPath { Auto, Gpu, Software };
-enum class Language { English, Japanese };
+// English: the options and practice in English, the game's own menus in Japanese as they
+// always were; EnglishEverywhere: those menus in English too.
+enum class Language { English, Japanese, EnglishEverywhere };
 
 // What the player can bind keys and pad buttons to.
 enum Action {

@@ -18,7 +18,7 @@ constexpr const char* kActionNames[kActions] = {"up",    "down",  "left",       
 constexpr const char* kDisplayNames[] = {"ask", "window", "fullscreen"};
 constexpr const char* kPictureNames[] = {"auto", "sharp", "smooth"};
 constexpr const char* kPresentNames[] = {"auto", "gpu", "software"};
-constexpr const char* kLanguageNames[] = {"english", "japanese"};
+constexpr const char* kLanguageNames[] = {"english", "japanese", "english-everywhere"};
 constexpr const char* kOnOffNames[] = {"off", "on"};
 
 bool MayGoWithoutKeys(int action) { return !ActionNeedsKey(action); }
@@ -270,7 +270,7 @@ void OnSetting(void* user, const char* section, const char* name, const char* va
     ReadVolume(l, EntryEffects, "effects", value, line, report, s.effectVolume);
   } else if (is("game", "language")) {
     choice = static_cast<int>(s.language);
-    ReadChoice(l, EntryLanguage, "language", value, line, report, kLanguageNames, 2, choice);
+    ReadChoice(l, EntryLanguage, "language", value, line, report, kLanguageNames, 3, choice);
     s.language = static_cast<Language>(choice);
   } else {
     bool keys = strcasecmp(section, "keys") == 0;
@@ -422,7 +422,9 @@ size_t FormatSettings(const Settings& s, char* buffer, size_t capacity) {
       kPresentNames[static_cast<int>(s.present)]);
   out.Add("[sound]\n; 0 to %d percent\nmusic = %d\neffects = %d\n\n", kVolumeMax, s.musicVolume,
           s.effectVolume);
-  out.Add("[game]\n; english or japanese: the language of the options screen\nlanguage = %s\n\n",
+  out.Add("[game]\n; english, japanese or english-everywhere: english keeps the pause menu and the "
+          "continue prompt in Japanese, english-everywhere shows them in English too\n"
+          "language = %s\n\n",
           kLanguageNames[static_cast<int>(s.language)]);
   out.Add("[keys]\n; up to %d keys each, separated by commas; the screenshot may have none\n",
           kKeysPerAction);

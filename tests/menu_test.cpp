@@ -249,3 +249,55 @@ TEST_F(MenuTest, ContinuePromptAsksAboveYesAndNo) {
   EXPECT_EQ(texts[2]->y, 264);
   EXPECT_EQ(texts[2]->blendValue, 127);
 }
+
+// The game's own menu lines stay Japanese unless the player asks for English everywhere; the
+// lines keep their designed places whichever language they are in.
+TEST_F(MenuTest, MenuLinesFollowTheLanguageSettingInTheirDesignedPlaces) {
+  struct LanguageCase {
+    Language language;
+    std::vector<std::string> pause;
+    std::vector<std::string> continuePrompt;
+  };
+  const std::string japanesePause[] = {
+      "\x83\x51\x81\x5b\x83\x80\x82\xc9\x96\xdf\x82\xe9",
+      "\x8d\xc5\x8f\x89\x82\xa9\x82\xe7\x82\xe2\x82\xe8\x92\xbc\x82\xb7",
+      "\x83\x5e\x83\x43\x83\x67\x83\x8b\x82\xc9\x96\xdf\x82\xe9"};
+  const std::string japaneseQuestion =
+      "\x83\x52\x83\x93\x83\x65\x83\x42\x83\x6a\x83\x85\x81\x5b\x81\x48";
+  const LanguageCase cases[] = {
+      {Language::English,
+       {japanesePause[0], japanesePause[1], japanesePause[2]},
+       {japaneseQuestion, "Yes", "No"}},
+      {Language::Japanese,
+       {japanesePause[0], japanesePause[1], japanesePause[2]},
+       {japaneseQuestion, "Yes", "No"}},
+      {Language::EnglishEverywhere,
+       {"Back to the game", "Start over", "Back to the title"},
+       {"Continue?", "Yes", "No"}},
+  };
+  for (const LanguageCase& c : cases) {
+    SCOPED_TRACE(static_cast<int>(c.language));
+    game.profile.settings.language = c.language;
+    for (SceneId scene : {ScenePause, SceneContinue}) {
+      Open(scene, 0);
+      platform.ClearLog();
+      Pass();
+      std::vector<const DrawCall*> texts;
+      for (const DrawCall& call : platform.draws) {
+        if (call.op == DrawOp::Text) texts.push_back(&call);
+      }
+      const std::vector<std::string>& want = scene == ScenePause ? c.pause : c.continuePrompt;
+      const std::vector<int> wantY =
+          scene == ScenePause ? std::vector<int>{216, 240, 264} : std::vector<int>{204, 240, 264};
+      ASSERT_EQ(texts.size(), want.size());
+      for (size_t i = 0; i < want.size(); ++i) {
+        EXPECT_EQ(texts[i]->text, want[i]);
+        EXPECT_EQ(texts[i]->y, wantY[i]);
+        // Centred on the canvas, in the menus' font.
+        EXPECT_EQ(texts[i]->x,
+                  320 - static_cast<int>(want[i].size()) * platform.textWidthPerByte / 2);
+        EXPECT_EQ(texts[i]->font, game.fontLarge);
+      }
+    }
+  }
+}

@@ -21,7 +21,7 @@
 #include "tests/temp_folder.h"
 
 namespace {
-constexpr int kKeyO = 0x18, kKeyZ = 0x2c, kKeyX = 0x2d, kKeyF11 = 0x57;
+constexpr int kKeyO = 0x18, kKeyZ = 0x2c, kKeyX = 0x2d;
 
 class OptionsTest : public GameFixture {
  protected:
@@ -344,15 +344,27 @@ TEST_F(OptionsTest, NothingIsWrittenUntilSomethingChanges) {
   EXPECT_NE(folder.Read("config/kelvaro/settings.ini").find("effects = 95\n"), std::string::npos);
 }
 
-TEST_F(OptionsTest, TheLanguageSettingShowsTheLinesInJapanese) {
+TEST_F(OptionsTest, TheLanguageSettingGoesEnglishThenEnglishEverywhereThenJapanese) {
   OpenOptions();
   PressTimes(kKeyDown, OptionsScreen::LineLanguage);
+  Press({kKeyRight});
+  Pass();
+  EXPECT_EQ(game.profile.settings.language, Language::EnglishEverywhere);
+  EXPECT_TRUE(Drew("Options"));
+  EXPECT_TRUE(Drew("English, game menus too"));
   Press({kKeyRight});
   Pass();
   EXPECT_EQ(game.profile.settings.language, Language::Japanese);
   EXPECT_TRUE(Drew("\x83\x49\x83\x76\x83\x56\x83\x87\x83\x93"));  // オプション
   EXPECT_TRUE(Drew("\x93\xfa\x96\x7b\x8c\xea"));                  // 日本語
   EXPECT_FALSE(Drew("Options"));
+  Press({kKeyRight});
+  Pass();
+  EXPECT_EQ(game.profile.settings.language, Language::English);
+  // And back the other way.
+  Press({kKeyLeft});
+  Pass();
+  EXPECT_EQ(game.profile.settings.language, Language::Japanese);
 }
 
 namespace {

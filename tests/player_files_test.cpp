@@ -324,3 +324,25 @@ TEST_F(PlayerFilesTest, ASaveStoppedAtAnyStepLeavesTheOldFileOrTheNew) {
     }
   }
 }
+
+// A folder whose name holds an escape sequence (it came from XDG_CONFIG_HOME) is named in the
+// messages with its control characters as '?', its other letters as they are.
+TEST_F(PlayerFilesTest, MessagesNameAPathWithoutItsControlCharacters) {
+  TempWorkFolder place(false);
+  const std::string odd = "caf\xc3\xa9\x1b[2J";
+  fs::create_directory(place.path / odd);
+  place.Write(odd + "/settings.ini", "[sound]\nmusic = loud\n");
+  fs::create_directory(place.path / odd / "settings.ini.tmp");  // nothing, just a neighbour
+  SaveFile here;
+  here.SetPath((place.path / odd).c_str(), "settings.ini");
+  CapturedOutput said;
+  here.messages = said.file;
+  Settings settings;
+  LoadSettings(here, settings, said.file);
+  Settings saved = settings;
+  settings.effectVolume = 5;
+  SaveSettings(here, saved, settings);
+  std::string text = said.Text();
+  EXPECT_NE(text.find("caf\xc3\xa9?[2J/settings.ini"), std::string::npos) << text;
+  EXPECT_EQ(text.find('\x1b'), std::string::npos) << text;
+}

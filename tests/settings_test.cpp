@@ -90,6 +90,11 @@ TEST_F(SettingsFileTest, EachLineGivesItsSettingOrKeepsTheDefaultWithOneReport) 
          EXPECT_EQ(s.padBits[ActionPause], 16 << 9);
          EXPECT_EQ(s.padBits[ActionOptions], 0);
        }},
+      {"the game's menus in English too",
+       "[game]\nlanguage = english-everywhere\n",
+       0,
+       {},
+       [](const Settings& s) { EXPECT_EQ(s.language, Language::EnglishEverywhere); }},
       {"volumes out of range",
        "[sound]\nmusic = 150\neffects = -5\n",
        2,

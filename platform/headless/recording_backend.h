@@ -71,7 +71,8 @@ class RecordingBackend : public PlatformBackend {
   int presents = 0;
   int startups = 0, shutdowns = 0;
   std::string windowTitle;
-  std::string windowIcon;  // the icon's file; empty for none
+  std::string controlsLine;  // the last line given to ShowControlsLine
+  std::string windowIcon;    // the icon's file; empty for none
   int windowed = 1;
   DisplayPreferences displayPreferences;
   int displayPreferenceChanges = 0;
@@ -142,6 +143,7 @@ class RecordingBackend : public PlatformBackend {
   void SetSoundVolume(int volume, SoundHandle sound) override;
   void SetMasterVolume(int musicPercent, int effectPercent) override;
   bool AskYesNo(const char* caption, const char* text) override;
+  void ShowControlsLine(const char* text) override { controlsLine = text; }
 
   int blendMode = kBlendNone, blendValue = 255, smooth = 0, drawTarget = kDrawTargetFront;
   std::vector<std::string> savedBitmaps;  // host paths given to SaveScreenBitmap

@@ -113,7 +113,8 @@ void SdlPads::ReadMappingFile() {
   const char* path = mappingPath_.c_str();
   auto unreadable = [&](const char* why) {
     mappingFile_ = MappingFile::Unreadable;
-    std::fprintf(stderr, "kelvaro: the pad mappings in %s could not be read: %s\n", path, why);
+    std::fprintf(stderr, "kelvaro: the pad mappings in %s could not be read: %s\n",
+                 PrintablePath(path).text, why);
   };
   BoundedFile file(path, kMaxMappingBytes);
   if (file.status == BoundedFile::Status::CannotOpen) {
@@ -129,7 +130,7 @@ void SdlPads::ReadMappingFile() {
     std::fprintf(stderr,
                  "kelvaro: %s is too large to be a pad mapping file (%zu bytes; %zu MB at "
                  "most): it is ignored\n",
-                 path, file.size, kMaxMappingBytes >> 20);
+                 PrintablePath(path).text, file.size, kMaxMappingBytes >> 20);
     return;
   }
   // A file that grows or shrinks meanwhile is read as far as it went when it was looked at.
@@ -248,17 +249,17 @@ int SdlPads::ReadRaw(SDL_Joystick* joystick) {
 }
 
 void SdlPads::Describe(std::FILE* out) const {
+  const PrintablePath shown(mappingPath_.c_str());
   if (mappingPath_.empty()) {
     std::fprintf(out, "pad mapping file: none (neither XDG_CONFIG_HOME nor HOME is set)\n");
   } else if (mappingFile_ == MappingFile::Absent) {
-    std::fprintf(out, "pad mapping file: %s (there is none)\n", mappingPath_.c_str());
+    std::fprintf(out, "pad mapping file: %s (there is none)\n", shown.text);
   } else if (mappingFile_ == MappingFile::Unreadable) {
-    std::fprintf(out, "pad mapping file: %s (could not be read)\n", mappingPath_.c_str());
+    std::fprintf(out, "pad mapping file: %s (could not be read)\n", shown.text);
   } else if (mappingFile_ == MappingFile::TooLarge) {
-    std::fprintf(out, "pad mapping file: %s (too large: ignored)\n", mappingPath_.c_str());
+    std::fprintf(out, "pad mapping file: %s (too large: ignored)\n", shown.text);
   } else {
-    std::fprintf(out, "pad mapping file: %s (%d new mappings)\n", mappingPath_.c_str(),
-                 mappingsAdded_);
+    std::fprintf(out, "pad mapping file: %s (%d new mappings)\n", shown.text, mappingsAdded_);
   }
   int count = 0;
   for (size_t i = 0; i < pads_.size(); ++i) {

@@ -16,6 +16,8 @@
 EM_JS(void, PageShowCanvas, (const void* pixels, int width, int height, int pitch),
       { Module.kelvaroPage.showCanvas(pixels, width, height, pitch); });
 EM_JS(void, PageSetTitle, (const char* utf8), { Module.kelvaroPage.setTitle(UTF8ToString(utf8)); });
+EM_JS(void, PageSetControls, (const char* utf8),
+      { Module.kelvaroPage.setControls(UTF8ToString(utf8)); });
 EM_JS(void, PageSetScaling, (int scaling), { Module.kelvaroPage.setScaling(scaling); });
 EM_JS(void, PageOfferDownload, (const char* path, const char* name),
       { Module.kelvaroPage.offerDownload(UTF8ToString(path), UTF8ToString(name)); });
@@ -152,6 +154,10 @@ void WebBackend::SetDisplayPreferences(const DisplayPreferences& preferences) {
 }
 
 bool WebBackend::AskYesNo(const char*, const char*) { return fullScreenAnswer_; }
+
+void WebBackend::ShowControlsLine(const char* shiftJisText) {
+  PageSetControls(shiftJis_.ToUtf8(shiftJisText).c_str());
+}
 
 void WebBackend::ShowCanvas(bool) {
   FinishCanvas();

@@ -25,6 +25,7 @@ class WebBackend : public SdlBackend {
   int SaveScreenBitmap(int x1, int y1, int x2, int y2, const char* hostPath) override;
   SoundHandle LoadSound(const char* path, int buffers, int loadMode) override;
   bool AskYesNo(const char* caption, const char* shiftJisText) override;
+  void ShowControlsLine(const char* shiftJisText) override;
 
   // The pause key reads as held on the next poll only: what a player would press on leaving
   // the page, done for them when the page loses the focus.

@@ -202,7 +202,8 @@ void MakeTitlePicture(const std::string& folder) {
   sub.outlineWidth = 1.5;
   DrawText(cr, "the tide witch rises where the moon drowns", 70, 104, sub);
 
-  // The prompt, on a dark ribbon so it reads over the bright reflection.
+  // A dark ribbon for the prompt, so that it reads over the bright reflection; the game writes
+  // the prompt and the key hints itself, naming the player's own keys.
   cairo_pattern_t* ribbon = cairo_pattern_create_linear(120, 0, 520, 0);
   AddStop(ribbon, 0, kNavy, 0);
   AddStop(ribbon, 0.2, kNavy, 0.75);
@@ -212,22 +213,6 @@ void MakeTitlePicture(const std::string& folder) {
   cairo_rectangle(cr, 120, 386, 400, 36);
   cairo_fill(cr);
   cairo_pattern_destroy(ribbon);
-  Heading(cr, "Press Shift to start", 320, 404, "DejaVu Sans Bold 20px", {1, 1, 1},
-          {1.0, 0.85, 0.55}, 2);
-  // The options screen's own key, with what it leads to.
-  TextStyle options;
-  options.font = "DejaVu Sans Bold 13px";
-  options.fill = {0.80, 0.88, 1.0};
-  options.outline = kNavy;
-  options.outlineWidth = 2;
-  options.align = Align::Centre;
-  DrawText(cr, "O: options and spell practice", 320, 434, options);
-  TextStyle small;
-  small.font = "DejaVu Sans 11px";
-  small.fill = {0.7, 0.75, 0.9};
-  small.align = Align::Centre;
-  DrawText(cr, "Arrows: move    Shift: focus    Esc: pause    P: screenshot    O: options", 320,
-           458, small);
   sheet.SaveTga(folder + "/title.tga");
 }
 

@@ -11,6 +11,7 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "platform/quote_for_report.h"
 #include "profile/save_file.h"
 
 namespace {
@@ -160,7 +161,8 @@ bool SaveFile::KeepOldFile(int folder) {
     }
     fsync(folder);
     if (messages != nullptr) {
-      std::fprintf(messages, "kelvaro: the earlier %s is kept as %s/%s\n", path_, folder_, kept);
+      std::fprintf(messages, "kelvaro: the earlier %s is kept as %s/%s\n",
+                   PrintablePath(path_).text, PrintablePath(folder_).text, kept);
     }
     return true;
   }

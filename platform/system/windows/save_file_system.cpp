@@ -7,6 +7,7 @@
 #include <cstring>
 #include <string>
 
+#include "platform/quote_for_report.h"
 #include "platform/system/windows/wide.h"
 #include "profile/save_file.h"
 
@@ -163,7 +164,8 @@ bool SaveFile::SaveComposed(char* text, size_t capacity, ComposeFunction compose
       return false;
     }
     if (messages != nullptr) {
-      std::fprintf(messages, "kelvaro: the earlier %s is kept as %s\n", path_, keptName);
+      std::fprintf(messages, "kelvaro: the earlier %s is kept as %s\n", PrintablePath(path_).text,
+                   PrintablePath(keptName).text);
     }
     if (afterStep != nullptr && !afterStep(SaveStep::OldFileKept)) return false;
   }

@@ -12,6 +12,7 @@ const canvas = document.getElementById("canvas");
 const stage = document.getElementById("stage");
 const statusLine = document.getElementById("status");
 const question = document.getElementById("question");
+const controls = document.getElementById("controls");
 
 function showStatus(text) {
   statusLine.textContent = text;
@@ -70,6 +71,8 @@ var Module = {
       context2d.putImageData(picture, 0, 0);
     },
     setTitle(title) { document.title = title; },
+    // The controls as the player has bound them, in their language.
+    setControls(line) { controls.textContent = line.split("\t").join(" · "); },
     // Screenshots stay in the program's folder for its numbering and are offered to the player.
     offerDownload(path, name) {
       const bytes = Module.FS.readFile(path);
