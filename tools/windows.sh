@@ -31,7 +31,7 @@ icons="$out/icon"
 mkdir -p "$icons"
 for size in 16 24 32 48 64 128 256; do
   mkdir -p "$icons/$size"
-  build/release/kelvaro_assetgen icon "$icons/$size" "$size" >/dev/null
+  build/release/tools/kelvaro_assetgen icon "$icons/$size" "$size" >/dev/null
 done
 /usr/bin/python3 - "$icons/kelvaro.ico" "$icons"/{16,24,32,48,64,128,256}/kelvaro.png <<'PY'
 import struct, sys
