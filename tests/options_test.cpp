@@ -32,7 +32,7 @@ class OptionsTest : public GameFixture {
   }
   // The settings file lives in the test's own folder, never in the tester's.
   void BeforeStartUp() override {
-    game.profile.settingsFile.SetPath((folder.path / "config" / "kelvaro").c_str(), "settings.ini");
+    game.profile.settingsFile.SetPath(folder.Utf8("config/kelvaro").c_str(), "settings.ini");
     game.profile.settingsFile.messages = nullptr;
   }
   // Holds the keys for one pass, lets them go, and passes once more with nothing held.

@@ -19,6 +19,7 @@
 #include "menus/options.h"
 #include "player/player.h"
 #include "stage/stage.h"
+#include "tests/captured_output.h"
 #include "tests/game_fixture.h"
 #include "tests/temp_folder.h"
 
@@ -33,7 +34,7 @@ class PracticeTest : public GameFixture {
     Passes(3);
   }
   void BeforeStartUp() override {
-    game.profile.historyFile.SetPath((folder.path / "data" / "kelvaro").c_str(), "spell_history.ini");
+    game.profile.historyFile.SetPath(folder.Utf8("data/kelvaro").c_str(), "spell_history.ini");
     game.profile.historyFile.messages = nullptr;
   }
   Practice& practice() { return *game.practice; }
@@ -231,14 +232,10 @@ class HistoryFileTest : public ::testing::Test {
  protected:
   int Load(const std::string& text, SpellHistory& history, std::string& report) {
     folder.Write("spell_history.ini", text);
-    file.SetPath(folder.path.c_str(), "spell_history.ini");
-    char* buffer = nullptr;
-    size_t size = 0;
-    FILE* out = open_memstream(&buffer, &size);
-    int problems = LoadSpellHistory(file, history, out);
-    fclose(out);
-    report.assign(buffer, size);
-    free(buffer);
+    file.SetPath(folder.Utf8().c_str(), "spell_history.ini");
+    CapturedOutput out;
+    int problems = LoadSpellHistory(file, history, out.file);
+    report = out.Text();
     return problems;
   }
   TempWorkFolder folder{false};
@@ -287,18 +284,14 @@ TEST_F(HistoryFileTest, WhatIsWrittenReadsBackAndCountsStopAtTheirLargest) {
   history.CountTry(1, true);
   history.CountTry(6, true);  // no such spell: nothing
   EXPECT_EQ(history.practice[0].tries, kMaxHistoryCount);
-  file.SetPath(folder.path.c_str(), "spell_history.ini");
+  file.SetPath(folder.Utf8().c_str(), "spell_history.ini");
   SpellHistory saved;
   ASSERT_TRUE(SaveSpellHistory(file, saved, history));
   SpellHistory read;
   std::string report;
   file.keepDamaged = false;
-  char* buffer = nullptr;
-  size_t size = 0;
-  FILE* out = open_memstream(&buffer, &size);
-  EXPECT_EQ(LoadSpellHistory(file, read, out), 0);
-  fclose(out);
-  free(buffer);
+  CapturedOutput out;
+  EXPECT_EQ(LoadSpellHistory(file, read, out.file), 0);
   for (int s = 0; s < kSpells; ++s) {
     EXPECT_EQ(read.fight[s].tries, history.fight[s].tries);
     EXPECT_EQ(read.fight[s].captures, history.fight[s].captures);

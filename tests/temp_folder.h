@@ -67,6 +67,12 @@ class TempWorkFolder {
     Touch("bgm.wav");
   }
 
+  // The folder (or a path in it) as the game takes paths: UTF-8 on every system.
+  std::string Utf8(const std::string& relative = "") const {
+    std::u8string text = (relative.empty() ? path : path / relative).u8string();
+    return std::string(text.begin(), text.end());
+  }
+
   std::filesystem::path path;
 
  private:
