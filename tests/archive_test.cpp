@@ -20,6 +20,12 @@
 #include "tests/temp_folder.h"
 
 namespace {
+// A path as the game writes it in its messages: UTF-8, with forward slashes on every system.
+std::string GamePath(const std::filesystem::path& path) {
+  std::u8string text = path.generic_u8string();
+  return std::string(text.begin(), text.end());
+}
+
 namespace fs = std::filesystem;
 using Bytes = std::vector<uint8_t>;
 
@@ -378,8 +384,13 @@ TEST_F(ArchiveTest, LookupIgnoresCaseAndSeparatorsButNotInDoubleByteNames) {
   }
   // The archive is opened by the path's own spelling, as the file system has it.
   Bytes read;
+#ifdef _WIN32
+  // Windows's file system finds a file whatever the case of its name.
+  EXPECT_TRUE(ReadAsset("ZELVOR\\bullet.tga", read));
+#else
   EXPECT_FALSE(ReadAsset("ZELVOR\\bullet.tga", read));
-  EXPECT_TRUE(ReadAsset((folder_ / "zelvor" / "bullet.tga").string(), read));
+#endif
+  EXPECT_TRUE(ReadAsset(GamePath(folder_ / "zelvor" / "bullet.tga"), read));
 }
 
 TEST_F(ArchiveTest, PrefixSearchTakesTheShortestPrefixAndNeverFallsBackToPlainFiles) {
@@ -562,7 +573,7 @@ TEST_F(ArchiveTest, BrokenArchivesFailCleanlyAndSayWhy) {
     std::string name = "broken" + std::to_string(index++);
     WriteFile(folder_ / (name + ".dat"), layout.bytes);
     EXPECT_FALSE(ReadAsset(name + "\\" + c.path, read)) << c.name;
-    std::string expected = (folder_ / name).string() + ".dat" + c.reason;
+    std::string expected = GamePath(folder_ / name) + ".dat" + c.reason;
     EXPECT_NE(std::string(LastPlatformError()).find(expected), std::string::npos)
         << c.name << ": " << LastPlatformError();
 
@@ -601,7 +612,7 @@ TEST_F(ArchiveTest, AnArchiveThatCannotBeOpenedIsNamedWithTheReason) {
     TempWorkFolder own;
     c.make(own.path);
     EXPECT_EQ(CheckAssetFile("zelvor\\s.bin"), -1) << c.name;
-    EXPECT_EQ(LastPlatformError(), c.said(own.path.string())) << c.name;
+    EXPECT_EQ(LastPlatformError(), c.said(GamePath(own.path))) << c.name;
   }
 }
 
