@@ -24,6 +24,8 @@ windows_status=$?
 windows_said=$(tr -d '\r' <<<"$windows_said")
 linux_said=$("$work/broken-linux/$(basename "$linux")" --windowed 2>&1 >/dev/null)
 linux_status=$?
+# The game's own line: the desktop's libraries may add theirs about the session (XDG_RUNTIME_DIR).
+linux_said=$(grep '^kelvaro: ' <<<"$linux_said")
 echo "Windows: status $windows_status: $windows_said"
 echo "Linux:   status $linux_status: $linux_said"
 [ "$windows_status" -eq 5 ] || { echo "FAIL: exit status $windows_status under Wine, expected 5"; exit 1; }
