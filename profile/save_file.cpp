@@ -38,9 +38,16 @@ bool SaveFile::LocateIn(const char* variable, const char* base, const char* home
   return false;
 }
 
+// The separator the system's own paths use: the player reads the path in messages and --info.
+#ifdef _WIN32
+constexpr char kPathSeparator[] = "\\";
+#else
+constexpr char kPathSeparator[] = "/";
+#endif
+
 bool SaveFile::SetPath(const char* folder, const char* name) {
   int n = std::snprintf(folder_, sizeof folder_, "%s", folder);
-  int m = std::snprintf(path_, sizeof path_, "%s/%s", folder, name);
+  int m = std::snprintf(path_, sizeof path_, "%s%s%s", folder, kPathSeparator, name);
   // Room is left for the ".damaged.N" and temporary names beside it.
   if (n <= 0 || m <= 0 || m + 64 >= kMaxPath || std::strchr(name, '/') != nullptr) {
     folder_[0] = path_[0] = '\0';

@@ -11,8 +11,11 @@
 #include <vector>
 
 #include "platform/quote_for_report.h"
-#include "platform/system/environment.h"
 #include "platform/system/bounded_file.h"
+#include "platform/system/environment.h"
+#ifdef _WIN32
+#include "platform/system/windows/wide.h"
+#endif
 
 namespace {
 constexpr Sint16 kStickThreshold = 16384;  // half way: a resting stick never counts
@@ -53,6 +56,12 @@ int StickBits(Sint16 x, Sint16 y) {
 }  // namespace
 
 std::string SdlPads::UserMappingPath() {
+#ifdef _WIN32
+  // Beside the settings, in %APPDATA%\kelvaro, where Windows programs keep their players' files.
+  std::string appData = EnvironmentUtf8(L"APPDATA");
+  if (appData.size() <= 2 || appData[1] != ':') return {};
+  return appData + "\\kelvaro\\gamecontrollerdb.txt";
+#else
   // Only absolute folders count, as the XDG rules say.
   const char* config = std::getenv("XDG_CONFIG_HOME");
   std::filesystem::path folder;
@@ -64,6 +73,7 @@ std::string SdlPads::UserMappingPath() {
     return {};
   }
   return (folder / "kelvaro" / "gamecontrollerdb.txt").string();
+#endif
 }
 
 void SdlPads::DropOverlongMappingVariable() {
@@ -251,7 +261,11 @@ int SdlPads::ReadRaw(SDL_Joystick* joystick) {
 void SdlPads::Describe(std::FILE* out) const {
   const PrintablePath shown(mappingPath_.c_str());
   if (mappingPath_.empty()) {
+#ifdef _WIN32
+    std::fprintf(out, "pad mapping file: none (APPDATA names no folder)\n");
+#else
     std::fprintf(out, "pad mapping file: none (neither XDG_CONFIG_HOME nor HOME is set)\n");
+#endif
   } else if (mappingFile_ == MappingFile::Absent) {
     std::fprintf(out, "pad mapping file: %s (there is none)\n", shown.text);
   } else if (mappingFile_ == MappingFile::Unreadable) {
