@@ -166,8 +166,9 @@ void OptionsScreen::Update(GameContext& game) {
 
 void OptionsScreen::Changed(GameContext& game) { game.profile.SettingsChanged(); }
 
-// A step left (-1) or right (+1) on the highlighted line of the main page; the change is
-// applied at once, and the cursor sound after it is heard at the new effect volume.
+// A step left (-1) or right (+1) on the highlighted line of the main page, or on the practice
+// page's opening; the change is applied at once, and the cursor sound after it is heard at the
+// new effect volume.
 void OptionsScreen::Change(GameContext& game, int step) {
   Settings& s = game.profile.settings;
   if (page == Page::Practice && cursor == kLinePracticeOpening) {

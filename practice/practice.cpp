@@ -166,7 +166,9 @@ void Practice::Update(GameContext& game) {
   if (!ended) return;
   // The practised spell is over: the boss fires nothing more while the field settles.
   boss.attackIndex = kNoAttack;
-  if (settleFrames > 0 && --settleFrames == 0) {
+  if (settleFrames > 0) --settleFrames;
+  // Not before the boss is home, clear of the panel (a hit stands her glide still awhile).
+  if (settleFrames == 0 && boss.moveFrames == 0) {
     cursor = ChoiceRetry;
     game.ChangeScene(ScenePracticeResult);
   }

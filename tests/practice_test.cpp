@@ -432,6 +432,19 @@ TEST_F(PracticeTest, TheResultPanelLeavesTheBossInSight) {
     }
     EXPECT_EQ(panels, 61);
   }
+  // A boss still on her way home (her glide held up while a hit stood the field still) is
+  // waited for.
+  practice().Start(game, 5);
+  RunIntoTheSpell();
+  Passes(90);
+  boss().hitPoints = 0;
+  Pass();
+  boss().moveFrames += 30;
+  Passes(Practice::kSettleFrames);
+  EXPECT_EQ(game.scene, ScenePlay);
+  Passes(30);
+  EXPECT_EQ(game.scene, ScenePracticeResult);
+  EXPECT_EQ(boss().moveFrames, 0);
 }
 
 // The full opening is the stage's (the boss's entry after 150 updates, the spell 120 updates
