@@ -267,6 +267,10 @@ bool BeginRun(GameContext& game, MainLoopState& loop) {
     SeedRandom(game.randomSeed);
     TellAboutReplay(*loop.replay, here);
     loop.practiceSpell = loop.replay->practiceSpell;
+    // How practices open changes the play: the replay opens them as the recorded run did,
+    // whatever this player's setting says (and keeps nothing of it, below).
+    game.profile.settings.practiceOpening =
+        loop.replay->shortOpening ? PracticeOpening::Short : PracticeOpening::Full;
     // What changes while a recording is watched is not kept.
     game.profile.KeepNothing();
   }
@@ -274,7 +278,8 @@ bool BeginRun(GameContext& game, MainLoopState& loop) {
   if (loop.replay != nullptr || loop.recorder != nullptr) game.options->rebindingAllowed = false;
   if (loop.recorder != nullptr) {
     std::string error;
-    if (!loop.recorder->Begin(game.randomSeed, here, error, loop.practiceSpell)) {
+    bool shortOpening = game.profile.settings.practiceOpening == PracticeOpening::Short;
+    if (!loop.recorder->Begin(game.randomSeed, here, error, loop.practiceSpell, shortOpening)) {
       std::fprintf(stderr, "kelvaro: %s\n", error.c_str());
       loop.outcome = RunOutcome::RecordingFailed;
       return false;

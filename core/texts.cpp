@@ -177,6 +177,28 @@ constexpr GameLine kLines[] = {
     {TextHintArrows, false, "Arrows", "\x96\xee\x88\xf3\x83\x4c\x81\x5b"},
     // スティック
     {TextHintStick, false, "Stick", "\x83\x58\x83\x65\x83\x42\x83\x62\x83\x4e"},
+    // もう一度
+    {TextRetry, false, "Retry", "\x82\xe0\x82\xa4\x88\xea\x93\x78"},
+    // 練習の一覧に戻る
+    {TextBackToPracticeList, false, "Back to the practice list",
+     "\x97\xfb\x8f\x4b\x82\xcc\x88\xea\x97\x97\x82\xc9\x96\xdf\x82\xe9"},
+    // 時間 %d.%02d秒
+    {TextResultTime, false, "Time %d.%02d s", "\x8e\x9e\x8a\xd4 %d.%02d\x95\x62"},
+    // グレイズ %d
+    {TextResultGrazes, false, "Grazes %d", "\x83\x4f\x83\x8c\x83\x43\x83\x59 %d"},
+    // 被弾 %d
+    {TextResultLivesLost, false, "Lives lost %d", "\x94\xed\x92\x65 %d"},
+    // これまでの練習　取得 %d / 挑戦 %d
+    {TextResultHistory, false, "Practice so far: captured %d / tried %d",
+     "\x82\xb1\x82\xea\x82\xdc\x82\xc5\x82\xcc\x97\xfb\x8f\x4b\x81\x40\x8e\xe6\x93\xbe %d / "
+     "\x92\xa7\x90\xed %d"},
+    // 練習の始まり
+    {TextPracticeOpening, false, "Practice opening",
+     "\x97\xfb\x8f\x4b\x82\xcc\x8e\x6e\x82\xdc\x82\xe8"},
+    // 本番どおり
+    {TextOpeningFull, false, "Full", "\x96\x7b\x94\xd4\x82\xc7\x82\xa8\x82\xe8"},
+    // 短縮
+    {TextOpeningShort, false, "Short", "\x92\x5a\x8f\x6b"},
 };
 
 constexpr bool EveryLineInItsPlace() {

@@ -75,6 +75,15 @@ enum TextId {
   TextHintFullScreen,
   TextHintArrows,
   TextHintStick,
+  TextRetry,
+  TextBackToPracticeList,
+  TextResultTime,
+  TextResultGrazes,
+  TextResultLivesLost,
+  TextResultHistory,
+  TextPracticeOpening,
+  TextOpeningFull,
+  TextOpeningShort,
   kTextCount
 };
 

@@ -111,6 +111,16 @@ void OptionsScreen::Open(GameContext& game) {
   waitForRelease = true;
 }
 
+void OptionsScreen::OpenAtPractice(GameContext& game, int spell) {
+  game.ChangeScene(SceneOptions);
+  page = Page::Practice;
+  cursor = std::clamp(spell, 1, kSpells) - 1;
+  capturing = -1;
+  noteFrames = 0;
+  // The confirm that chose to come back is still held.
+  waitForRelease = true;
+}
+
 int OptionsScreen::LineCount() const {
   switch (page) {
     case Page::Controls:
@@ -156,11 +166,19 @@ void OptionsScreen::Update(GameContext& game) {
 
 void OptionsScreen::Changed(GameContext& game) { game.profile.SettingsChanged(); }
 
-// A step left (-1) or right (+1) on the highlighted line of the main page; the change is
-// applied at once, and the cursor sound after it is heard at the new effect volume.
+// A step left (-1) or right (+1) on the highlighted line of the main page, or on the practice
+// page's opening; the change is applied at once, and the cursor sound after it is heard at the
+// new effect volume.
 void OptionsScreen::Change(GameContext& game, int step) {
-  if (page != Page::Main) return;
   Settings& s = game.profile.settings;
+  if (page == Page::Practice && cursor == kLinePracticeOpening) {
+    s.practiceOpening =
+        s.practiceOpening == PracticeOpening::Full ? PracticeOpening::Short : PracticeOpening::Full;
+    game.sound->PlayEffect(EffectCursor);
+    Changed(game);
+    return;
+  }
+  if (page != Page::Main) return;
   switch (cursor) {
     case LineDisplay:
       s.display = static_cast<DisplayMode>(Wrap(static_cast<int>(s.display) + step, 3));
@@ -227,7 +245,9 @@ void OptionsScreen::Confirm(GameContext& game) {
       }
       break;
     case Page::Practice:
-      if (cursor < kLinePracticeBack) {
+      if (cursor == kLinePracticeOpening) {
+        Change(game, 1);
+      } else if (cursor < kSpells) {
         game.sound->PlayEffect(EffectOk);
         game.profile.SettingsSettled();
         int spell = cursor + 1;
@@ -523,6 +543,12 @@ void OptionsScreen::DrawPractice(GameContext& game) {
     DrawImage(kValueRight - 256, y + 8, spellNames_[spell], 1);
     DrawTextWithFont(kLabelX + 16, y + 30, stats, White(), smallFont_, 0);
   }
-  DrawLine(game, kLinePracticeBack, kFirstLineY + kSpells * kPracticeStep, Text(game, TextBack),
-           nullptr, smallFont_);
+  int openingY = kFirstLineY + kSpells * kPracticeStep;
+  DrawLine(
+      game, kLinePracticeOpening, openingY, Text(game, TextPracticeOpening),
+      Text(game, game.profile.settings.practiceOpening == PracticeOpening::Full ? TextOpeningFull
+                                                                                : TextOpeningShort),
+      game.fontLarge);
+  DrawLine(game, kLinePracticeBack, openingY + kLineStep, Text(game, TextBack), nullptr,
+           smallFont_);
 }

@@ -29,9 +29,10 @@ class OptionsScreen {
   static constexpr int kLineResetControls = kActions;
   static constexpr int kLineControlsBack = kActions + 1;
   static constexpr int kControlLines = kActions + 2;
-  // The practice page: the five spells, then back.
-  static constexpr int kLinePracticeBack = 5;
-  static constexpr int kPracticeLines = 6;
+  // The practice page: the five spells, how a practice opens, then back.
+  static constexpr int kLinePracticeOpening = 5;
+  static constexpr int kLinePracticeBack = 6;
+  static constexpr int kPracticeLines = 7;
 
   static constexpr int kVolumeStep = 5;
   static constexpr int kCaptureFrames = 300;  // a rebinding waits five seconds for its key
@@ -41,6 +42,9 @@ class OptionsScreen {
   virtual ~OptionsScreen();
 
   void Open(GameContext& game);  // from the title
+  // Straight to the practice page with spell 1..5's line chosen: where a practice's result
+  // leads back to.
+  void OpenAtPractice(GameContext& game, int spell);
   void Update(GameContext& game);
   void Draw(GameContext& game);
 
