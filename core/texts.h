@@ -62,7 +62,6 @@ enum TextId {
   TextPracticeStats,
   TextCaptured,
   TextNotCaptured,
-  TextHintMain,
   TextHintStart,
   TextHintOptions,
   TextHintMove,
@@ -75,6 +74,13 @@ enum TextId {
   TextHintFullScreen,
   TextHintArrows,
   TextHintStick,
+  TextTooLargeForScreen,
+  TextResetQuestion,
+  TextResetKept,
+  TextFootChoose,
+  TextFootChange,
+  TextFootConfirm,
+  TextFootBack,
   kTextCount
 };
 
