@@ -40,7 +40,7 @@ constexpr int kSpellStripWidth = 256;
 constexpr int kSpellStripsAcross = 4;
 constexpr int kPromptY = 392;
 constexpr int kFootY = 434;
-constexpr int kTextRoom = kBandRight - kBandLeft - 16;  // the widest a centred line may be
+constexpr int kTextRoom = kPanelRight - kPanelLeft - 24;  // the widest a centred line may be
 
 // The game's colours: the title's white with its gold edge for the heading, its pale blues with
 // the night's navy edge for the lines.
@@ -53,7 +53,7 @@ constexpr uint32_t kMistBlue = 0x8c9acb;
 constexpr uint32_t kPanelBlue = 0x0a0f29;
 constexpr uint32_t kBandBlue = 0x6f86d0;
 constexpr uint32_t kRimBlue = 0x5a6aa8;
-constexpr int kPanelOpacity = 184;
+constexpr int kPanelOpacity = 212;
 constexpr int kBandOpacity = 60;
 
 bool CursorStep(const Input& input, int button) {
@@ -164,7 +164,7 @@ void DescribeFoot(const Settings& s, bool pad, bool withChange, char* out, size_
   out[0] = '\0';
   auto add = [&](const char* text) {
     size_t used = std::strlen(out);
-    if (used > 0 && used < size) std::snprintf(out + used, size - used, "   ");
+    if (used > 0 && used < size) std::snprintf(out + used, size - used, "  ");
     used = std::strlen(out);
     if (used < size) std::snprintf(out + used, size - used, "%s", text);
   };

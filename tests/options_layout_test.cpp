@@ -20,10 +20,12 @@
 namespace {
 // The panel's inside, as the screen draws it (its rim is the outermost pixel).
 constexpr int kPanelLeft = 41, kPanelTop = 15, kPanelRight = 598, kPanelBottom = 464;
-// The recording backend draws no text, so a text's box is its font's: each byte three quarters
-// of the size wide (wider than the desktop's faces draw any of the screen's lines: the window
-// tests hold them to it), and 5/4 of the size tall, with the one-pixel edge round it.
-constexpr int kWidthPercentOfSize = 75;
+// The recording backend draws no text, so a text's box is its font's: each byte 110 % of the
+// size wide (as wide as the widest glyph of the desktop's faces, a Latin W, and twice a Japanese
+// character's two bytes), and 5/4 of the size tall, with the one-pixel edge round it. The window
+// tests hold every text of the screen to these boxes. The screen places and cuts its lines by
+// what it measures, so boxes at least as large as the real ones meet wherever the real ones do.
+constexpr int kWidthPercentOfSize = 110;
 constexpr int kTextEdge = 1;
 
 struct Box {

@@ -290,10 +290,11 @@ TEST_F(CanvasTest, TheFaceAfterTheSlashDrawsTheJapanese) {
   EXPECT_EQ(drawn("Georgia/IPAexGothic", "Spell 1"), drawn("Georgia", "Spell 1"));
 }
 
-// The options screen's layout is checked headless with boxes for its texts: each byte three
-// quarters of the font's size wide, 5/4 of the size tall, a pixel of edge round them. Every line
-// of the texts table, every key and pad name and the digits, in the screen's faces at its
-// sizes, draw their ink inside those boxes.
+// The options screen's layout is checked headless with boxes for its texts
+// (tests/options_layout_test.cpp): each byte 110 % of the font's size wide, 5/4 of the size
+// tall, a pixel of edge round them. Every line of the texts table, every key and pad name and
+// the digits, the parts the screen's lines are made of, in the screen's faces at its sizes,
+// measure and draw their ink inside those boxes.
 TEST_F(CanvasTest, TheOptionsTextsStayInsideTheBoxesTheirLayoutAssumes) {
   std::vector<std::string> texts = {"0123456789 / ...", "Pad "};
   for (int id = 0; id < kTextCount; ++id) {
@@ -305,14 +306,13 @@ TEST_F(CanvasTest, TheOptionsTextsStayInsideTheBoxesTheirLayoutAssumes) {
     if (KeyName(code) != nullptr) texts.emplace_back(KeyName(code));
   }
   for (int bit = 0; bit < kPadBits; ++bit) texts.emplace_back(PadBitName(1 << bit));
-  const Rgb background{0, 0, 0};
   for (int size :
        {OptionsScreen::kSmallSize, OptionsScreen::kLineSize, OptionsScreen::kHeadingSize}) {
     FontHandle font = CreateFontToHandle("Georgia/IPAexGothic", size, 4, kFontTypeAntialiasedEdge);
     ASSERT_NE(font, -1);
     constexpr int kRowsAPicture = 8, kRowStep = 56, kX = 8;
     for (size_t first = 0; first < texts.size(); first += kRowsAPicture) {
-      Background(background);
+      Background(Rgb{0, 0, 0});
       size_t last = std::min(texts.size(), first + kRowsAPicture);
       for (size_t i = first; i < last; ++i) {
         int y = 12 + static_cast<int>(i - first) * kRowStep;
@@ -325,11 +325,13 @@ TEST_F(CanvasTest, TheOptionsTextsStayInsideTheBoxesTheirLayoutAssumes) {
         int y = 12 + static_cast<int>(i - first) * kRowStep;
         int bytes = static_cast<int>(text.size());
         int measured = MeasureTextWithFont(text.c_str(), bytes, font);
-        EXPECT_LE(measured, bytes * size * 3 / 4) << "\"" << text << "\" at " << size;
+        EXPECT_LE(measured, bytes * size * 110 / 100) << "\"" << text << "\" at " << size;
+        // The canvas read back as it is: anything but the black background is ink.
         int top = 640, bottom = -1, right = -1;
         for (int row = y - 12; row < y + kRowStep - 12; ++row) {
+          const uint32_t* pixels = captured_.data() + static_cast<size_t>(row) * 640;
           for (int x = 0; x < 640; ++x) {
-            if (Near(Pixel(x, row), background, 0)) continue;
+            if ((pixels[x] & 0xffffff) == 0) continue;
             top = std::min(top, row);
             bottom = std::max(bottom, row);
             right = std::max(right, x);
@@ -338,7 +340,7 @@ TEST_F(CanvasTest, TheOptionsTextsStayInsideTheBoxesTheirLayoutAssumes) {
         if (bottom < 0) continue;  // a line of spaces
         EXPECT_GE(top, y - 1) << "\"" << text << "\" at " << size;
         EXPECT_LE(bottom, y + size * 5 / 4 + 1) << "\"" << text << "\" at " << size;
-        EXPECT_LE(right, kX + bytes * size * 3 / 4) << "\"" << text << "\" at " << size;
+        EXPECT_LE(right, kX + bytes * size * 110 / 100) << "\"" << text << "\" at " << size;
       }
     }
   }

@@ -24,7 +24,7 @@ BAND = [(x, y) for (x, y) in EVERYWHERE if 136 <= x < 504 and 204 <= y < 276]
 PANEL = (40, 14, 600, 466)
 # The panel's night blue and how much of it covers the title (menus/options.cpp).
 PANEL_BLUE = (10, 15, 41)
-PANEL_OPACITY = 184 / 255
+PANEL_OPACITY = 212 / 255
 
 
 def in_panel(x, y):
