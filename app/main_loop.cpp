@@ -192,7 +192,9 @@ bool StartUp(GameContext& game) {
   game.input->ControlSetup();
   BindControls(game.profile.settings, *game.input);
   SetDrawTarget(kDrawTargetBack);
-  game.fontLarge = CreateFontToHandle("Georgia", 24, 8, kFontTypeAntialiasedEdge);
+  // The menus' Japanese in the Mincho they were made with, named: with a Gothic installed too,
+  // the system would pair that with Georgia instead.
+  game.fontLarge = CreateFontToHandle("Georgia/IPAexMincho", 24, 8, kFontTypeAntialiasedEdge);
   ReleaseImage(loadingBackground);
   game.bgm->PlayMusic(MusicTitle);
   SetSmoothScaling(1);

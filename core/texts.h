@@ -62,7 +62,6 @@ enum TextId {
   TextPracticeStats,
   TextCaptured,
   TextNotCaptured,
-  TextHintMain,
   TextHintStart,
   TextHintOptions,
   TextHintMove,
@@ -84,6 +83,13 @@ enum TextId {
   TextPracticeOpening,
   TextOpeningFull,
   TextOpeningShort,
+  TextTooLargeForScreen,
+  TextResetQuestion,
+  TextResetKept,
+  TextFootChoose,
+  TextFootChange,
+  TextFootConfirm,
+  TextFootBack,
   kTextCount
 };
 

@@ -153,6 +153,10 @@ void WebBackend::SetDisplayPreferences(const DisplayPreferences& preferences) {
   PageSetScaling(static_cast<int>(preferences.scaling));
 }
 
+// The page sizes the picture to the browser's window, the browser's animation frames pace it,
+// and the page asks its own start question: of the window's choices only the scaling remains.
+bool WebBackend::Offers(WindowChoice) { return false; }
+
 bool WebBackend::AskYesNo(const char*, const char*) { return fullScreenAnswer_; }
 
 void WebBackend::ShowControlsLine(const char* shiftJisText) {

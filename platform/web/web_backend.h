@@ -18,6 +18,8 @@ class WebBackend : public SdlBackend {
   void SetWindowTitle(const char* shiftJisTitle) override;
   void ChangeWindowMode(int windowed) override;
   void SetDisplayPreferences(const DisplayPreferences& preferences) override;
+  int LargestWindowScaleOnScreen() override { return 0; }
+  bool Offers(WindowChoice choice) override;
   void PresentFrame() override;
   int GetTickMs() override;
   int IsKeyDown(int scanCode) override;

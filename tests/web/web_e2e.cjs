@@ -82,7 +82,8 @@ async function session(browser, server) {
   const titleShot = await screenshot("at the title");
   assert.equal((await state(page)).scene, 0, "the game is not at the title");
   // The options screen writes the player's settings into the page's file system, kept for the
-  // visit: O opens it at the title, Right makes the game start in a window, Escape leaves.
+  // visit: O opens it at the title on its first line in a page, the picture (the lines of the
+  // window's choices are not shown there), Right makes it sharp, Escape leaves.
   await press(page, "KeyO");
   await press(page, "ArrowRight");
   await press(page, "Escape");
@@ -95,7 +96,7 @@ async function session(browser, server) {
     if (settings === null) await sleep(100);
   }
   assert.ok(settings !== null, `leaving the options screen wrote no ${settingsFile}`);
-  assert.match(settings, /^mode = window$/m, `the settings file lacks the choice:\n${settings}`);
+  assert.match(settings, /^picture = sharp$/m, `the settings file lacks the choice:\n${settings}`);
   assert.equal((await state(page)).scene, 0, "leaving the options screen did not return to the title");
   await press(page, "ShiftLeft");
   const started = await waitForState(page, (s) => s.scene === 11, "Shift did not start the fight");
