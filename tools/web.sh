@@ -53,9 +53,10 @@ mkdir -p "$site/fonts"
 /usr/bin/python3 platform/web/kit/pack_fonts.py Georgia "$site/fonts" \
   $(git ls-files 'app/*.cpp' 'core/*.cpp' 'profile/*.cpp' 'menus/*.cpp' 'stage/*.cpp' \
     'practice/*.cpp' 'boss/*.cpp' 'player/*.cpp' 'items/*.cpp')
-# The files the page puts into the program's folder before starting it.
-(cd "$site" && { echo zelvor.dat; echo bgm.ogg; echo title.ogg; echo fonts/match.txt;
-  ls fonts/*.ttf; } >files.txt)
+# The files the page puts into the program's folder before starting it, and the music it
+# fetches while the game runs, the title's first.
+(cd "$site" && { echo zelvor.dat; echo fonts/match.txt; ls fonts/*.ttf; } >files.txt &&
+  { echo title.ogg; echo bgm.ogg; } >music.txt)
 echo "the web version is in $site"
 
 if [ "$serve" -eq 1 ]; then

@@ -5,11 +5,13 @@ usage: pack_fonts.py FACE SITE_FONT_FOLDER GAME_SOURCE...
 
 For the face name the game asks for (FACE) and for the same face with Japanese glyphs, takes
 the files fontconfig picks on this machine, as the desktop does, and writes match.txt, the
-table the page's font lookup reads. A face file under 1 MB is copied as it is. A larger one
-(the Japanese faces run to several MB) is cut down to the characters the game's texts use
-(found in the Shift-JIS string literals of GAME_SOURCE files) plus the kana and the Japanese
-punctuation; as its licence asks of a changed font, the cut font gets a name of its own, and
-its licence and the way back to the original go with it.
+table the page's font lookup reads. Each face is cut down to the characters the game's texts
+use (found in the Shift-JIS string literals of GAME_SOURCE files) plus what a name typed or
+reported by a device may hold: the Latin face keeps the Latin letters and punctuation, the
+Japanese face the kana and the Japanese punctuation. The page fetches its fonts before the game
+starts, so every byte cut is time to the title. Glyphs keep their outlines and hints: the page
+draws the same pixels as the desktop. As their licences ask of a changed font, each cut font
+gets a name of its own, and its licence and the way back to the original go with it.
 """
 import os
 import re
@@ -20,12 +22,16 @@ import sys
 from fontTools import subset
 from fontTools.ttLib import TTFont
 
-WHOLE_FILE_LIMIT = 1_000_000
-SUBSET_NAME = "Kelvaro Menu Mincho"
-SUBSET_FILE = "kelvaro-menu-mincho.ttf"
-# Kana and the punctuation and full-width forms that Japanese texts draw from.
-ALWAYS_KEPT = [(0x20, 0x7E), (0x3000, 0x303F), (0x3040, 0x309F), (0x30A0, 0x30FF),
-               (0xFF00, 0xFFEF)]
+# Per face pattern suffix: the cut's font name and file, and the character ranges kept whole.
+CUTS = {
+    "": ("Kelvaro Text Serif", "kelvaro-text-serif.ttf",
+         # Basic Latin, Latin-1, Latin Extended-A and B, general punctuation, currency signs.
+         [(0x20, 0x24F), (0x2000, 0x206F), (0x20A0, 0x20BF)]),
+    ":lang=ja": ("Kelvaro Menu Mincho", "kelvaro-menu-mincho.ttf",
+                 # Kana and the punctuation and full-width forms that Japanese texts draw from.
+                 [(0x20, 0x7E), (0x3000, 0x303F), (0x3040, 0x309F), (0x30A0, 0x30FF),
+                  (0xFF00, 0xFFEF)]),
+}
 
 
 def fc_match(pattern):
@@ -69,7 +75,7 @@ def licence_files(font_path):
     return name, copyright_file if os.path.exists(copyright_file) else None
 
 
-def cut_font(source, index, target, characters):
+def cut_font(source, index, target, characters, kept, cut_name):
     options = subset.Options()
     options.name_IDs = ["*"]
     options.name_languages = ["*"]
@@ -79,18 +85,18 @@ def cut_font(source, index, target, characters):
     font = subset.load_font(source, options)
     subsetter = subset.Subsetter(options)
     codes = {ord(c) for c in characters}
-    for first, last in ALWAYS_KEPT:
+    for first, last in kept:
         codes.update(range(first, last + 1))
     subsetter.populate(unicodes=sorted(codes))
     subsetter.subset(font)
     # A changed font may not carry the original's name.
     for record in font["name"].names:
         if record.nameID in (1, 4, 16, 17, 18, 21, 22):
-            record.string = SUBSET_NAME if record.nameID != 17 else "Regular"
+            record.string = cut_name if record.nameID != 17 else "Regular"
         elif record.nameID == 6:
-            record.string = SUBSET_NAME.replace(" ", "")
+            record.string = cut_name.replace(" ", "")
         elif record.nameID == 3:
-            record.string = SUBSET_NAME + " (cut for the Kelvaro web page)"
+            record.string = cut_name + " (cut for the Kelvaro web page)"
     subset.save_font(font, target, options)
 
 
@@ -101,23 +107,19 @@ def main():
     os.makedirs(os.path.join(folder, "licences"), exist_ok=True)
     table = []
     notes = []
-    for pattern in (face, face + ":lang=ja"):
+    characters = game_characters(sources)
+    for suffix, (cut_name, name, kept) in CUTS.items():
+        pattern = face + suffix
         path, index = fc_match(pattern)
         package, copyright_file = licence_files(path)
-        if os.path.getsize(path) <= WHOLE_FILE_LIMIT and index == 0:
-            name = os.path.basename(path)
-            shutil.copyfile(path, os.path.join(folder, name))
-            notes.append(f"{name}: the file {path} of the Debian package {package}, unchanged.")
-        else:
-            name = SUBSET_FILE
-            cut_font(path, index, os.path.join(folder, name), game_characters(sources))
-            notes.append(
-                f"{name} (font name \"{SUBSET_NAME}\"): a cut of {path} of the Debian package "
-                f"{package}, keeping only the characters this game's texts use, renamed as its "
-                f"licence asks. It was made by platform/web/kit/pack_fonts.py "
-                f"from the game's source; "
-                f"to use the original instead, copy {os.path.basename(path)} from the package "
-                f"over {name} and keep the name {name}.")
+        cut_font(path, index, os.path.join(folder, name), characters, kept, cut_name)
+        notes.append(
+            f"{name} (font name \"{cut_name}\"): a cut of {path} of the Debian package "
+            f"{package}, keeping only the characters this game's texts use, renamed as its "
+            f"licence asks. It was made by platform/web/kit/pack_fonts.py "
+            f"from the game's source; "
+            f"to use the original instead, copy {os.path.basename(path)} from the package "
+            f"over {name} and keep the name {name}.")
         if copyright_file:
             shutil.copyfile(copyright_file, os.path.join(folder, "licences", package + ".txt"))
         table.append(f"{pattern}\t{name}\n")
