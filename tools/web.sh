@@ -40,7 +40,17 @@ cmake --build build/web -j"$jobs"
 site=build/web/site
 mkdir -p "$site"
 cp platform/web/page/index.html platform/web/page/page.js platform/web/page/page.css "$site/"
-cp "$run/zelvor.dat" "$site/"
+# The page's own archive: the desktop's pictures, and its effects as Ogg Vorbis under their
+# own names (the mixer knows a file by its content), a fifth of their size. The archive is
+# fetched before the game starts.
+pack=build/web/archive
+rm -rf "$pack"
+mkdir -p "$pack/zelvor"
+cp build/release/assets/zelvor/*.tga "$pack/zelvor/"
+for effect in build/release/assets/zelvor/*.wav; do
+  oggenc --quiet -q 4 -o "$pack/zelvor/$(basename "$effect")" "$effect"
+done
+"$run/kelvaro_archive" pack "$pack/zelvor" "$site/zelvor.dat" --key "$key"
 # The music as Ogg Vorbis: a tenth of the size of the WAV files over the network.
 for track in bgm title; do
   if [ ! -f "$site/$track.ogg" ] || [ "$run/$track.wav" -nt "$site/$track.ogg" ]; then

@@ -10,6 +10,7 @@
 #include <cstdio>
 #include <cstring>
 #include <string>
+#include <vector>
 
 #include "platform/platform_error.h"
 #include "platform/system/files.h"
@@ -209,7 +210,15 @@ int WebBackend::SaveScreenBitmap(int x1, int y1, int x2, int y2, const char* hos
 
 SoundHandle WebBackend::LoadSound(const char* path, int buffers, int loadMode) {
   if (loadMode != kSoundLoadStream || path == nullptr) {
-    return SdlBackend::LoadSound(path, buffers, loadMode);
+    SoundHandle handle = SdlBackend::LoadSound(path, buffers, loadMode);
+    // The page's effects are Ogg Vorbis: with no sound device they load silently as WAVs do.
+    std::vector<uint8_t> bytes;
+    if (handle == -1 && started_ && !audioOpen_ && path != nullptr &&
+        ReadWholeAssetFile(path, bytes) && bytes.size() >= 4 &&
+        std::memcmp(bytes.data(), "OggS", 4) == 0) {
+      handle = NewSoundSlot(false);
+    }
+    return handle;
   }
   // The page carries the music as Ogg Vorbis, a tenth of the WAV's size, beside the WAV's name.
   std::string name = path;
@@ -230,14 +239,7 @@ SoundHandle WebBackend::LoadSound(const char* path, int buffers, int loadMode) {
     handle = SdlBackend::LoadSound(name.c_str(), buffers, loadMode);
   } else if (started_) {
     // A handle like any other, so the game holds the same ones as with every file in place.
-    auto slot =
-        std::find_if(sounds_.begin(), sounds_.end(), [](const Sound& s) { return !s.live; });
-    if (slot != sounds_.end()) {
-      *slot = Sound{};
-      slot->live = true;
-      slot->streamed = true;
-      handle = static_cast<SoundHandle>(slot - sounds_.begin());
-    }
+    handle = NewSoundSlot(true);
   }
   if (handle == -1) return -1;
   *track = Track{};
@@ -306,8 +308,9 @@ void WebBackend::TakeArrivedMusic() {
     // Where the track would be had it been here when the game started it, on the mixer's
     // clock: the stage music keeps its place in the fight, and a title whose sound the browser
     // has not let out yet starts at the beginning.
-    double position =
-        static_cast<double>(mixedFrames_ - track.startedAt) / static_cast<double>(mixRate_);
+    double position = mixRate_ > 0 ? static_cast<double>(mixedFrames_ - track.startedAt) /
+                                         static_cast<double>(mixRate_)
+                                   : 0.0;
     double length = Mix_MusicDuration(music);
     if (length > 0) position = std::fmod(position, length);
     Mix_VolumeMusic(HeardVolume(*sound));
@@ -325,7 +328,7 @@ void WebBackend::DescribeMusic(char* out, size_t size) {
     std::snprintf(out, size, "none");
   } else if (track->waiting) {
     if (sound->silentlyLooping) {
-      std::snprintf(out, size, "waiting %s", track->name);
+      std::snprintf(out, size, "waiting %s %.3f", track->name, MixedSeconds());
     } else {
       std::snprintf(out, size, "none");
     }
@@ -335,6 +338,15 @@ void WebBackend::DescribeMusic(char* out, size_t size) {
   } else {
     std::snprintf(out, size, "none");
   }
+}
+
+SoundHandle WebBackend::NewSoundSlot(bool streamed) {
+  auto slot = std::find_if(sounds_.begin(), sounds_.end(), [](const Sound& s) { return !s.live; });
+  if (slot == sounds_.end()) return -1;
+  *slot = Sound{};
+  slot->live = true;
+  slot->streamed = streamed;
+  return static_cast<SoundHandle>(slot - sounds_.begin());
 }
 
 WebBackend::Track* WebBackend::FindTrack(SoundHandle handle) {

@@ -44,9 +44,9 @@ class WebBackend : public SdlBackend {
   // is loaded, and the one the game is playing is heard from where it would be had it been
   // there all along. Touches only the mixer, never the game.
   void TakeArrivedMusic();
-  // The music the game plays, for the page's tests: "none", "waiting NAME" or
-  // "playing NAME SECONDS MIXED_SECONDS" (where in the track, and how much sound the mixer has
-  // put out since the page started).
+  // The music the game plays, for the page's tests: "none", "waiting NAME MIXED" or
+  // "playing NAME AT MIXED": where in the track it is, and how many seconds of sound the mixer
+  // has put out since the game started.
   void DescribeMusic(char* out, size_t size);
 
  private:
@@ -62,6 +62,8 @@ class WebBackend : public SdlBackend {
     uint64_t startedAt = 0;   // the mixer's frame count when the game started it
   };
   static constexpr size_t kMaxTracks = 8;
+  // A sound with nothing to play yet: a track on its way, or an effect with no sound device.
+  SoundHandle NewSoundSlot(bool streamed);
   Track* FindTrack(SoundHandle handle);
   Track* FreeTrack();
   static void SDLCALL CountMixedFrames(int channel, void* stream, int bytes, void* backend);

@@ -342,7 +342,8 @@ async function question(browser, server) {
 // (where in the track, and seconds of sound the mixer has put out since the game started).
 async function music(page) {
   const text = await page.evaluate(() => Module.UTF8ToString(Module._KelvaroPageMusic()));
-  const [what, name, at, mixed] = text.split(" ");
+  const [what, name, ...numbers] = text.split(" ");
+  const [at, mixed] = what === "playing" ? numbers : [NaN, numbers[0]];
   return { what, name, at: Number(at), mixed: Number(mixed), text };
 }
 
