@@ -40,7 +40,7 @@ constexpr int kSpellStripWidth = 256;
 constexpr int kSpellStripsAcross = 4;
 constexpr int kPromptY = 392;
 constexpr int kFootY = 434;
-constexpr int kTextRoom = kPanelRight - kPanelLeft - 24;  // the widest a centred line may be
+constexpr int kTextRoom = OptionsScreen::kCentredRoom;
 
 // The game's colours: the title's white with its gold edge for the heading, its pale blues with
 // the night's navy edge for the lines.

@@ -69,6 +69,8 @@ class OptionsScreen {
   static constexpr int kLineSize = 18;
   static constexpr int kSmallSize = 15;
   static constexpr int kLineHeight = 30;  // from one line of a page to the next
+  // The widest a centred line (a prompt, a note, the foot) is drawn whole; a longer one is cut.
+  static constexpr int kCentredRoom = 536;
 
  private:
   int LineCount() const;

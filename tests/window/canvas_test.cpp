@@ -2,6 +2,7 @@
 #include <SDL.h>
 
 #include <algorithm>
+#include <cstdio>
 #include <cstring>
 #include <numbers>
 #include <string>
@@ -343,5 +344,43 @@ TEST_F(CanvasTest, TheOptionsTextsStayInsideTheBoxesTheirLayoutAssumes) {
         EXPECT_LE(right, kX + bytes * size * 110 / 100) << "\"" << text << "\" at " << size;
       }
     }
+  }
+}
+
+// The screen's centred lines, with the default keys' names, come out whole in both languages:
+// none is wider than the room the screen gives them, where it would be cut short.
+TEST_F(CanvasTest, TheOptionsCentredLinesFitWhole) {
+  FontHandle small = CreateFontToHandle("Georgia/IPAexGothic", OptionsScreen::kSmallSize, 4,
+                                        kFontTypeAntialiasedEdge);
+  FontHandle line = CreateFontToHandle("Georgia/IPAexGothic", OptionsScreen::kLineSize, 4,
+                                       kFontTypeAntialiasedEdge);
+  ASSERT_NE(small, -1);
+  ASSERT_NE(line, -1);
+  for (Language language : {Language::English, Language::Japanese}) {
+    auto text = [&](TextId id) { return GameText(language, id); };
+    char lines[6][320];
+    std::snprintf(lines[0], sizeof lines[0], text(TextResetQuestion), "Shift", "Esc");
+    std::snprintf(lines[1], sizeof lines[1], "%s", text(TextPressAgainRemoves));
+    std::snprintf(lines[2], sizeof lines[2], text(TextAlreadyUsed), "Pad Button10",
+                  text(TextActionScreenshot));
+    std::snprintf(lines[3], sizeof lines[3], text(TextTooManyKeys), text(TextActionScreenshot));
+    std::snprintf(lines[4], sizeof lines[4], "%s", text(TextNotWhileRecorded));
+    char parts[4][64];
+    std::snprintf(parts[0], sizeof parts[0], text(TextFootChoose), "Up/Down");
+    std::snprintf(parts[1], sizeof parts[1], text(TextFootChange), "Left/Right");
+    std::snprintf(parts[2], sizeof parts[2], text(TextFootConfirm), "Shift");
+    std::snprintf(parts[3], sizeof parts[3], text(TextFootBack), "Esc");
+    std::snprintf(lines[5], sizeof lines[5], "%s  %s  %s  %s", parts[0], parts[1], parts[2],
+                  parts[3]);
+    for (const char* shown : lines) {
+      EXPECT_LE(MeasureTextWithFont(shown, static_cast<int>(std::strlen(shown)), small),
+                OptionsScreen::kCentredRoom)
+          << shown;
+    }
+    char prompt[256];
+    std::snprintf(prompt, sizeof prompt, text(TextPressKey), text(TextActionFocus), 5);
+    EXPECT_LE(MeasureTextWithFont(prompt, static_cast<int>(std::strlen(prompt)), line),
+              OptionsScreen::kCentredRoom)
+        << prompt;
   }
 }
