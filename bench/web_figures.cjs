@@ -36,9 +36,13 @@ function sizes(names) {
   const { browser, close } = await launch();
 
   // As a player at 1366 x 768 who answers the question at once. What counts as fetched before
-  // the first title frame is every request the page made before it (the browser's own record).
+  // the first title frame is every request the page made before it (the browser's own record);
+  // music among it was fetched while the question waited for its answer, which the start does
+  // not wait for.
   const firstFrames = [];
   let beforeTitle = [];
+  const musicNames = fs.readFileSync(path.join(site, "music.txt"), "utf8").split("\n")
+    .filter((name) => name !== "").map((name) => `/${name}`);
   for (let run = 0; run < 3; ++run) {
     server.sent.clear();
     const { page, waitForLine } = await openPage(browser);
@@ -53,10 +57,13 @@ function sizes(names) {
       performance.getEntriesByType("resource").filter((entry) => entry.startTime < title)
         .map((entry) => decodeURIComponent(new URL(entry.name).pathname))), ms);
     // The whole page: the music too, which follows the title.
-    await waitForLine((text) => text === "kelvaro: music bgm.ogg arrived", 60000);
+    await page.waitForFunction((names) => names.every((name) =>
+      performance.getEntriesByType("resource").some((entry) => entry.name.endsWith(name))),
+    { timeout: 60000 }, musicNames);
     await page.close();
   }
   console.log(`before the first title frame: ${sizes(beforeTitle)}`);
+  console.log(`of which the start waits for: ${sizes(beforeTitle.filter((name) => !musicNames.includes(name)))}`);
   console.log(`page: ${sizes([...server.sent.keys()])}`);
   firstFrames.sort((a, b) => a - b);
   console.log(`navigation to the first title frame: ${firstFrames.join(", ")} ms (median ${firstFrames[1]} ms)`);

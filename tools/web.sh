@@ -51,13 +51,19 @@ for effect in build/release/assets/zelvor/*.wav; do
   oggenc --quiet -q 4 -o "$pack/zelvor/$(basename "$effect")" "$effect"
 done
 "$run/kelvaro_archive" pack "$pack/zelvor" "$site/zelvor.dat" --key "$key"
-# The music as Ogg Vorbis: a tenth of the size of the WAV files over the network.
+# The music as Ogg Vorbis at about 96 kbit/s: a fifteenth of the size of the WAV files over
+# the network, which keeps the whole page under 4 MB. A change of quality encodes anew.
+music_quality=2
+if [ "$(cat build/web/music-quality 2>/dev/null)" != "$music_quality" ]; then
+  rm -f "$site/bgm.ogg" "$site/title.ogg"
+fi
 for track in bgm title; do
   if [ ! -f "$site/$track.ogg" ] || [ "$run/$track.wav" -nt "$site/$track.ogg" ]; then
-    oggenc --quiet -q 4 -o "$site/$track.ogg.part" "$run/$track.wav"
+    oggenc --quiet -q "$music_quality" -o "$site/$track.ogg.part" "$run/$track.wav"
     mv "$site/$track.ogg.part" "$site/$track.ogg"
   fi
 done
+echo "$music_quality" >build/web/music-quality
 rm -rf "$site/fonts"
 mkdir -p "$site/fonts"
 /usr/bin/python3 platform/web/kit/pack_fonts.py Georgia "$site/fonts" \
