@@ -14,9 +14,6 @@
 #include "profile/key_names.h"
 
 namespace {
-// The menus' auto-repeat: a held direction repeats after 20 passes, every 5th pass.
-constexpr int kRepeatDelay = 20;
-constexpr int kRepeatEvery = 5;
 
 // Layout, in canvas pixels. The panel leaves the title's sky and sea showing round it and
 // through it; every line sits on whole pixels so that the text stays sharp at 1x.
@@ -55,12 +52,6 @@ constexpr uint32_t kBandBlue = 0x6f86d0;
 constexpr uint32_t kRimBlue = 0x5a6aa8;
 constexpr int kPanelOpacity = 212;
 constexpr int kBandOpacity = 60;
-
-bool CursorStep(const Input& input, int button) {
-  if (input.IsNewlyPressed(button)) return true;
-  int held = input.heldFrames[0][button];
-  return input.IsHeld(button) && held > kRepeatDelay && held % kRepeatEvery == 0;
-}
 
 int Wrap(int value, int count) { return (value % count + count) % count; }
 
@@ -285,16 +276,16 @@ void OptionsScreen::Update(GameContext& game) {
     waitForRelease = false;
   }
 
-  if (CursorStep(input, ButtonUp)) {
+  if (input.StepsCursor(ButtonUp)) {
     MoveCursor(-1);
     game.sound->PlayEffect(EffectCursor);
   }
-  if (CursorStep(input, ButtonDown)) {
+  if (input.StepsCursor(ButtonDown)) {
     MoveCursor(1);
     game.sound->PlayEffect(EffectCursor);
   }
-  if (CursorStep(input, ButtonRight)) Change(game, 1);
-  if (CursorStep(input, ButtonLeft)) Change(game, -1);
+  if (input.StepsCursor(ButtonRight)) Change(game, 1);
+  if (input.StepsCursor(ButtonLeft)) Change(game, -1);
   if (input.IsNewlyPressed(ButtonFocus)) {
     Confirm(game);
   } else if (input.IsNewlyPressed(ButtonPause)) {

@@ -19,9 +19,6 @@ namespace {
 // The attack index past the five: the boss fires nothing more.
 constexpr int kNoAttack = 5;
 constexpr int kSpellStripsAcross = 4;  // the spell sheet's names, four to a row
-// The menus' auto-repeat: a held direction repeats after 20 passes, every 5th pass.
-constexpr int kRepeatDelay = 20;
-constexpr int kRepeatEvery = 5;
 
 // The result panel's lines, from its top.
 constexpr int kNameY = Practice::kPanelTop + 14;
@@ -35,12 +32,6 @@ constexpr TextId kChoiceTexts[Practice::kChoices] = {TextRetry, TextBackToPracti
 
 bool SpellRunning(const Boss& boss) {
   return boss.active != 0 && boss.spellActive != 0 && boss.spellNumber != 0;
-}
-
-bool CursorStep(const Input& input, int button) {
-  if (input.IsNewlyPressed(button)) return true;
-  int held = input.heldFrames[0][button];
-  return input.IsHeld(button) && held > kRepeatDelay && held % kRepeatEvery == 0;
 }
 
 void DrawCentredAt(const char* text, FontHandle font, int centreX, int y, uint32_t colour) {
@@ -176,11 +167,11 @@ void Practice::Update(GameContext& game) {
 
 void Practice::UpdateMenu(GameContext& game) {
   const Input& input = *game.input;
-  if (CursorStep(input, ButtonUp)) {
+  if (input.StepsCursor(ButtonUp)) {
     cursor = (cursor + kChoices - 1) % kChoices;
     game.sound->PlayEffect(EffectCursor);
   }
-  if (CursorStep(input, ButtonDown)) {
+  if (input.StepsCursor(ButtonDown)) {
     cursor = (cursor + 1) % kChoices;
     game.sound->PlayEffect(EffectCursor);
   }

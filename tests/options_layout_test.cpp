@@ -15,6 +15,7 @@
 #include "profile/key_names.h"
 #include "profile/spell_history.h"
 #include "tests/game_fixture.h"
+#include "tests/layout_box.h"
 #include "tests/temp_folder.h"
 
 namespace {
@@ -27,16 +28,6 @@ constexpr int kPanelLeft = 41, kPanelTop = 15, kPanelRight = 598, kPanelBottom =
 // what it measures, so boxes at least as large as the real ones meet wherever the real ones do.
 constexpr int kWidthPercentOfSize = 110;
 constexpr int kTextEdge = 1;
-
-struct Box {
-  int left, top, right, bottom;  // inclusive
-  bool Meets(const Box& o) const {
-    return left <= o.right && o.left <= right && top <= o.bottom && o.top <= bottom;
-  }
-};
-std::ostream& operator<<(std::ostream& out, const Box& b) {
-  return out << "(" << b.left << "," << b.top << ")-(" << b.right << "," << b.bottom << ")";
-}
 
 struct Element {
   std::string what;
