@@ -192,7 +192,9 @@ bool StartUp(GameContext& game) {
   game.input->ControlSetup();
   BindControls(game.profile.settings, *game.input);
   SetDrawTarget(kDrawTargetBack);
-  game.fontLarge = CreateFontToHandle("Georgia", 24, 8, kFontTypeAntialiasedEdge);
+  // The menus' Japanese in the Mincho they were made with, named: with a Gothic installed too,
+  // the system would pair that with Georgia instead.
+  game.fontLarge = CreateFontToHandle("Georgia/IPAexMincho", 24, 8, kFontTypeAntialiasedEdge);
   ReleaseImage(loadingBackground);
   game.bgm->PlayMusic(MusicTitle);
   SetSmoothScaling(1);
@@ -267,6 +269,10 @@ bool BeginRun(GameContext& game, MainLoopState& loop) {
     SeedRandom(game.randomSeed);
     TellAboutReplay(*loop.replay, here);
     loop.practiceSpell = loop.replay->practiceSpell;
+    // How practices open changes the play: the replay opens them as the recorded run did,
+    // whatever this player's setting says (and keeps nothing of it, below).
+    game.profile.settings.practiceOpening =
+        loop.replay->shortOpening ? PracticeOpening::Short : PracticeOpening::Full;
     // What changes while a recording is watched is not kept.
     game.profile.KeepNothing();
   }
@@ -274,7 +280,8 @@ bool BeginRun(GameContext& game, MainLoopState& loop) {
   if (loop.replay != nullptr || loop.recorder != nullptr) game.options->rebindingAllowed = false;
   if (loop.recorder != nullptr) {
     std::string error;
-    if (!loop.recorder->Begin(game.randomSeed, here, error, loop.practiceSpell)) {
+    bool shortOpening = game.profile.settings.practiceOpening == PracticeOpening::Short;
+    if (!loop.recorder->Begin(game.randomSeed, here, error, loop.practiceSpell, shortOpening)) {
       std::fprintf(stderr, "kelvaro: %s\n", error.c_str());
       loop.outcome = RunOutcome::RecordingFailed;
       return false;

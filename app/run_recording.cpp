@@ -14,19 +14,21 @@ namespace {
 constexpr uint8_t kMagic1[8] = {'K', 'E', 'L', 'V', 'R', 'E', 'C', '1'};
 constexpr uint8_t kMagic2[8] = {'K', 'E', 'L', 'V', 'R', 'E', 'C', '2'};
 constexpr uint8_t kMagic3[8] = {'K', 'E', 'L', 'V', 'R', 'E', 'C', '3'};
+constexpr uint8_t kMagic4[8] = {'K', 'E', 'L', 'V', 'R', 'E', 'C', '4'};
 constexpr uint8_t kTrailerMagic[8] = {'K', 'E', 'L', 'V', 'E', 'N', 'D', '2'};
 // What every version's magic starts with: a file that begins so is one of our recordings.
 constexpr size_t kFamilyBytes = 7;
 constexpr size_t kHeader1Bytes = 12;
 constexpr size_t kFixedHeader2Bytes = 8 + 4 + 8 + 8 + 1;
 constexpr size_t kPracticeBytes = 4;  // version 3's spell, after the seed
+constexpr size_t kOpeningBytes = 8;   // version 4's spell and opening, after the seed
 constexpr size_t kTrailerBytes = 8 + 4 + 8;
 // A day of play at 60 passes a second: anything longer is not one of ours.
 constexpr size_t kMaxPasses = 60 * 60 * 60 * 24;
 
 constexpr size_t BodyBytes(size_t passes) { return 2 * passes + 8 * (passes / kDigestInterval); }
 constexpr size_t kMaxFileBytes =
-    kFixedHeader2Bytes + kPracticeBytes + 255 + BodyBytes(kMaxPasses) + kTrailerBytes;
+    kFixedHeader2Bytes + kOpeningBytes + 255 + BodyBytes(kMaxPasses) + kTrailerBytes;
 
 uint64_t GetLittle(const uint8_t* bytes, int count) {
   uint64_t value = 0;
@@ -87,10 +89,10 @@ bool ParseVersion1(const uint8_t* bytes, size_t size, RunRecording& recording, s
   return true;
 }
 
-// Versions 2 and 3: the same but for version 3's spell after the seed.
+// Versions 2, 3 and 4: the same but for what versions 3 and 4 hold after the seed.
 bool ParseVersion2(const uint8_t* bytes, size_t size, RunRecording& recording, std::string& error,
                    int version) {
-  size_t spellBytes = version == 3 ? kPracticeBytes : 0;
+  size_t spellBytes = version == 4 ? kOpeningBytes : version == 3 ? kPracticeBytes : 0;
   size_t fixedBytes = kFixedHeader2Bytes + spellBytes;
   size_t identityBytes = size >= fixedBytes ? bytes[fixedBytes - 1] : 0;
   if (size < fixedBytes + identityBytes) {
@@ -113,6 +115,16 @@ bool ParseVersion2(const uint8_t* bytes, size_t size, RunRecording& recording, s
       return false;
     }
     recording.practiceSpell = static_cast<int>(spell);
+  }
+  if (version == 4) {
+    uint64_t spell = GetLittle(bytes + 12, 4);
+    // Only a run begun with the short opening is written so.
+    if (spell > 5 || GetLittle(bytes + 16, 4) != 1) {
+      error = "has a damaged header";
+      return false;
+    }
+    recording.practiceSpell = static_cast<int>(spell);
+    recording.shortOpening = true;
   }
   recording.origin.assetsSize = GetLittle(bytes + 12 + spellBytes, 8);
   recording.origin.assetsHash = GetLittle(bytes + 20 + spellBytes, 8);
@@ -214,7 +226,8 @@ bool RunRecorder::Open(const char* path, std::string& error) {
   return true;
 }
 
-bool RunRecorder::Begin(int seed, const RunOrigin& origin, std::string& error, int practiceSpell) {
+bool RunRecorder::Begin(int seed, const RunOrigin& origin, std::string& error, int practiceSpell,
+                        bool shortOpening) {
   Close();
   failed_ = false;
   passes_ = 0;
@@ -233,13 +246,15 @@ bool RunRecorder::Begin(int seed, const RunOrigin& origin, std::string& error, i
     close(fd);
     return false;
   }
-  // A run begun at the title keeps version 2; a practice run needs version 3's spell.
+  // A run begun at the title keeps version 2; a practice run needs version 3's spell; the
+  // short opening, version 4's.
   bool practice = practiceSpell != 0;
-  size_t spellBytes = practice ? kPracticeBytes : 0;
-  uint8_t header[kFixedHeader2Bytes + kPracticeBytes] = {};
-  std::memcpy(header, practice ? kMagic3 : kMagic2, sizeof kMagic2);
+  size_t spellBytes = shortOpening ? kOpeningBytes : practice ? kPracticeBytes : 0;
+  uint8_t header[kFixedHeader2Bytes + kOpeningBytes] = {};
+  std::memcpy(header, shortOpening ? kMagic4 : practice ? kMagic3 : kMagic2, sizeof kMagic2);
   PutLittle(header + 8, static_cast<uint32_t>(seed), 4);
-  if (practice) PutLittle(header + 12, static_cast<uint32_t>(practiceSpell), 4);
+  if (practice || shortOpening) PutLittle(header + 12, static_cast<uint32_t>(practiceSpell), 4);
+  if (shortOpening) PutLittle(header + 16, 1, 4);
   PutLittle(header + 12 + spellBytes, origin.assetsSize, 8);
   PutLittle(header + 20 + spellBytes, origin.assetsHash, 8);
   size_t identityBytes = std::min<size_t>(origin.build.size(), 255);
@@ -319,6 +334,8 @@ bool ParseRunRecording(const uint8_t* bytes, size_t size, RunRecording& recordin
     ok = ParseVersion2(bytes, size, recording, error, 2);
   } else if (size >= sizeof kMagic3 && std::memcmp(bytes, kMagic3, sizeof kMagic3) == 0) {
     ok = ParseVersion2(bytes, size, recording, error, 3);
+  } else if (size >= sizeof kMagic4 && std::memcmp(bytes, kMagic4, sizeof kMagic4) == 0) {
+    ok = ParseVersion2(bytes, size, recording, error, 4);
   } else {
     error = "is not a recorded run";
   }

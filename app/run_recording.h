@@ -13,6 +13,9 @@
 //            (u64)
 // Version 3 is version 2 for a run that began in spell practice: "KELVREC3", and after the
 // seed the spell it began at (u32, 1..5); a run that began at the title is written as version 2.
+// Version 4 is version 3 for a run begun with the short practice opening: "KELVREC4", and after
+// the seed the spell it began at (u32, 0 for the title, 1..5) and the opening (u32, 1 short);
+// runs begun with the full opening are written as before, so they read as they always did.
 // The file is flushed at every stored digest: a run that is killed keeps all of it up to there,
 // and a replay of it says where it ends. Version 1 ("KELVREC1", the seed, the masks; no digests
 // and no trailer) is still read.
@@ -44,8 +47,10 @@ class RunRecorder {
   // yet: the file is made by Begin, once the game has started.
   bool Open(const char* path, std::string& error);
   // Makes the file and writes the header, once the run's seed is known; false with `error` set.
-  // `practiceSpell` 1..5 for a run that begins in spell practice, else 0.
-  bool Begin(int seed, const RunOrigin& origin, std::string& error, int practiceSpell = 0);
+  // `practiceSpell` 1..5 for a run that begins in spell practice, else 0; `shortOpening` for a
+  // run whose practices begin without the wait before the boss's entry.
+  bool Begin(int seed, const RunOrigin& origin, std::string& error, int practiceSpell = 0,
+             bool shortOpening = false);
   void Append(uint16_t buttons);
   // Stores the state digest after the last appended pass (every 300 passes) and flushes.
   void StoreDigest(uint64_t digest);
@@ -70,7 +75,8 @@ class RunRecorder {
 struct RunRecording {
   int version = 0;
   int seed = 0;
-  int practiceSpell = 0;  // version 3: the spell the run began at in practice
+  int practiceSpell = 0;      // versions 3 and 4: the spell the run began at in practice
+  bool shortOpening = false;  // version 4: practices began without the wait before the entry
   std::vector<uint16_t> passes;
   // digests[k]: the state digest after pass 300 (k + 1).
   std::vector<uint64_t> digests;

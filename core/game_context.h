@@ -30,6 +30,9 @@ constexpr SceneId SceneContinue = 15;
 constexpr SceneId ScenePause = 18;
 // Beyond the first four: the options screen, reached from the title.
 constexpr SceneId SceneOptions = 30;
+// A practised spell's result with its menu (retry, the practice list, the title): the field
+// stands still under it.
+constexpr SceneId ScenePracticeResult = 31;
 
 struct GameContext {
   GameContext();

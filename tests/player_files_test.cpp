@@ -189,6 +189,7 @@ TEST_F(PlayerFilesTest, TwoGamesAtOnceEachKeepOnlyWhatTheyChanged) {
   ASSERT_TRUE(SaveSettings(a.file, a.saved, a.settings));
   b.settings.effectVolume = 95;
   b.settings.keys[ActionFocus][1] = 0x2c;  // Z as a second focus key
+  b.settings.practiceOpening = PracticeOpening::Short;
   ASSERT_TRUE(SaveSettings(b.file, b.saved, b.settings));
   // A changes something else later: B's keys and volume stay.
   a.settings.vsync = false;
@@ -200,6 +201,7 @@ TEST_F(PlayerFilesTest, TwoGamesAtOnceEachKeepOnlyWhatTheyChanged) {
   EXPECT_EQ(read.effectVolume, 95);
   EXPECT_FALSE(read.vsync);
   EXPECT_EQ(read.keys[ActionFocus][1], 0x2c);
+  EXPECT_EQ(read.practiceOpening, PracticeOpening::Short);
   // A game that changes a setting back writes it back.
   b.settings.effectVolume = kVolumeMax;
   ASSERT_TRUE(SaveSettings(b.file, b.saved, b.settings));

@@ -11,7 +11,7 @@ packages=(
   build-essential cmake ccache pkg-config
   libsdl2-dev libsdl2-image-dev libsdl2-mixer-dev libsdl2-ttf-dev libfontconfig-dev
   libcairo2-dev libpango1.0-dev libfluidsynth-dev fluid-soundfont-gm
-  fonts-dejavu-core fonts-ipaexfont-mincho xfonts-base
+  fonts-dejavu-core fonts-ipaexfont-mincho fonts-ipaexfont-gothic xfonts-base
   libinih-dev libgtest-dev libbenchmark-dev zlib1g-dev clang libclang-rt-14-dev
   xvfb xauth xdotool x11-utils imagemagick python3 openbox libgl1-mesa-dri libx11-dev
   dpkg-dev file lintian desktop-file-utils appstream man-db
