@@ -9,6 +9,7 @@
 
 #include "app/recording_files.h"
 #include "input/input.h"
+#include "platform/system/file_stream.h"
 
 namespace {
 constexpr uint8_t kMagic1[8] = {'K', 'E', 'L', 'V', 'R', 'E', 'C', '1'};
@@ -184,7 +185,7 @@ bool ParseVersion2(const uint8_t* bytes, size_t size, RunRecording& recording, s
 void HashAssetFile(const char* path, uint64_t& size, uint64_t& hash) {
   size = 0;
   hash = 0;
-  FILE* file = std::fopen(path, "rb");
+  FILE* file = OpenFileStream(path, "rb");
   if (file == nullptr) return;
   // 64-bit FNV-1a over the whole file.
   uint64_t sum = 0xcbf29ce484222325ull;

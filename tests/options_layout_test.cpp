@@ -51,8 +51,8 @@ class OptionsLayoutTest : public GameFixture, public ::testing::WithParamInterfa
   void BeforeStartUp() override {
     platform.textWidthPercentOfSize = kWidthPercentOfSize;
     // The player's files in the test's own folder, never in the tester's.
-    game.profile.settingsFile.SetPath((folder_.path / "config").c_str(), "settings.ini");
-    game.profile.historyFile.SetPath((folder_.path / "data").c_str(), "spell_history.ini");
+    game.profile.settingsFile.SetPath(folder_.Utf8("config").c_str(), "settings.ini");
+    game.profile.historyFile.SetPath(folder_.Utf8("data").c_str(), "spell_history.ini");
     game.profile.settingsFile.messages = nullptr;
     game.profile.historyFile.messages = nullptr;
   }

@@ -9,6 +9,7 @@
 #include "archive/archive_format.h"
 #include "archive/archive_reader.h"
 #include "archive/archive_writer.h"
+#include "platform/system/file_stream.h"
 
 #ifndef KELVARO_ARCHIVE_KEY
 #define KELVARO_ARCHIVE_KEY "kelvaro"
@@ -103,7 +104,7 @@ int Pack(const Arguments& args) {
 }
 
 bool OpenArchive(const std::string& path, const Arguments& args, archive::ArchiveReader& reader) {
-  std::FILE* stream = std::fopen(path.c_str(), "rb");
+  std::FILE* stream = OpenFileStream(path.c_str(), "rb");
   if (stream == nullptr) {
     std::fprintf(stderr, "kelvaro_archive: cannot open %s: %s\n", path.c_str(),
                  std::strerror(errno));
@@ -214,7 +215,7 @@ int Extract(const Arguments& args) {
                    archive::Describe(reader.error()));
       return kExitFailure;
     }
-    std::FILE* out = std::fopen(Utf8FromPath(path).c_str(), "wb");
+    std::FILE* out = OpenFileStream(Utf8FromPath(path).c_str(), "wb");
     bool written =
         out != nullptr && std::fwrite(bytes.data(), 1, bytes.size(), out) == bytes.size();
     if (out != nullptr) written = std::fclose(out) == 0 && written;

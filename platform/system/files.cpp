@@ -3,7 +3,6 @@
 #include "platform/system/files.h"
 
 #include <strings.h>
-#include <sys/stat.h>
 
 #include <algorithm>
 #include <cerrno>
@@ -15,6 +14,7 @@
 #include "archive/archive_reader.h"
 #include "platform/platform.h"
 #include "platform/platform_error.h"
+#include "platform/system/file_stream.h"
 #include "platform/system/host_folders.h"
 #include "platform/system/host_path.h"
 #include "platform/system/picture_memory.h"
@@ -151,17 +151,11 @@ int AcquireArchive(const std::string& fullName, bool& rejected) {
       free = i;
     }
   }
-  struct stat info {};
-  if (stat(fullName.c_str(), &info) != 0) {
+  if (int refused = CheckPlainFile(fullName.c_str())) {
     // No file of that name: this folder is simply not an archive.
-    if (errno == ENOENT || errno == ENOTDIR) return -1;
+    if (refused == ENOENT || refused == ENOTDIR) return -1;
     rejected = true;
-    SetPlatformError("%s: %s", fullName.c_str(), Reason(errno));
-    return -1;
-  }
-  if (!S_ISREG(info.st_mode)) {
-    rejected = true;
-    SetPlatformError("%s: %s", fullName.c_str(), Reason(S_ISDIR(info.st_mode) ? EISDIR : EINVAL));
+    SetPlatformError("%s: %s", fullName.c_str(), Reason(refused));
     return -1;
   }
   if (free == -1) {
@@ -175,7 +169,7 @@ int AcquireArchive(const std::string& fullName, bool& rejected) {
     }
     gArchives[free].reader.Close();
   }
-  std::FILE* stream = std::fopen(fullName.c_str(), "rb");
+  std::FILE* stream = OpenFileStream(fullName.c_str(), "rb");
   if (stream == nullptr) {
     rejected = true;
     SetPlatformError("%s: %s", fullName.c_str(), Reason(errno));
@@ -195,10 +189,8 @@ int AcquireArchive(const std::string& fullName, bool& rejected) {
 // 0, or the error number of why the file cannot be opened.
 int OpenPlain(const std::string& hostPath, OpenFile& file) {
   // A folder opens like a file here, but it is no asset.
-  struct stat info {};
-  if (stat(hostPath.c_str(), &info) != 0) return errno;
-  if (!S_ISREG(info.st_mode)) return S_ISDIR(info.st_mode) ? EISDIR : EINVAL;
-  std::FILE* stream = std::fopen(hostPath.c_str(), "rb");
+  if (int refused = CheckPlainFile(hostPath.c_str())) return refused;
+  std::FILE* stream = OpenFileStream(hostPath.c_str(), "rb");
   if (stream == nullptr) return errno;
   std::fseek(stream, 0, SEEK_END);
   long size = std::ftell(stream);

@@ -13,5 +13,8 @@ mkdir -p "$work/unpacked"
 unzip -q "$zip" -d "$work/unpacked"
 [ -f "$game_folder/kelvaro.exe" ] || { echo "FAIL: the zip holds no kelvaro-1.00-windows-x64/kelvaro.exe"; exit 1; }
 wineboot --init
+# Wine's windows take the keyboard from a window manager's WM_TAKE_FOCUS, which the bare X
+# server of the tests never sends: told so, Wine activates a window when it gets the X focus.
+wine reg add 'HKCU\Software\Wine\X11 Driver' /v UseTakeFocus /t REG_SZ /d N /f >/dev/null
 # The prefix's server lives on between the tests' programs, and ends with the last test.
 echo "PASS: $(ls "$game_folder" | tr '\n' ' ')"
