@@ -716,6 +716,9 @@ TEST_F(ArchiveTest, CheckedPicturesAreKeptForTheirLoadOnly) {
 // placed so that its pixels start a cache line, and give their part back when they go: one
 // compressed, and one stored as it is (noise does not compress) but checked whole.
 TEST_F(ArchiveTest, KeptPicturesFromAnArchiveShareThePictureMemory) {
+  if (TakePictureMemory(64, 0).empty()) {
+    GTEST_SKIP() << "this system gives the pictures no shared block: each has memory of its own";
+  }
   auto picture = [](int side, bool noise) {
     Bytes bytes(18, 0);
     bytes[2] = 2, bytes[12] = static_cast<uint8_t>(side), bytes[14] = static_cast<uint8_t>(side);

@@ -2,10 +2,11 @@
 # The Windows program in a real window under Wine, on the X display the test runner provides,
 # played as a person would: the full-screen question answered No, the title, Shift starts a
 # game, the arrows move, P writes snapshot\zelvor001.bmp beside the program, Escape opens the
-# pause menu, its third line goes back to the title, Alt+F4 closes the window and the program
-# exits 0; settings.ini is then in the prefix's AppData\Roaming\kelvaro\. The screenshots are
-# held against the layout of each screen (shot_check.py, as for the Linux window tests): the
-# frame that a key press by hand lands on cannot be told in advance.
+# pause menu, its third line goes back to the title, the options screen changes the display at
+# start, Alt+F4 closes the window and the program exits 0; settings.ini then keeps the change in
+# the prefix's AppData\Roaming\kelvaro\. The screenshots are held against the layout of each
+# screen (shot_check.py, as for the Linux window tests): the frame that a key press by hand lands
+# on cannot be told in advance.
 #   window.sh WORK TITLE_TGA LINUX_WINDOW_TESTS_FOLDER
 set -u
 work="$1"
@@ -70,6 +71,11 @@ press shift
 sleep 2
 back=$(screenshot) || fail "P back at the title wrote no screenshot"
 check title "$back"
+# A setting changed, to be kept: the display at start becomes a window.
+press o
+press Right
+press Escape
+sleep 0.5
 
 xdotool key --window "$game" alt+F4
 wait "$pid"
@@ -77,6 +83,7 @@ status=$?
 [ "$status" -eq 0 ] || fail "closing the window: exit status $status"
 settings="$(appdata)/kelvaro/settings.ini"
 [ -f "$settings" ] || fail "no $settings"
+grep -q "^mode = window" "$settings" || fail "$settings does not keep the display at start: $(cat "$settings")"
 echo "screenshots: $(cd "$shot_folder" && ls zelvor*.bmp | tr '\n' ' ')"
 echo "settings: $settings"
 echo PASS
