@@ -11,6 +11,8 @@
 //            may be shorter and then has no digest
 //   trailer  the 8 bytes "KELVEND2", the number of passes (u32), the state digest at the end
 //            (u64)
+// Version 4 is a run the game kept on its own, from a fight's start to its end, with the run's
+// tally in its trailer (profile/replay_file.h).
 // Version 3 is version 2 for a run that began in spell practice: "KELVREC3", and after the
 // seed the spell it began at (u32, 1..5); a run that began at the title is written as version 2.
 // The file is flushed at every stored digest: a run that is killed keeps all of it up to there,
@@ -22,6 +24,8 @@
 #include <cstdio>
 #include <string>
 #include <vector>
+
+#include "profile/replay_file.h"
 
 constexpr int kDigestInterval = 300;  // passes between two stored digests
 
@@ -78,8 +82,14 @@ struct RunRecording {
   RunOrigin origin;
   bool hasTrailer = false;
   uint64_t endDigest = 0;
+  // Version 4: the state the run began in, and its tally from the trailer.
+  RunStart start;
+  RunTally tally;
   // Version 2 without its trailer: the run was cut short (a crash, a full disk).
   bool CutShort() const { return version >= 2 && !hasTrailer; }
+  // Empties the recording, keeping the room its lists took (a replay read in play allocates
+  // nothing when the room is there).
+  void Clear();
 };
 
 class Input;
@@ -95,4 +105,6 @@ bool ParseRunRecording(const uint8_t* bytes, size_t size, RunRecording& recordin
                        std::string& error);
 // Reads a whole recording from a regular file (a FIFO or a device is refused, never waited
 // on); false with `error` set, naming the file.
-bool LoadRunRecording(const char* path, RunRecording& recording, std::string& error);
+// `room`, when given, holds the file's bytes (and keeps its capacity from one load to the next).
+bool LoadRunRecording(const char* path, RunRecording& recording, std::string& error,
+                      std::vector<uint8_t>* room = nullptr);

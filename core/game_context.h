@@ -22,6 +22,7 @@ class BackgroundFrame;
 class Background;
 class OptionsScreen;
 class Practice;
+class ReplayList;
 
 using SceneId = int;
 constexpr SceneId SceneTitle = 0;
@@ -30,6 +31,8 @@ constexpr SceneId SceneContinue = 15;
 constexpr SceneId ScenePause = 18;
 // Beyond the first four: the options screen, reached from the title.
 constexpr SceneId SceneOptions = 30;
+// The list of kept runs, from the title or the options screen.
+constexpr SceneId SceneReplays = 31;
 
 struct GameContext {
   GameContext();
@@ -53,12 +56,14 @@ struct GameContext {
   // Beyond the fight itself, created after it: the options screen and spell practice.
   std::unique_ptr<OptionsScreen> options;
   std::unique_ptr<Practice> practice;
+  std::unique_ptr<ReplayList> replayList;
 
   // Frame and scene state
   SceneId scene = SceneTitle;
   int frameCount = 0;       // +1 at the end of every Update, whatever the scene
   int framesPerSecond = 0;  // main-loop passes over the last second
   int whiteFade = 0;        // frames left of the fade to white
+  int gamesStarted = 0;     // +1 at every StartGame: whoever watches sees each new game begin
 
   // Play state
   int randomSeed = 0;  // re-applied by every ResetStage: all games of a run draw alike
@@ -83,6 +88,9 @@ struct GameContext {
 
   void Update();
   void Draw();
+  // What a drawn frame does to the game beyond its picture (the fade to white moves on): for an
+  // update whose picture is not drawn.
+  void AdvanceFade();
   void ResetStage();
   // A new game from its first update: into play, the player and the stage as at a start.
   void StartGame();

@@ -8,6 +8,7 @@
 #include "core/game_context.h"
 #include "core/helpers.h"
 #include "input/input.h"
+#include "menus/replay_list.h"
 #include "menus/title.h"
 #include "practice/practice.h"
 #include "profile/apply_settings.h"
@@ -203,6 +204,9 @@ void OptionsScreen::Confirm(GameContext& game) {
     case Page::Main:
       if (cursor <= LineLanguage) {
         Change(game, 1);
+      } else if (cursor == LineReplays) {
+        game.profile.SettingsSettled();
+        game.replayList->Open(game, SceneOptions);
       } else if (cursor == LineControls || cursor == LinePractice) {
         game.sound->PlayEffect(EffectOk);
         page = cursor == LineControls ? Page::Controls : Page::Practice;
@@ -312,7 +316,7 @@ void OptionsScreen::BindKey(GameContext& game, int scanCode) {
   Settings& s = game.profile.settings;
   int action = capturing;
   const char* name = KeyName(scanCode);
-  const char* label = Text(game, static_cast<TextId>(TextActionUp + action));
+  const char* label = Text(game, ActionTextId(action));
   if (IsReservedKey(scanCode)) {
     Note(game, TextReserved, name);
     EndCapture(game, false);
@@ -320,7 +324,7 @@ void OptionsScreen::BindKey(GameContext& game, int scanCode) {
   }
   int owner = s.ActionOfKey(scanCode);
   if (owner >= 0 && owner != action) {
-    Note(game, TextAlreadyUsed, name, Text(game, static_cast<TextId>(TextActionUp + owner)));
+    Note(game, TextAlreadyUsed, name, Text(game, ActionTextId(owner)));
     EndCapture(game, false);
     return;
   }
@@ -355,14 +359,14 @@ void OptionsScreen::BindPadBit(GameContext& game, int bit) {
   std::snprintf(name, sizeof name, "Pad %s", PadBitName(bit) != nullptr ? PadBitName(bit) : "?");
   int owner = s.ActionOfPadBit(bit);
   if (owner >= 0 && owner != action) {
-    Note(game, TextAlreadyUsed, name, Text(game, static_cast<TextId>(TextActionUp + owner)));
+    Note(game, TextAlreadyUsed, name, Text(game, ActionTextId(owner)));
     EndCapture(game, false);
     return;
   }
   if (owner == action) {
     s.padBits[action] &= ~bit;
   } else if (BitCount(s.padBits[action]) >= kKeysPerAction) {
-    Note(game, TextTooManyKeys, Text(game, static_cast<TextId>(TextActionUp + action)));
+    Note(game, TextTooManyKeys, Text(game, ActionTextId(action)));
     EndCapture(game, false);
     return;
   } else {
@@ -417,7 +421,7 @@ void OptionsScreen::Draw(GameContext& game) {
     char prompt[160];
     int secondsLeft = (kCaptureFrames - captureFrames + 59) / 60;
     std::snprintf(prompt, sizeof prompt, Text(game, TextPressKey),
-                  Text(game, static_cast<TextId>(TextActionUp + capturing)), secondsLeft);
+                  Text(game, ActionTextId(capturing)), secondsLeft);
     DrawCentredText(prompt, smallFont_, kPromptY, White());
     DrawCentredText(Text(game, TextPressAgainRemoves), smallFont_, kFootY, White());
   } else if (noteFrames > 0) {
@@ -481,6 +485,9 @@ void OptionsScreen::DrawMain(GameContext& game) {
       case LinePractice:
         label = TextSpellPractice;
         break;
+      case LineReplays:
+        label = TextReplays;
+        break;
       default:
         label = TextBackToTitle;
         break;
@@ -498,8 +505,7 @@ void OptionsScreen::DrawControls(GameContext& game) {
         std::snprintf(value, sizeof value, "...");
       else
         DescribeControls(game.profile.settings, line, value, sizeof value);
-      DrawLine(game, line, y, Text(game, static_cast<TextId>(TextActionUp + line)), value,
-               smallFont_);
+      DrawLine(game, line, y, Text(game, ActionTextId(line)), value, smallFont_);
     } else {
       DrawLine(game, line, y, Text(game, line == kLineResetControls ? TextResetControls : TextBack),
                nullptr, smallFont_);

@@ -22,6 +22,7 @@ class OptionsScreen {
     LineLanguage,
     LineControls,
     LinePractice,
+    LineReplays,
     LineBackToTitle,
     kMainLines
   };

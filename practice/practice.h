@@ -30,6 +30,9 @@ class Practice {
   int resultFrames = 0;   // frames left of the result on screen
   int resultSpell = 0;    // the spell the result speaks of
   bool captured = false;  // the result: captured or not
+  // Every capture, full fights and practice alike: the count and the last spell captured.
+  int captures = 0;
+  int lastCaptured = 0;
 
  private:
   void ShowResult(int spellNumber, bool wasCaptured);

@@ -13,8 +13,8 @@
 #include "profile/save_file.h"
 
 namespace {
-constexpr const char* kActionNames[kActions] = {"up",    "down",  "left",       "right",
-                                                "focus", "pause", "screenshot", "options"};
+constexpr const char* kActionNames[kActions] = {"up",    "down",       "left",    "right",  "focus",
+                                                "pause", "screenshot", "options", "replays"};
 constexpr const char* kDisplayNames[] = {"ask", "window", "fullscreen"};
 constexpr const char* kPictureNames[] = {"auto", "sharp", "smooth"};
 constexpr const char* kPresentNames[] = {"auto", "gpu", "software"};
@@ -422,10 +422,11 @@ size_t FormatSettings(const Settings& s, char* buffer, size_t capacity) {
       kPresentNames[static_cast<int>(s.present)]);
   out.Add("[sound]\n; 0 to %d percent\nmusic = %d\neffects = %d\n\n", kVolumeMax, s.musicVolume,
           s.effectVolume);
-  out.Add("[game]\n; english, japanese or english-everywhere: english keeps the pause menu and the "
-          "continue prompt in Japanese, english-everywhere shows them in English too\n"
-          "language = %s\n\n",
-          kLanguageNames[static_cast<int>(s.language)]);
+  out.Add(
+      "[game]\n; english, japanese or english-everywhere: english keeps the pause menu and the "
+      "continue prompt in Japanese, english-everywhere shows them in English too\n"
+      "language = %s\n\n",
+      kLanguageNames[static_cast<int>(s.language)]);
   out.Add("[keys]\n; up to %d keys each, separated by commas; the screenshot may have none\n",
           kKeysPerAction);
   for (int a = 0; a < kActions; ++a) {

@@ -288,12 +288,12 @@ TEST_F(OptionsTest, PadButtonsRebindAndMoveThroughTheScreen) {
 
   screen().cursor = ActionPause;
   Press({kKeyLeftShift});
-  platform.padBits[0] = 16 << 3;  // button 4
+  platform.padBits[0] = 16 << 4;  // button 5, bound to nothing
   Pass();
   platform.padBits[0] = 0;
   Pass();
-  EXPECT_EQ(game.profile.settings.padBits[ActionPause], 16 << 8 | 16 << 3);
-  platform.padBits[0] = 16 << 3;
+  EXPECT_EQ(game.profile.settings.padBits[ActionPause], 16 << 8 | 16 << 4);
+  platform.padBits[0] = 16 << 4;
   game.input->Poll();
   EXPECT_TRUE(game.input->IsHeld(ButtonPause));
   platform.padBits[0] = 0;
@@ -460,11 +460,13 @@ TEST(DefaultSettings, BindExactlyTheGamesOwnControls) {
   bound.ControlSetup();
   BindControls(Settings{}, bound);
   for (int b = 0; b < kButtonsPerPad; ++b) {
-    if (b == ButtonOptions) continue;
+    if (b == ButtonOptions || b == ButtonReplays) continue;
     EXPECT_EQ(bound.keyCode[0][b], own.keyCode[0][b]) << b;
     EXPECT_EQ(bound.padMask[0][b], own.padMask[0][b]) << b;
     for (int k = 0; k < kExtraKeys; ++k) EXPECT_EQ(bound.extraKeys[b][k], -1);
   }
   EXPECT_EQ(bound.keyCode[0][ButtonOptions], kKeyO);
   EXPECT_EQ(bound.padMask[0][ButtonOptions], 16 << 9);
+  EXPECT_EQ(bound.keyCode[0][ButtonReplays], 0x13);  // R
+  EXPECT_EQ(bound.padMask[0][ButtonReplays], 16 << 3);
 }
