@@ -339,7 +339,8 @@ void StartKeptRun(GameContext& game, const RunStart& start) {
   ApplyCarriedState(game, start.carried, start.carriedBytes);
 }
 
-void EndRun(const GameContext& game, MainLoopState& loop) {
+void EndRun(GameContext& game, MainLoopState& loop) {
+  if (loop.viewer != nullptr) loop.viewer->EndWithTheProgram(game, loop);
   uint64_t digest = DigestGameState(game);
   const RunRecording* replay = loop.replay;
   bool atItsEnd = replay != nullptr && loop.replayPass >= replay->passes.size();

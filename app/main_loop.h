@@ -89,7 +89,7 @@ void StartKeptRun(GameContext& game, const RunStart& start);
 // standard error: it checked out, where it differs, that the recording was cut short, or where
 // it was stopped. A replay whose window was closed before the recording's end prints no end
 // digest: its state there is not the end of the recorded run.
-void EndRun(const GameContext& game, MainLoopState& loop);
+void EndRun(GameContext& game, MainLoopState& loop);
 // The check of the game's assets, start-up, the run until the window closes (or a stop is
 // asked for, or the replay ends), shutdown: kRunEnded with `loop.outcome` saying how the run
 // ended, or another kRun... result, first told on standard error.

@@ -131,6 +131,10 @@ bool ReplayViewer::JumpTo(GameContext& game, MainLoopState& loop, size_t update)
   return true;
 }
 
+void ReplayViewer::EndWithTheProgram(GameContext& game, MainLoopState& loop) {
+  if (watching_ && fromList_) Leave(game, loop);
+}
+
 void ReplayViewer::Leave(GameContext& game, MainLoopState& loop) {
   watching_ = false;
   game.sound->silent = false;
@@ -313,7 +317,7 @@ void ReplayViewer::DrawOverlay(GameContext& game, const MainLoopState& loop, int
 
   if (menuOpen) {
     SetBlend(kBlendAlpha, 200);
-    FillBox(192, 180, 448, 300, PackColor(0, 0, 0), 1);
+    FillBox(160, 180, 480, 300, PackColor(0, 0, 0), 1);
     for (int i = 0; i < kMenuLines; ++i) {
       SetBlend(i == menuCursor ? kBlendNone : kBlendAlpha, i == menuCursor ? 255 : 127);
       DrawCentredText(GameText(language, kMenuItems[i]), game.fontLarge, 192 + 34 * i, white);

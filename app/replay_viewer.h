@@ -57,6 +57,9 @@ class ReplayViewer {
   bool JumpTo(GameContext& game, MainLoopState& loop, size_t update);
   // Back to the list, the game as the player left it there.
   void Leave(GameContext& game, MainLoopState& loop);
+  // The program ends while a run chosen in the list is watched: the watch leaves nothing behind
+  // (the history as it was) and is no replay whose verdict the program tells.
+  void EndWithTheProgram(GameContext& game, MainLoopState& loop);
 
   bool ended(const MainLoopState& loop) const;
   int differsAt() const { return differsAt_; }

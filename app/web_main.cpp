@@ -20,8 +20,8 @@
 #include <string>
 #include <vector>
 
-#include "app/game_assets.h"
 #include "app/build_identity.h"
+#include "app/game_assets.h"
 #include "app/main_loop.h"
 #include "app/replay_keeper.h"
 #include "app/replay_viewer.h"

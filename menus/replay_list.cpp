@@ -26,7 +26,7 @@ constexpr int kRowStep = 22;
 constexpr int kNoteY = 394;
 constexpr int kKeysY = 440;
 // Columns of a line.
-constexpr int kDateX = 16, kKindX = 126, kEndX = 234, kLengthX = 304, kKeptX = 344, kTallyX = 384;
+constexpr int kDateX = 16, kKindX = 140, kEndX = 262, kLengthX = 334, kKeptX = 372, kTallyX = 410;
 
 bool CursorStep(const Input& input, int button) {
   if (input.IsNewlyPressed(button)) return true;

@@ -676,6 +676,22 @@ TEST_F(ReplayViewerTest, WatchingLeavesTheHistoryAndTheListAsTheyWere) {
   EXPECT_EQ(gGame.practice->resultFrames, 0);
 }
 
+TEST_F(ReplayViewerTest, TheProgramEndingMidWatchKeepsNothingOfItAndTellsNoVerdict) {
+  gGame.profile.history.fight[0].tries = 7;
+  gGame.replayList->Open(gGame, SceneTitle);
+  Watch();
+  while (loop.replayPass < 1500) Frame(16);
+  CapturedOutput said;
+  FILE* saved = stderr;
+  stderr = said.file;
+  EndRun(gGame, loop);
+  stderr = saved;
+  EXPECT_EQ(said.Text(), "");
+  EXPECT_EQ(loop.outcome, RunOutcome::Ended);
+  EXPECT_EQ(loop.replay, nullptr);
+  EXPECT_EQ(gGame.profile.history.fight[0].tries, 7);
+}
+
 TEST_F(ReplayViewerTest, ARunThatDoesNotReproduceStopsWhereItParts) {
   char path[4096];
   gGame.profile.replays.PathOf(0, path, sizeof path);

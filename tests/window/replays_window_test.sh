@@ -68,12 +68,22 @@ check_shot replays "$(screenshot)"
 press shift                     # watch it
 sleep 0.5
 check_shot watch "$(screenshot)"
-# Held, the focus key runs it fast: a few seconds of play go by in about one.
+# Held, the focus key runs it fast to its end; the end rests two seconds' worth of frames, then
+# the list returns (however fast this display shows frames: looked for, not waited out).
 xdotool keydown shift
 sleep 3
 xdotool keyup shift
-sleep 3                          # the end rests two seconds, then the list returns
-check_shot replays "$(screenshot)"
+back=""
+for _ in $(seq 60); do
+  shot=$(screenshot) || fail "P wrote no screenshot while watching"
+  shots+=("$shot")
+  if python3 "$here/shot_check.py" replays "$shot" "$assets/title.tga" > /dev/null; then
+    back=yes
+    break
+  fi
+  sleep 0.5
+done
+[ -n "$back" ] || fail "the list did not return after the run's end"
 press Escape                    # back to the title
 check_shot title "$(screenshot)"
 end_program_expecting_success
