@@ -200,10 +200,10 @@ constexpr GameLine kLines[] = {
     {TextReplayCut, false, "cut short", "\x93\x72\x90\xd8\x82\xea"},
     // 破損
     {TextReplayDamaged, false, "damaged", "\x94\x6a\x91\xb9"},
-    // 取得%d　グレイズ%d　ミス%d　コンティニュー%d
+    // 取得%d　グレイズ%d　ミス%d　コンテ%d
     {TextReplayTally, false, "captured %d  graze %d  lost %d  cont. %d",
      "\x8e\xe6\x93\xbe%d\x81\x40\x83\x4f\x83\x8c\x83\x43\x83\x59%d\x81\x40\x83\x7e\x83\x58%"
-     "d\x81\x40\x83\x52\x83\x93\x83\x65\x83\x42\x83\x6a\x83\x85\x81\x5b%d"},
+     "d\x81\x40\x83\x52\x83\x93\x83\x65%d"},
     // 別のビルドか別の素材で記録されました。記録どおりに再生されないことがあります
     {TextReplayForeign, false,
      "Made by another build or with other assets: it may not play as it was.",

@@ -26,7 +26,18 @@ constexpr int kRowStep = 22;
 constexpr int kNoteY = 394;
 constexpr int kKeysY = 440;
 // Columns of a line.
-constexpr int kDateX = 16, kKindX = 140, kEndX = 262, kLengthX = 334, kKeptX = 372, kTallyX = 410;
+// Columns of a line: where each begins at the least; a longer text before it (the Japanese
+// lines are wider) pushes it on.
+constexpr int kDateX = 16, kKindX = 140, kEndX = 256, kLengthX = 326, kKeptX = 362, kTallyX = 398;
+constexpr int kColumnGap = 8;
+
+// Draws `text` at `x` or after the last column drawn, whichever is further; returns where the
+// next column may begin.
+int DrawColumn(int x, int after, int y, const char* text, uint32_t colour, FontHandle font) {
+  int at = std::max(x, after);
+  DrawTextWithFont(at, y, text, colour, font, 0);
+  return at + MeasureTextWithFont(text, static_cast<int>(std::strlen(text)), font) + kColumnGap;
+}
 
 bool CursorStep(const Input& input, int button) {
   if (input.IsNewlyPressed(button)) return true;
@@ -196,29 +207,29 @@ void ReplayList::Draw(GameContext& game) {
     } else {
       text[0] = '\0';
     }
-    DrawTextWithFont(kDateX, y, text, colour, font_, 0);
+    int next = DrawColumn(kDateX, 0, y, text, colour, font_);
     if (entry.practiceSpell == 0) {
       std::snprintf(text, sizeof text, "%s", GameText(language, TextReplayFullFight));
     } else {
       std::snprintf(text, sizeof text, GameText(language, TextReplayPractice), entry.practiceSpell);
     }
-    if (!entry.damaged) DrawTextWithFont(kKindX, y, text, colour, font_, 0);
-    DrawTextWithFont(kEndX, y, GameText(language, EndText(entry)), colour, font_, 0);
+    if (!entry.damaged) next = DrawColumn(kKindX, next, y, text, colour, font_);
+    next = DrawColumn(kEndX, next, y, GameText(language, EndText(entry)), colour, font_);
     if (entry.damaged) {
-      if (entry.kept)
-        DrawTextWithFont(kKeptX, y, GameText(language, TextReplayKept), gold, font_, 0);
+      if (entry.kept) DrawColumn(kKeptX, next, y, GameText(language, TextReplayKept), gold, font_);
       continue;
     }
     int seconds = static_cast<int>(entry.passes / 60);
     std::snprintf(text, sizeof text, "%d:%02d", seconds / 60, seconds % 60);
-    DrawTextWithFont(kLengthX, y, text, colour, font_, 0);
-    if (entry.kept) DrawTextWithFont(kKeptX, y, GameText(language, TextReplayKept), gold, font_, 0);
+    next = DrawColumn(kLengthX, next, y, text, colour, font_);
+    if (entry.kept)
+      next = DrawColumn(kKeptX, next, y, GameText(language, TextReplayKept), gold, font_);
     // A run cut short kept no tally: only how long it ran is known.
     if (entry.whole) {
       std::snprintf(text, sizeof text, GameText(language, TextReplayTally),
                     BitCount(entry.tally.captured), entry.tally.grazes, entry.tally.livesLost,
                     entry.tally.continues);
-      DrawTextWithFont(kTallyX, y, text, colour, font_, 0);
+      DrawColumn(kTallyX, next, y, text, colour, font_);
     }
   }
 
