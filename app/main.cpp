@@ -328,15 +328,10 @@ int main(int argc, char** argv) {
   loop.practiceSpell = options.practiceSpell;
 
   if (!EnterDataFolder()) return kExitFileProblem;
-  // Every fight and practice played is kept; a watched recording is not kept again.
+  // Every fight and practice played is kept (the shelf is opened once the game has started);
+  // a watched recording is not kept again.
   ReplayKeeper keeper;
-  if (options.replayPath == nullptr) {
-    gGame.profile.OpenReplays(stderr);
-    uint64_t assetsSize = 0, assetsHash = 0;
-    HashAssetFile("zelvor.dat", assetsSize, assetsHash);
-    keeper.Use(&gGame.profile.replays, BuildIdentity(), assetsSize, assetsHash);
-    if (keeper.inUse()) loop.keeper = &keeper;
-  }
+  if (options.replayPath == nullptr) loop.keeper = &keeper;
   // Watching in the window, from the list or from --replay; the room for an hour's run is
   // taken now.
   ReplayViewer viewer;

@@ -286,7 +286,8 @@ bool PrintStateDigest(uint64_t digest, const MainLoopState& loop) {
 
 bool BeginRun(GameContext& game, MainLoopState& loop) {
   RunOrigin here;
-  if (loop.replay != nullptr || loop.recorder != nullptr) {
+  bool keeping = loop.keeper != nullptr && loop.replay == nullptr;
+  if (loop.replay != nullptr || loop.recorder != nullptr || keeping) {
     here.build = BuildIdentity();
     HashAssetFile("zelvor.dat", here.assetsSize, here.assetsHash);
   }
@@ -308,6 +309,13 @@ bool BeginRun(GameContext& game, MainLoopState& loop) {
       return false;
     }
   }
+  // The shelf of kept runs, once the game is known to run: a game that cannot start says that
+  // alone. A keeper a test set up is left as it is.
+  if (keeping && !loop.keeper->inUse()) {
+    game.profile.OpenReplays(stderr);
+    loop.keeper->Use(&game.profile.replays, here.build.c_str(), here.assetsSize, here.assetsHash);
+  }
+  if (loop.keeper != nullptr && !loop.keeper->inUse()) loop.keeper = nullptr;
   if (loop.replay != nullptr && loop.replay->version == 4) {
     StartKeptRun(game, loop.replay->start);
   } else if (loop.practiceSpell != 0) {

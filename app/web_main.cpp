@@ -20,7 +20,6 @@
 #include <string>
 #include <vector>
 
-#include "app/build_identity.h"
 #include "app/game_assets.h"
 #include "app/main_loop.h"
 #include "app/replay_keeper.h"
@@ -220,11 +219,7 @@ int main(int argc, char** argv) {
   // Every fight and practice of the visit is kept in the page's memory too, and can be watched
   // from the list; a replay given to the page is played as it always was.
   if (gRun.options.replayPath == nullptr) {
-    gGame.profile.OpenReplays(stderr);
-    uint64_t assetsSize = 0, assetsHash = 0;
-    HashAssetFile("zelvor.dat", assetsSize, assetsHash);
-    gRun.keeper.Use(&gGame.profile.replays, BuildIdentity(), assetsSize, assetsHash);
-    if (gRun.keeper.inUse()) gRun.loop.keeper = &gRun.keeper;
+    gRun.loop.keeper = &gRun.keeper;
     gRun.viewer.Reserve(60 * 60 * 60);
     gRun.loop.viewer = &gRun.viewer;
   }
