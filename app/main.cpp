@@ -19,7 +19,6 @@
 // is looked for next to the program, then in ../share/kelvaro relative to it
 // (platform/system/install_folders.h).
 #include <algorithm>
-#include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -31,10 +30,12 @@
 
 #include "app/build_identity.h"
 #include "app/main_loop.h"
+#include "app/program_main.h"
 #include "app/replay_keeper.h"
 #include "app/replay_viewer.h"
 #include "app/run_recording.h"
 #include "app/screenshot.h"
+#include "app/stop_request.h"
 #include "core/game_context.h"
 #include "platform/display_preferences.h"
 #include "platform/headless/recording_backend.h"
@@ -42,6 +43,7 @@
 #include "platform/sdl/sdl_backend.h"
 #include "platform/system/heap_pages.h"
 #include "platform/system/install_folders.h"
+#include "platform/system/path_text.h"
 #include "profile/apply_settings.h"
 #include "profile/profile.h"
 
@@ -200,14 +202,14 @@ bool EnterDataFolder() {
   std::error_code failure;
   std::filesystem::current_path(search.found, failure);
   if (failure) {
-    std::fprintf(stderr, "kelvaro: cannot enter the data folder %s: %s\n", search.found.c_str(),
-                 failure.message().c_str());
+    std::fprintf(stderr, "kelvaro: cannot enter the data folder %s: %s\n",
+                 PathText(search.found).c_str(), failure.message().c_str());
     return false;
   }
   std::filesystem::path screenshots = ScreenshotFolderFor(programFolder, search.besideProgram);
   // Made now, so that the first press of P finds it; if it cannot be made, saving fails later.
   std::filesystem::create_directories(screenshots, failure);
-  SetScreenshotFolder(screenshots.c_str());
+  SetScreenshotFolder(PathText(screenshots).c_str());
   return true;
 }
 
@@ -224,11 +226,11 @@ void PrintFilePlaces(const Profile& profile) {
     if (search.found.empty()) {
       std::string tried;
       for (const std::filesystem::path& folder : search.tried) {
-        tried += (tried.empty() ? "" : ", ") + folder.string();
+        tried += (tried.empty() ? "" : ", ") + PathText(folder);
       }
       std::printf("data: missing: %s is in none of %s\n", kDataMarkerFile, tried.c_str());
     } else {
-      std::printf("data: %s\n", (search.found / kDataMarkerFile).c_str());
+      std::printf("data: %s\n", PathText(search.found / kDataMarkerFile).c_str());
     }
   }
   const char* notKept = "not kept: no home folder";
@@ -243,22 +245,21 @@ void PrintFilePlaces(const Profile& profile) {
   // Without its data the game does not start, and the folder is never chosen.
   if (!search.found.empty()) {
     std::printf("screenshots: %s\n",
-                ScreenshotFolderFor(programFolder, search.besideProgram).c_str());
+                PathText(ScreenshotFolderFor(programFolder, search.besideProgram)).c_str());
   }
 }
 
 // Paths on the command line are meant from where the program was started.
 std::string FromStartFolder(const char* path) {
   std::error_code error;
-  std::filesystem::path absolute = std::filesystem::absolute(path, error);
-  return error ? std::string(path) : absolute.string();
+  std::filesystem::path absolute = std::filesystem::absolute(PathFromText(path), error);
+  return error ? std::string(path) : PathText(absolute);
 }
 }  // namespace
 
-int main(int argc, char** argv) {
+int KelvaroMain(int argc, char** argv) {
   AskForLargeHeapPages();
-  // A closed standard output or error shows as a failed write, never as a killed program.
-  std::signal(SIGPIPE, SIG_IGN);
+  IgnoreClosedOutput();
   Options options;
   bool helpOnly = false;
   if (!ParseOptions(argc, argv, options, helpOnly)) {

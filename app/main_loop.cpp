@@ -197,7 +197,9 @@ bool StartUp(GameContext& game) {
   game.input->ControlSetup();
   BindControls(game.profile.settings, *game.input);
   SetDrawTarget(kDrawTargetBack);
-  game.fontLarge = CreateFontToHandle("Georgia", 24, 8, kFontTypeAntialiasedEdge);
+  // The menus' Japanese in the Mincho they were made with, named: with a Gothic installed too,
+  // the system would pair that with Georgia instead.
+  game.fontLarge = CreateFontToHandle("Georgia/IPAexMincho", 24, 8, kFontTypeAntialiasedEdge);
   ReleaseImage(loadingBackground);
   game.bgm->PlayMusic(MusicTitle);
   SetSmoothScaling(1);
@@ -296,6 +298,10 @@ bool BeginRun(GameContext& game, MainLoopState& loop) {
     SeedRandom(game.randomSeed);
     TellAboutReplay(*loop.replay, here);
     loop.practiceSpell = loop.replay->practiceSpell;
+    // How practices open changes the play: the replay opens them as the recorded run did,
+    // whatever this player's setting says (and keeps nothing of it, below).
+    game.profile.settings.practiceOpening =
+        loop.replay->shortOpening ? PracticeOpening::Short : PracticeOpening::Full;
     // What changes while a recording is watched is not kept.
     game.profile.KeepNothing();
   }
@@ -303,7 +309,8 @@ bool BeginRun(GameContext& game, MainLoopState& loop) {
   if (loop.replay != nullptr || loop.recorder != nullptr) game.options->rebindingAllowed = false;
   if (loop.recorder != nullptr) {
     std::string error;
-    if (!loop.recorder->Begin(game.randomSeed, here, error, loop.practiceSpell)) {
+    bool shortOpening = game.profile.settings.practiceOpening == PracticeOpening::Short;
+    if (!loop.recorder->Begin(game.randomSeed, here, error, loop.practiceSpell, shortOpening)) {
       std::fprintf(stderr, "kelvaro: %s\n", error.c_str());
       loop.outcome = RunOutcome::RecordingFailed;
       return false;
@@ -316,7 +323,7 @@ bool BeginRun(GameContext& game, MainLoopState& loop) {
     loop.keeper->Use(&game.profile.replays, here.build.c_str(), here.assetsSize, here.assetsHash);
   }
   if (loop.keeper != nullptr && !loop.keeper->inUse()) loop.keeper = nullptr;
-  if (loop.replay != nullptr && loop.replay->version == 4) {
+  if (loop.replay != nullptr && loop.replay->Kept()) {
     StartKeptRun(game, loop.replay->start);
   } else if (loop.practiceSpell != 0) {
     game.practice->Start(game, loop.practiceSpell);
@@ -352,11 +359,13 @@ void EndRun(GameContext& game, MainLoopState& loop) {
   uint64_t digest = DigestGameState(game);
   const RunRecording* replay = loop.replay;
   bool atItsEnd = replay != nullptr && loop.replayPass >= replay->passes.size();
-  // Whoever closes the window of a replay stops watching: where it stood then is no run's end,
-  // and an end digest would read as one that the recording's does not match.
+  // Whoever closes the window of a replay, stops it with a signal or leaves it from the viewer
+  // stops watching: where it stood then is no run's end, and an end digest would read as one
+  // that the recording's does not match.
   bool abandoned =
       replay != nullptr && !atItsEnd &&
-      (loop.stoppedBy == RunStop::WindowClosed || loop.stoppedBy == RunStop::LeftByWatcher);
+      (loop.stoppedBy == RunStop::WindowClosed || loop.stoppedBy == RunStop::StopAsked ||
+       loop.stoppedBy == RunStop::LeftByWatcher);
   if (loop.printDigests && !abandoned) {
     std::printf("end ");
     PrintStateDigest(digest, loop);

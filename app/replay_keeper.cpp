@@ -167,6 +167,7 @@ void ReplayKeeper::Begin(const GameContext& game) {
   tally_ = RunTally{};
   start_.seed = game.randomSeed;
   start_.practiceSpell = game.practice->spell;
+  start_.shortOpening = game.profile.settings.practiceOpening == PracticeOpening::Short;
   start_.startTime = clock();
   start_.buttons = buttons_;
   for (int b = 0; b < kStartButtons; ++b) {

@@ -38,11 +38,17 @@ void ReplayViewer::Reserve(size_t passes) {
 
 bool ReplayViewer::Watch(GameContext& game, MainLoopState& loop, const char* path) {
   std::string error;
-  if (!LoadRunRecording(path, own_, error, &bytes_) || own_.version != 4) return false;
+  if (!LoadRunRecording(path, own_, error, &bytes_) || !own_.Kept()) return false;
   fromList_ = true;
   recording_ = &own_;
   savedUpdates_ = loop.updates;
   historyBefore_ = game.profile.history;
+  // Practices open as the run's did while it is watched; the player's own setting, saved first
+  // if a change of it waits, comes back after.
+  game.profile.SaveAll();
+  openingBefore_ = game.profile.settings.practiceOpening;
+  game.profile.settings.practiceOpening =
+      own_.shortOpening ? PracticeOpening::Short : PracticeOpening::Full;
   loop.replay = recording_;
   Begin(game, loop);
   Restart(game, loop);
@@ -120,7 +126,7 @@ bool ReplayViewer::JumpTo(GameContext& game, MainLoopState& loop, size_t update)
   update = std::min(update, recording_->passes.size());
   if (update < loop.replayPass) {
     // Only a kept run can begin again without the program beginning again.
-    if (recording_->version != 4) return false;
+    if (!recording_->Kept()) return false;
     if (differsAt_ >= 0 && static_cast<size_t>(differsAt_) <= update) return true;
     Restart(game, loop);
   }
@@ -141,6 +147,7 @@ void ReplayViewer::Leave(GameContext& game, MainLoopState& loop) {
   // What was watched leaves nothing behind: the history as it was, no practice result waiting
   // at the title.
   game.profile.history = historyBefore_;
+  game.profile.settings.practiceOpening = openingBefore_;
   game.practice->spell = 0;
   game.practice->ended = false;
   game.practice->resultFrames = 0;

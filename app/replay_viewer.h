@@ -20,6 +20,7 @@
 #include "app/run_recording.h"
 #include "input/input.h"
 #include "platform/platform.h"
+#include "profile/settings.h"
 #include "profile/spell_history.h"
 
 struct GameContext;
@@ -81,6 +82,7 @@ class ReplayViewer {
   bool fromList_ = false;
   Input controls_;
   SpellHistory historyBefore_;
+  PracticeOpening openingBefore_ = PracticeOpening::Full;
   int savedUpdates_ = 0;
   int differsAt_ = -1;
   int printedUpTo_ = 0;

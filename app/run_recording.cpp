@@ -1,6 +1,5 @@
 #include "app/run_recording.h"
 
-#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -8,7 +7,9 @@
 #include <cerrno>
 #include <cstring>
 
+#include "app/recording_files.h"
 #include "input/input.h"
+#include "platform/system/file_stream.h"
 #include "profile/replay_file.h"
 
 namespace {
@@ -16,13 +17,15 @@ constexpr uint8_t kMagic1[8] = {'K', 'E', 'L', 'V', 'R', 'E', 'C', '1'};
 constexpr uint8_t kMagic2[8] = {'K', 'E', 'L', 'V', 'R', 'E', 'C', '2'};
 constexpr uint8_t kMagic3[8] = {'K', 'E', 'L', 'V', 'R', 'E', 'C', '3'};
 constexpr uint8_t kMagic4[8] = {'K', 'E', 'L', 'V', 'R', 'E', 'C', '4'};
+constexpr uint8_t kMagic5[8] = {'K', 'E', 'L', 'V', 'R', 'E', 'C', '5'};
 constexpr uint8_t kTrailerMagic[8] = {'K', 'E', 'L', 'V', 'E', 'N', 'D', '2'};
-constexpr uint8_t kTrailerMagic4[8] = {'K', 'E', 'L', 'V', 'E', 'N', 'D', '4'};
+constexpr uint8_t kTrailerMagic5[8] = {'K', 'E', 'L', 'V', 'E', 'N', 'D', '5'};
 // What every version's magic starts with: a file that begins so is one of our recordings.
 constexpr size_t kFamilyBytes = 7;
 constexpr size_t kHeader1Bytes = 12;
 constexpr size_t kFixedHeader2Bytes = 8 + 4 + 8 + 8 + 1;
 constexpr size_t kPracticeBytes = 4;  // version 3's spell, after the seed
+constexpr size_t kOpeningBytes = 8;   // version 4's spell and opening, after the seed
 constexpr size_t kTrailerBytes = 8 + 4 + 8;
 // A day of play at 60 passes a second: anything longer is not one of ours.
 constexpr size_t kMaxPasses = 60 * 60 * 60 * 24;
@@ -54,8 +57,7 @@ bool MayReplace(int fd, const std::string& path, std::string& error) {
   }
   if (info.st_size == 0) return true;
   uint8_t start[kFamilyBytes] = {};
-  if (pread(fd, start, sizeof start, 0) != static_cast<ssize_t>(sizeof start) ||
-      std::memcmp(start, kMagic1, kFamilyBytes) != 0) {
+  if (!ReadFileStart(fd, start, sizeof start) || std::memcmp(start, kMagic1, kFamilyBytes) != 0) {
     error = Quoted(path) + " exists and is not a recording: it is left as it is";
     return false;
   }
@@ -90,10 +92,10 @@ bool ParseVersion1(const uint8_t* bytes, size_t size, RunRecording& recording, s
   return true;
 }
 
-// Versions 2 and 3: the same but for version 3's spell after the seed.
+// Versions 2, 3 and 4: the same but for what versions 3 and 4 hold after the seed.
 bool ParseHeader2(const uint8_t* bytes, size_t size, RunRecording& recording, std::string& error,
                   int version, size_t& headerBytes) {
-  size_t spellBytes = version == 3 ? kPracticeBytes : 0;
+  size_t spellBytes = version == 4 ? kOpeningBytes : version == 3 ? kPracticeBytes : 0;
   size_t fixedBytes = kFixedHeader2Bytes + spellBytes;
   size_t identityBytes = size >= fixedBytes ? bytes[fixedBytes - 1] : 0;
   if (size < fixedBytes + identityBytes) {
@@ -116,6 +118,16 @@ bool ParseHeader2(const uint8_t* bytes, size_t size, RunRecording& recording, st
     }
     recording.practiceSpell = static_cast<int>(spell);
   }
+  if (version == 4) {
+    uint64_t spell = GetLittle(bytes + 12, 4);
+    // Only a run begun with the short opening is written so.
+    if (spell > 5 || GetLittle(bytes + 16, 4) != 1) {
+      error = "has a damaged header";
+      return false;
+    }
+    recording.practiceSpell = static_cast<int>(spell);
+    recording.shortOpening = true;
+  }
   recording.origin.assetsSize = GetLittle(bytes + 12 + spellBytes, 8);
   recording.origin.assetsHash = GetLittle(bytes + 20 + spellBytes, 8);
   recording.origin.build.assign(identity, identity + identityBytes);
@@ -123,8 +135,8 @@ bool ParseHeader2(const uint8_t* bytes, size_t size, RunRecording& recording, st
   return true;
 }
 
-// Version 4, a kept run: it begins at a fight's start and ends with the run's tally.
-bool ParseHeader4(const uint8_t* bytes, size_t size, RunRecording& recording, std::string& error,
+// Version 5, a kept run: it begins at a fight's start and ends with the run's tally.
+bool ParseHeader5(const uint8_t* bytes, size_t size, RunRecording& recording, std::string& error,
                   size_t& headerBytes) {
   if (!ParseKeptHeader(bytes, size, recording.start, headerBytes)) {
     error =
@@ -133,22 +145,23 @@ bool ParseHeader4(const uint8_t* bytes, size_t size, RunRecording& recording, st
   }
   recording.seed = recording.start.seed;
   recording.practiceSpell = recording.start.practiceSpell;
+  recording.shortOpening = recording.start.shortOpening;
   recording.origin.assetsSize = recording.start.assetsSize;
   recording.origin.assetsHash = recording.start.assetsHash;
   recording.origin.build.assign(recording.start.build);
   return true;
 }
 
-// Versions 2 to 4: a header, groups of passes and digests, and a trailer when the run ended.
+// Versions 2 to 5: a header, groups of passes and digests, and a trailer when the run ended.
 bool ParseVersion2(const uint8_t* bytes, size_t size, RunRecording& recording, std::string& error,
                    int version) {
   size_t headerBytes = 0;
-  bool kept = version == 4;
-  bool read = kept ? ParseHeader4(bytes, size, recording, error, headerBytes)
+  bool kept = version == 5;
+  bool read = kept ? ParseHeader5(bytes, size, recording, error, headerBytes)
                    : ParseHeader2(bytes, size, recording, error, version, headerBytes);
   if (!read) return false;
   recording.version = version;
-  const uint8_t* trailerMagic = kept ? kTrailerMagic4 : kTrailerMagic;
+  const uint8_t* trailerMagic = kept ? kTrailerMagic5 : kTrailerMagic;
   size_t trailerBytes = kept ? kKeptTrailerBytes : kTrailerBytes;
 
   const uint8_t* body = bytes + headerBytes;
@@ -213,7 +226,7 @@ bool ParseVersion2(const uint8_t* bytes, size_t size, RunRecording& recording, s
 void HashAssetFile(const char* path, uint64_t& size, uint64_t& hash) {
   size = 0;
   hash = 0;
-  FILE* file = std::fopen(path, "rb");
+  FILE* file = OpenFileStream(path, "rb");
   if (file == nullptr) return;
   // 64-bit FNV-1a over the whole file.
   uint64_t sum = 0xcbf29ce484222325ull;
@@ -235,7 +248,7 @@ RunRecorder::~RunRecorder() { Close(); }
 
 bool RunRecorder::Open(const char* path, std::string& error) {
   path_ = path;
-  int fd = open(path, O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+  int fd = OpenToLookAt(path);
   if (fd >= 0) {
     bool mayReplace = MayReplace(fd, path_, error);
     close(fd);
@@ -248,19 +261,20 @@ bool RunRecorder::Open(const char* path, std::string& error) {
   // Nothing there yet: the folder must take a new file.
   size_t slash = path_.rfind('/');
   std::string folder = slash == std::string::npos ? "." : path_.substr(0, slash + 1);
-  if (access(folder.c_str(), W_OK | X_OK) != 0) {
+  if (!FolderTakesNewFiles(folder.c_str())) {
     error = OpenError(path_, errno);
     return false;
   }
   return true;
 }
 
-bool RunRecorder::Begin(int seed, const RunOrigin& origin, std::string& error, int practiceSpell) {
+bool RunRecorder::Begin(int seed, const RunOrigin& origin, std::string& error, int practiceSpell,
+                        bool shortOpening) {
   Close();
   failed_ = false;
   passes_ = 0;
   // The checks of Open once more, on the file itself: something may have come in the meantime.
-  int fd = open(path_.c_str(), O_RDWR | O_CREAT | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC, 0666);
+  int fd = OpenToReplace(path_.c_str());
   if (fd < 0) {
     error = OpenError(path_, errno);
     return false;
@@ -274,13 +288,15 @@ bool RunRecorder::Begin(int seed, const RunOrigin& origin, std::string& error, i
     close(fd);
     return false;
   }
-  // A run begun at the title keeps version 2; a practice run needs version 3's spell.
+  // A run begun at the title keeps version 2; a practice run needs version 3's spell; the
+  // short opening, version 4's.
   bool practice = practiceSpell != 0;
-  size_t spellBytes = practice ? kPracticeBytes : 0;
-  uint8_t header[kFixedHeader2Bytes + kPracticeBytes] = {};
-  std::memcpy(header, practice ? kMagic3 : kMagic2, sizeof kMagic2);
+  size_t spellBytes = shortOpening ? kOpeningBytes : practice ? kPracticeBytes : 0;
+  uint8_t header[kFixedHeader2Bytes + kOpeningBytes] = {};
+  std::memcpy(header, shortOpening ? kMagic4 : practice ? kMagic3 : kMagic2, sizeof kMagic2);
   PutLittle(header + 8, static_cast<uint32_t>(seed), 4);
-  if (practice) PutLittle(header + 12, static_cast<uint32_t>(practiceSpell), 4);
+  if (practice || shortOpening) PutLittle(header + 12, static_cast<uint32_t>(practiceSpell), 4);
+  if (shortOpening) PutLittle(header + 16, 1, 4);
   PutLittle(header + 12 + spellBytes, origin.assetsSize, 8);
   PutLittle(header + 20 + spellBytes, origin.assetsHash, 8);
   size_t identityBytes = std::min<size_t>(origin.build.size(), 255);
@@ -362,6 +378,8 @@ bool ParseRunRecording(const uint8_t* bytes, size_t size, RunRecording& recordin
     ok = ParseVersion2(bytes, size, recording, error, 3);
   } else if (size >= sizeof kMagic4 && std::memcmp(bytes, kMagic4, sizeof kMagic4) == 0) {
     ok = ParseVersion2(bytes, size, recording, error, 4);
+  } else if (size >= sizeof kMagic5 && std::memcmp(bytes, kMagic5, sizeof kMagic5) == 0) {
+    ok = ParseVersion2(bytes, size, recording, error, 5);
   } else {
     error = "is not a recorded run";
   }
@@ -378,6 +396,7 @@ void RunRecording::Clear() {
   version = 0;
   seed = 0;
   practiceSpell = 0;
+  shortOpening = false;
   passes.clear();
   digests.clear();
   origin.build.clear();
@@ -391,8 +410,7 @@ void RunRecording::Clear() {
 bool LoadRunRecording(const char* path, RunRecording& recording, std::string& error,
                       std::vector<uint8_t>* room) {
   recording.Clear();
-  // Without O_NONBLOCK a FIFO would wait for a writer for ever.
-  int fd = open(path, O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+  int fd = OpenToRead(path);
   if (fd < 0) {
     error = "cannot open the recording " + Quoted(path) + ": " + std::strerror(errno);
     return false;
@@ -411,7 +429,8 @@ bool LoadRunRecording(const char* path, RunRecording& recording, std::string& er
     bytes.resize(static_cast<size_t>(info.st_size));
     size_t got = 0;
     while (got < bytes.size()) {
-      ssize_t n = read(fd, bytes.data() + got, bytes.size() - got);
+      // At most kMaxFileBytes, which every system's read takes at once.
+      auto n = read(fd, bytes.data() + got, static_cast<unsigned>(bytes.size() - got));
       if (n < 0 && errno == EINTR) continue;
       if (n <= 0) break;
       got += static_cast<size_t>(n);

@@ -11,10 +11,13 @@
 //            may be shorter and then has no digest
 //   trailer  the 8 bytes "KELVEND2", the number of passes (u32), the state digest at the end
 //            (u64)
-// Version 4 is a run the game kept on its own, from a fight's start to its end, with the run's
-// tally in its trailer (profile/replay_file.h).
 // Version 3 is version 2 for a run that began in spell practice: "KELVREC3", and after the
 // seed the spell it began at (u32, 1..5); a run that began at the title is written as version 2.
+// Version 4 is version 3 for a run begun with the short practice opening: "KELVREC4", and after
+// the seed the spell it began at (u32, 0 for the title, 1..5) and the opening (u32, 1 short);
+// runs begun with the full opening are written as before, so they read as they always did.
+// Version 5 is a run the game kept on its own, from a fight's start to its end, with the state
+// it began in and the run's tally in its trailer (profile/replay_file.h).
 // The file is flushed at every stored digest: a run that is killed keeps all of it up to there,
 // and a replay of it says where it ends. Version 1 ("KELVREC1", the seed, the masks; no digests
 // and no trailer) is still read.
@@ -48,8 +51,10 @@ class RunRecorder {
   // yet: the file is made by Begin, once the game has started.
   bool Open(const char* path, std::string& error);
   // Makes the file and writes the header, once the run's seed is known; false with `error` set.
-  // `practiceSpell` 1..5 for a run that begins in spell practice, else 0.
-  bool Begin(int seed, const RunOrigin& origin, std::string& error, int practiceSpell = 0);
+  // `practiceSpell` 1..5 for a run that begins in spell practice, else 0; `shortOpening` for a
+  // run whose practices begin without the wait before the boss's entry.
+  bool Begin(int seed, const RunOrigin& origin, std::string& error, int practiceSpell = 0,
+             bool shortOpening = false);
   void Append(uint16_t buttons);
   // Stores the state digest after the last appended pass (every 300 passes) and flushes.
   void StoreDigest(uint64_t digest);
@@ -74,7 +79,8 @@ class RunRecorder {
 struct RunRecording {
   int version = 0;
   int seed = 0;
-  int practiceSpell = 0;  // version 3: the spell the run began at in practice
+  int practiceSpell = 0;      // versions 3 to 5: the spell the run began at in practice
+  bool shortOpening = false;  // versions 4 and 5: practices began without the wait before the entry
   std::vector<uint16_t> passes;
   // digests[k]: the state digest after pass 300 (k + 1).
   std::vector<uint64_t> digests;
@@ -82,9 +88,10 @@ struct RunRecording {
   RunOrigin origin;
   bool hasTrailer = false;
   uint64_t endDigest = 0;
-  // Version 4: the state the run began in, and its tally from the trailer.
+  // Version 5: the state the run began in, and its tally from the trailer.
   RunStart start;
   RunTally tally;
+  bool Kept() const { return version == 5; }
   // Version 2 without its trailer: the run was cut short (a crash, a full disk).
   bool CutShort() const { return version >= 2 && !hasTrailer; }
   // Empties the recording, keeping the room its lists took (a replay read in play allocates

@@ -89,7 +89,8 @@ uint64_t DigestGameState(const GameContext& game) {
   if (game.maho) AddFamiliars(d, *game.maho);
   // Practice runs only: a game that never practises digests as it always did.
   if (game.practice && game.practice->spell != 0) {
-    d.Add(game.practice->spell), d.Add(game.practice->ended), d.Add(game.practice->resultFrames);
+    const Practice& p = *game.practice;
+    d.Add(p.spell), d.Add(p.ended), d.Add(p.resultFrames), d.Add(p.settleFrames), d.Add(p.cursor);
   }
   return d.value();
 }

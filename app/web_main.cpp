@@ -1,5 +1,6 @@
-// The game in a web page. The page puts the files in place (the asset archive, the music, the
-// fonts), asks the full-screen question itself, and then starts the program with:
+// The game in a web page. The page puts the files in place (the asset archive and the fonts;
+// the music follows while the game runs), asks the full-screen question itself, and then
+// starts the program with:
 //
 //   --full-screen      the player chose full screen
 //   --replay FILE      replay a recorded run, printing the state digests to the console as the
@@ -200,6 +201,19 @@ extern "C" EMSCRIPTEN_KEEPALIVE const char* KelvaroPageState() {
                 static_cast<double>(gGame.player->x), static_cast<double>(gGame.player->y),
                 gRun.loop.updates);
   return state;
+}
+
+// The page has written more of the music into the program's folder.
+extern "C" EMSCRIPTEN_KEEPALIVE void KelvaroPageMusicArrived() {
+  if (gRun.backend != nullptr) gRun.backend->TakeArrivedMusic();
+}
+
+// What the page's tests read to hear the music: see WebBackend::DescribeMusic.
+extern "C" EMSCRIPTEN_KEEPALIVE const char* KelvaroPageMusic() {
+  static char music[160];
+  if (gRun.backend == nullptr) return "none";
+  gRun.backend->DescribeMusic(music, sizeof music);
+  return music;
 }
 
 int main(int argc, char** argv) {

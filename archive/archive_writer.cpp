@@ -6,6 +6,8 @@
 #include <fstream>
 #include <iterator>
 
+#include "platform/system/file_stream.h"
+
 namespace archive {
 
 namespace {
@@ -13,20 +15,30 @@ namespace fs = std::filesystem;
 
 constexpr int kMaxSourceDepth = 64;
 
+// Names are the game's UTF-8 both ways: Windows names its files in UTF-16, and the narrow
+// forms of a path there are in a code page that cannot spell every name.
+fs::path FromUtf8(const std::string& text) {
+  return fs::path(std::u8string(text.begin(), text.end()));
+}
+std::string Utf8(const fs::path& path) {
+  std::u8string text = path.u8string();
+  return std::string(text.begin(), text.end());
+}
+
 bool ReadFolder(const fs::path& directory, SourceEntry& folder, int depth, std::string& error) {
   if (depth > kMaxSourceDepth) {
-    error = "folders nest too deep under " + directory.string();
+    error = "folders nest too deep under " + Utf8(directory);
     return false;
   }
   std::error_code code;
   fs::directory_iterator it(directory, code);
   if (code) {
-    error = "cannot read folder " + directory.string() + ": " + code.message();
+    error = "cannot read folder " + Utf8(directory) + ": " + code.message();
     return false;
   }
   for (const fs::directory_entry& item : it) {
     SourceEntry child;
-    child.name = item.path().filename().string();
+    child.name = Utf8(item.path().filename());
     if (item.is_directory(code)) {
       child.folder = true;
       if (!ReadFolder(item.path(), child, depth + 1, error)) return false;
@@ -34,7 +46,7 @@ bool ReadFolder(const fs::path& directory, SourceEntry& folder, int depth, std::
       std::ifstream in(item.path(), std::ios::binary);
       child.data.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
       if (!in.good() && !in.eof()) {
-        error = "cannot read " + item.path().string();
+        error = "cannot read " + Utf8(item.path());
         return false;
       }
     } else {
@@ -71,11 +83,11 @@ bool ReadSourceTree(const std::string& directory, SourceEntry& root, std::string
   root = SourceEntry{};
   root.folder = true;
   std::error_code code;
-  if (!fs::is_directory(directory, code)) {
+  if (!fs::is_directory(FromUtf8(directory), code)) {
     error = "not a folder: " + directory;
     return false;
   }
-  return ReadFolder(directory, root, 0, error);
+  return ReadFolder(FromUtf8(directory), root, 0, error);
 }
 
 bool BuildArchive(const SourceEntry& root, const WorkingKey& key, const PackOptions& options,
@@ -184,7 +196,7 @@ bool PackDirectory(const std::string& directory, const std::string& archivePath,
   std::vector<uint8_t> bytes;
   if (!ReadSourceTree(directory, root, error) || !BuildArchive(root, key, options, bytes, error))
     return false;
-  std::FILE* file = std::fopen(archivePath.c_str(), "wb");
+  std::FILE* file = OpenFileStream(archivePath.c_str(), "wb");
   if (file == nullptr) {
     error = "cannot write " + archivePath;
     return false;

@@ -1,6 +1,6 @@
 // Figures of the browser build in Debian's Chromium, headless with software rendering:
-// the size of what the page transfers (compressed as a web server would send it), the time from
-// navigation to the first title frame, and a recorded whole fight replayed in the page with its
+// the size of what the page transfers before its first title frame and in all (compressed as a
+// web server would send it), the time from navigation to the first title frame, and a recorded whole fight replayed in the page with its
 // frame times per attack around the heaviest moment, measured by the page itself.
 //
 //   NODE_PATH=build/web-test/node_modules node bench/web_figures.cjs SITE FIGHT_RECORDING
@@ -18,30 +18,53 @@ if (!site || !fight) {
   process.exit(2);
 }
 
-(async () => {
-  const server = await serve(site, { "/bench/": path.dirname(path.resolve(fight)) });
-  const { browser, close } = await launch();
-
-  const firstFrames = [];
-  for (let run = 0; run < 3; ++run) {
-    server.sent.clear();
-    const { page, waitForLine } = await openPage(browser);
-    await page.goto(server.url);
-    await page.waitForSelector("#question:not([hidden])");
-    await page.click("#no");
-    const line = await waitForLine((text) => text.startsWith("kelvaro: first frame"));
-    firstFrames.push(Number(line.match(/first frame (\d+) ms/)[1]));
-    await page.close();
-  }
+// Bytes as sent plain and as a web server would send them compressed.
+function sizes(names) {
   let plain = 0, gzip = 0, brotli = 0;
-  for (const name of server.sent.keys()) {
+  for (const name of names) {
     const bytes = fs.readFileSync(path.join(site, name === "/" ? "index.html" : name));
     plain += bytes.length;
     gzip += zlib.gzipSync(bytes, { level: 9 }).length;
     brotli += zlib.brotliCompressSync(bytes).length;
   }
   const mb = (n) => (n / 1048576).toFixed(2);
-  console.log(`page: ${server.sent.size} files, ${mb(plain)} MB, ${mb(gzip)} MB gzip, ${mb(brotli)} MB brotli`);
+  return `${names.length} files, ${mb(plain)} MB, ${mb(gzip)} MB gzip, ${mb(brotli)} MB brotli`;
+}
+
+(async () => {
+  const server = await serve(site, { "/bench/": path.dirname(path.resolve(fight)) });
+  const { browser, close } = await launch();
+
+  // As a player at 1366 x 768 who answers the question at once. What counts as fetched before
+  // the first title frame is every request the page made before it (the browser's own record);
+  // music among it was fetched while the question waited for its answer, which the start does
+  // not wait for.
+  const firstFrames = [];
+  let beforeTitle = [];
+  const musicNames = fs.readFileSync(path.join(site, "music.txt"), "utf8").split("\n")
+    .filter((name) => name !== "").map((name) => `/${name}`);
+  for (let run = 0; run < 3; ++run) {
+    server.sent.clear();
+    const { page, waitForLine } = await openPage(browser);
+    await page.setViewport({ width: 1366, height: 768 });
+    await page.goto(server.url);
+    await page.waitForSelector("#question:not([hidden])");
+    await page.click("#no");
+    const line = await waitForLine((text) => text.startsWith("kelvaro: first frame"));
+    const ms = Number(line.match(/first frame (\d+) ms/)[1]);
+    firstFrames.push(ms);
+    beforeTitle = await page.evaluate((title) => [location.pathname].concat(
+      performance.getEntriesByType("resource").filter((entry) => entry.startTime < title)
+        .map((entry) => decodeURIComponent(new URL(entry.name).pathname))), ms);
+    // The whole page: the music too, which follows the title.
+    await page.waitForFunction((names) => names.every((name) =>
+      performance.getEntriesByType("resource").some((entry) => entry.name.endsWith(name))),
+    { timeout: 60000 }, musicNames);
+    await page.close();
+  }
+  console.log(`before the first title frame: ${sizes(beforeTitle)}`);
+  console.log(`of which the start waits for: ${sizes(beforeTitle.filter((name) => !musicNames.includes(name)))}`);
+  console.log(`page: ${sizes([...server.sent.keys()])}`);
   firstFrames.sort((a, b) => a - b);
   console.log(`navigation to the first title frame: ${firstFrames.join(", ")} ms (median ${firstFrames[1]} ms)`);
 

@@ -102,6 +102,7 @@ void GameContext::Draw() {
       title->Draw(*this);
       break;
     case ScenePlay:
+    case ScenePracticeResult:
       background->Draw(*this);
       maho->Draw(*this);
       boss->Draw(*this);
@@ -168,6 +169,8 @@ void GameContext::StartGame() {
   ChangeScene(ScenePlay);
   player->ResetPlayer(*this);
   ResetStage();
+  // A practice may begin without the wait before the boss's entry; a fight always has it.
+  if (practice) practice->GameStarted(*this);
 }
 
 void GameContext::ReturnToTitle() {

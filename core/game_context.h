@@ -31,8 +31,11 @@ constexpr SceneId SceneContinue = 15;
 constexpr SceneId ScenePause = 18;
 // Beyond the first four: the options screen, reached from the title.
 constexpr SceneId SceneOptions = 30;
+// A practised spell's result with its menu (retry, the practice list, the title): the field
+// stands still under it.
+constexpr SceneId ScenePracticeResult = 31;
 // The list of kept runs, from the title or the options screen.
-constexpr SceneId SceneReplays = 31;
+constexpr SceneId SceneReplays = 32;
 
 struct GameContext {
   GameContext();

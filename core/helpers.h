@@ -18,4 +18,5 @@ bool CirclesOverlap(int r1, int r2, float x1, float y1, float x2, float y2);
 // `value` zero-padded to `digits` places, 12 pixels a digit; values too large for the places
 // show as the largest value they can hold.
 void DrawNumber(int digits, int x, int y, unsigned int value, const ImageHandle* digitImages);
-void DrawCentredText(const char* text, FontHandle font, int y, uint32_t colour);
+// Centred on the canvas, with the font's edge in `edge` where the font has one.
+void DrawCentredText(const char* text, FontHandle font, int y, uint32_t colour, uint32_t edge = 0);

@@ -27,6 +27,12 @@ class Input {
 
   bool IsHeld(int button) const { return pressed[0][button]; }
   bool IsNewlyPressed(int button) const { return pressed[0][button] && !previous[0][button]; }
+  // A menu cursor's step: a fresh press, or a held direction repeating after 20 passes, every
+  // 5th pass: at 25, 30, 35, ...
+  bool StepsCursor(int button) const {
+    int held = heldFrames[0][button];
+    return IsNewlyPressed(button) || (IsHeld(button) && held > 20 && held % 5 == 0);
+  }
 
   bool pressed[kPads][kButtonsPerPad] = {};
   bool previous[kPads][kButtonsPerPad] = {};

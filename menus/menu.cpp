@@ -16,15 +16,6 @@ constexpr TextId kContinueItems[kContinueLines] = {TextYes, TextNo};
 constexpr int kPauseLineY[kPauseLines] = {216, 240, 264};
 constexpr int kContinueLineY[kContinueLines] = {240, 264};
 constexpr int kQuestionY = 204;
-// A held direction repeats after 20 passes, every 5th pass: at 25, 30, 35, ...
-constexpr int kRepeatDelay = 20;
-constexpr int kRepeatEvery = 5;
-
-bool CursorStep(const Input& input, int button) {
-  if (input.IsNewlyPressed(button)) return true;
-  int held = input.heldFrames[0][button];
-  return input.IsHeld(button) && held > kRepeatDelay && held % kRepeatEvery == 0;
-}
 
 void DrawLines(Language language, const TextId* lines, const int* lineY, int count, int cursor,
                FontHandle font) {
@@ -46,11 +37,11 @@ Menu::~Menu() = default;
 void Menu::ResetCursor() { cursor = 0; }
 
 void Menu::MoveCursor(GameContext& game) {
-  if (CursorStep(*game.input, ButtonUp)) {
+  if (game.input->StepsCursor(ButtonUp)) {
     cursor -= 1;
     game.sound->PlayEffect(EffectCursor);
   }
-  if (CursorStep(*game.input, ButtonDown)) {
+  if (game.input->StepsCursor(ButtonDown)) {
     cursor += 1;
     game.sound->PlayEffect(EffectCursor);
   }

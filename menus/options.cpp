@@ -6,8 +6,8 @@
 
 #include "audio/sound.h"
 #include "core/game_context.h"
-#include "core/helpers.h"
 #include "input/input.h"
+#include "menus/key_hints.h"
 #include "menus/replay_list.h"
 #include "menus/title.h"
 #include "practice/practice.h"
@@ -15,27 +15,44 @@
 #include "profile/key_names.h"
 
 namespace {
-// The menus' auto-repeat: a held direction repeats after 20 passes, every 5th pass.
-constexpr int kRepeatDelay = 20;
-constexpr int kRepeatEvery = 5;
 
-// Layout: a black panel over the darkened title picture, lines of labels and values.
-constexpr int kPanelLeft = 48, kPanelTop = 16, kPanelRight = 592, kPanelBottom = 464;
-constexpr int kLabelX = 96;
-constexpr int kValueRight = 544;
-constexpr int kHeadingY = 28;
+// Layout, in canvas pixels. The panel leaves the title's sky and sea showing round it and
+// through it; every line sits on whole pixels so that the text stays sharp at 1x.
+constexpr int kPanelLeft = 40, kPanelTop = 14, kPanelRight = 600, kPanelBottom = 466;
+constexpr int kHeadingY = 24;
+constexpr int kRuleY = 58;  // the gold rule under the heading
 constexpr int kFirstLineY = 72;
-constexpr int kLineStep = 32;
-constexpr int kPracticeStep = 58;
-constexpr int kPromptY = 404;
-constexpr int kFootY = 430;
+constexpr int kLineStep = OptionsScreen::kLineHeight;
+constexpr int kMarkX = 78;  // the cursor mark's centre
+constexpr int kLabelX = 96;
+constexpr int kValueRight = 560;
+constexpr int kValueGap = 16;  // at least this between a label and its value
+constexpr int kBandLeft = 62, kBandRight = 578;
+// The practice page: a caption under the heading, then each spell on two rows (its number and
+// name, then its record), then single lines.
+constexpr int kCaptionY = 66;
+constexpr int kFirstSpellY = 92;
+constexpr int kSpellStep = 48;
+constexpr int kRecordOffset = 25;  // under the label's line box
+constexpr int kSpellStripWidth = 256;
 constexpr int kSpellStripsAcross = 4;
+constexpr int kPromptY = 392;
+constexpr int kFootY = 434;
+constexpr int kTextRoom = OptionsScreen::kCentredRoom;
 
-bool CursorStep(const Input& input, int button) {
-  if (input.IsNewlyPressed(button)) return true;
-  int held = input.heldFrames[0][button];
-  return input.IsHeld(button) && held > kRepeatDelay && held % kRepeatEvery == 0;
-}
+// The game's colours: the title's white with its gold edge for the heading, its pale blues with
+// the night's navy edge for the lines.
+constexpr uint32_t kWhite = 0xffffff;
+constexpr uint32_t kNavy = 0x0a0f29;
+constexpr uint32_t kGold = 0x78541e;
+constexpr uint32_t kPaleGold = 0xffe29a;
+constexpr uint32_t kPaleBlue = 0xb3bfe6;
+constexpr uint32_t kMistBlue = 0x8c9acb;
+constexpr uint32_t kPanelBlue = 0x0a0f29;
+constexpr uint32_t kBandBlue = 0x6f86d0;
+constexpr uint32_t kRimBlue = 0x5a6aa8;
+constexpr int kPanelOpacity = 212;
+constexpr int kBandOpacity = 60;
 
 int Wrap(int value, int count) { return (value % count + count) % count; }
 
@@ -48,17 +65,65 @@ int LanguagePlace(Language language) {
   return 0;
 }
 
+constexpr TextId kMainLabels[OptionsScreen::kMainLines] = {
+    TextDisplay,  TextWindowSize, TextPicture,       TextVsync,   TextMusicVolume, TextEffectVolume,
+    TextLanguage, TextControls,   TextSpellPractice, TextReplays, TextBackToTitle,
+};
+
 int BitCount(int bits) {
   int count = 0;
   for (; bits != 0; bits &= bits - 1) ++count;
   return count;
 }
 
-uint32_t White() { return PackColor(255, 255, 255); }
+int Width(const char* text, FontHandle font) {
+  return MeasureTextWithFont(text, static_cast<int>(std::strlen(text)), font);
+}
 
-void DrawRightAligned(const char* text, FontHandle font, int right, int y, uint32_t colour) {
-  int width = MeasureTextWithFont(text, static_cast<int>(std::strlen(text)), font);
-  DrawTextWithFont(right - width, y, text, colour, font, 0);
+bool IsLeadByte(unsigned char byte) { return (byte >= 0x81 && byte <= 0x9f) || byte >= 0xe0; }
+
+// `text` as it fits in `room` pixels of `font`: whole, or cut after a whole character with
+// "..." added. The result is `text` itself or `buffer`.
+const char* Fit(const char* text, FontHandle font, int room, char* buffer, size_t size) {
+  if (Width(text, font) <= room || size < 4) return text;
+  size_t kept = 0;
+  for (size_t at = 0; text[at] != '\0';) {
+    size_t next =
+        at + (IsLeadByte(static_cast<unsigned char>(text[at])) && text[at + 1] != '\0' ? 2 : 1);
+    if (next + 4 > size) break;
+    std::memcpy(buffer, text, next);
+    std::memcpy(buffer + next, "...", 4);
+    if (Width(buffer, font) > room) break;
+    kept = next;
+    at = next;
+  }
+  std::memcpy(buffer + kept, "...", 4);
+  return buffer;
+}
+
+uint32_t Colour(uint32_t rgb) {
+  return PackColor(static_cast<int>(rgb >> 16), static_cast<int>(rgb >> 8 & 255),
+                   static_cast<int>(rgb & 255));
+}
+
+void Write(int x, int y, const char* text, FontHandle font, uint32_t colour, uint32_t edge) {
+  DrawTextWithFont(x, y, text, Colour(colour), font, Colour(edge));
+}
+
+void DrawCentred(const char* text, FontHandle font, int y, uint32_t colour, uint32_t edge) {
+  char cut[256];
+  const char* shown = Fit(text, font, kTextRoom, cut, sizeof cut);
+  Write(320 - Width(shown, font) / 2, y, shown, font, colour, edge);
+}
+
+// The cursor mark: a small gold diamond, whole pixels only.
+void DrawMark(int centreX, int centreY) {
+  constexpr int kRadius = 5;
+  for (int row = -kRadius; row <= kRadius; ++row) {
+    int half = kRadius - (row < 0 ? -row : row);
+    FillBox(centreX - half, centreY + row, centreX + half + 1, centreY + row + 1, Colour(kPaleGold),
+            1);
+  }
 }
 
 // "LeftShift, Z   Pad Button2": the keys of an action, then its pad inputs.
@@ -83,14 +148,52 @@ void DescribeControls(const Settings& s, int action, char* out, size_t capacity)
   }
   if (written == 0) add("-");
 }
+
+// "Up/Down: choose   Left/Right: change   Shift: confirm   Esc: back", from the player's own
+// controls, the pad's while the pad is in hand.
+void DescribeFoot(const Settings& s, bool pad, bool withChange, char* out, size_t size) {
+  char first[32], second[32], pair[72], part[128];
+  out[0] = '\0';
+  auto add = [&](const char* text) {
+    size_t used = std::strlen(out);
+    if (used > 0 && used < size) std::snprintf(out + used, size - used, "  ");
+    used = std::strlen(out);
+    if (used < size) std::snprintf(out + used, size - used, "%s", text);
+  };
+  auto addPair = [&](int a, int b, TextId text) {
+    NameActionControl(s, a, pad, first, sizeof first);
+    NameActionControl(s, b, pad, second, sizeof second);
+    std::snprintf(pair, sizeof pair, "%s/%s", first, second);
+    std::snprintf(part, sizeof part, GameText(s.language, text), pair);
+    add(part);
+  };
+  auto addOne = [&](int action, TextId text) {
+    NameActionControl(s, action, pad, first, sizeof first);
+    if (first[0] == '\0') return;
+    std::snprintf(part, sizeof part, GameText(s.language, text), first);
+    add(part);
+  };
+  addPair(ActionUp, ActionDown, TextFootChoose);
+  if (withChange) addPair(ActionLeft, ActionRight, TextFootChange);
+  addOne(ActionFocus, TextFootConfirm);
+  addOne(ActionPause, TextFootBack);
+}
 }  // namespace
 
 OptionsScreen::OptionsScreen(GameContext& game) {
-  smallFont_ = CreateFontToHandle("Georgia", 16, 4, kFontTypeAntialiasedEdge);
+  // The game's Latin letters, and a Gothic for the Japanese, whose strokes stay whole at these
+  // sizes where the Mincho's thin ones vanish.
+  auto font = [](int size, int thickness) {
+    return CreateFontToHandle("Georgia/IPAexGothic", size, thickness, kFontTypeAntialiasedEdge);
+  };
+  headingFont_ = font(kHeadingSize, 6);
+  lineFont_ = font(kLineSize, 4);
+  smallFont_ = font(kSmallSize, 4);
   // The spells' names, as the play-field frame shows them.
   for (int k = 0; k < 5; ++k) {
-    spellNames_[k] = CutSubImage((k % kSpellStripsAcross) * 256, (k / kSpellStripsAcross) * 16, 256,
-                                 16, game.spellSheet);
+    spellNames_[k] =
+        CutSubImage((k % kSpellStripsAcross) * kSpellStripWidth, (k / kSpellStripsAcross) * 16,
+                    kSpellStripWidth, 16, game.spellSheet);
   }
 }
 
@@ -102,13 +205,38 @@ const char* OptionsScreen::Text(const GameContext& game, TextId id) const {
   return GameText(game.profile.settings.language, id);
 }
 
+bool OptionsScreen::Shown(int line) {
+  switch (line) {
+    case LineDisplay:
+      return PlatformOffers(WindowChoice::DisplayAtStart);
+    case LineWindowSize:
+      return PlatformOffers(WindowChoice::WindowSize);
+    case LineVsync:
+      return PlatformOffers(WindowChoice::Vsync);
+    default:
+      return line >= 0 && line < kMainLines;
+  }
+}
+
 void OptionsScreen::Open(GameContext& game) {
   game.sound->PlayEffect(EffectOk);
   game.ChangeScene(SceneOptions);
   page = Page::Main;
   cursor = 0;
+  MoveCursor(0);
+  capturing = -1;
+  confirmingReset = false;
+  noteFrames = 0;
+  waitForRelease = true;
+}
+
+void OptionsScreen::OpenAtPractice(GameContext& game, int spell) {
+  game.ChangeScene(SceneOptions);
+  page = Page::Practice;
+  cursor = std::clamp(spell, 1, kSpells) - 1;
   capturing = -1;
   noteFrames = 0;
+  // The confirm that chose to come back is still held.
   waitForRelease = true;
 }
 
@@ -121,6 +249,18 @@ int OptionsScreen::LineCount() const {
     default:
       return kMainLines;
   }
+}
+
+// Steps the cursor up (-1) or down (+1), round the ends, past the lines not shown; 0 only moves
+// it off a line not shown.
+void OptionsScreen::MoveCursor(int step) {
+  int lines = LineCount();
+  int next = Wrap(cursor + step, lines);
+  for (int tries = 0; tries < lines && page == Page::Main && !Shown(next); ++tries) {
+    next = Wrap(next + (step < 0 ? -1 : 1), lines);
+  }
+  cursor = next;
+  confirmingReset = false;
 }
 
 void OptionsScreen::Update(GameContext& game) {
@@ -137,17 +277,16 @@ void OptionsScreen::Update(GameContext& game) {
     waitForRelease = false;
   }
 
-  int lines = LineCount();
-  if (CursorStep(input, ButtonUp)) {
-    cursor = Wrap(cursor - 1, lines);
+  if (input.StepsCursor(ButtonUp)) {
+    MoveCursor(-1);
     game.sound->PlayEffect(EffectCursor);
   }
-  if (CursorStep(input, ButtonDown)) {
-    cursor = Wrap(cursor + 1, lines);
+  if (input.StepsCursor(ButtonDown)) {
+    MoveCursor(1);
     game.sound->PlayEffect(EffectCursor);
   }
-  if (CursorStep(input, ButtonRight)) Change(game, 1);
-  if (CursorStep(input, ButtonLeft)) Change(game, -1);
+  if (input.StepsCursor(ButtonRight)) Change(game, 1);
+  if (input.StepsCursor(ButtonLeft)) Change(game, -1);
   if (input.IsNewlyPressed(ButtonFocus)) {
     Confirm(game);
   } else if (input.IsNewlyPressed(ButtonPause)) {
@@ -157,11 +296,19 @@ void OptionsScreen::Update(GameContext& game) {
 
 void OptionsScreen::Changed(GameContext& game) { game.profile.SettingsChanged(); }
 
-// A step left (-1) or right (+1) on the highlighted line of the main page; the change is
-// applied at once, and the cursor sound after it is heard at the new effect volume.
+// A step left (-1) or right (+1) on the highlighted line of the main page, or on the practice
+// page's opening; the change is applied at once, and the cursor sound after it is heard at the
+// new effect volume.
 void OptionsScreen::Change(GameContext& game, int step) {
-  if (page != Page::Main) return;
   Settings& s = game.profile.settings;
+  if (page == Page::Practice && cursor == kLinePracticeOpening) {
+    s.practiceOpening =
+        s.practiceOpening == PracticeOpening::Full ? PracticeOpening::Short : PracticeOpening::Full;
+    game.sound->PlayEffect(EffectCursor);
+    Changed(game);
+    return;
+  }
+  if (page != Page::Main || !Shown(cursor)) return;
   switch (cursor) {
     case LineDisplay:
       s.display = static_cast<DisplayMode>(Wrap(static_cast<int>(s.display) + step, 3));
@@ -218,7 +365,13 @@ void OptionsScreen::Confirm(GameContext& game) {
     case Page::Controls:
       if (cursor < kActions) {
         StartCapture(game, cursor);
+      } else if (cursor == kLineResetControls && !confirmingReset) {
+        // Every binding the player made would go: the line asks once before it does.
+        game.sound->PlayEffect(EffectOk);
+        confirmingReset = true;
+        noteFrames = 0;
       } else if (cursor == kLineResetControls) {
+        confirmingReset = false;
         game.profile.settings.ResetControls();
         BindControls(game.profile.settings, *game.input);
         game.sound->PlayEffect(EffectOk);
@@ -231,12 +384,15 @@ void OptionsScreen::Confirm(GameContext& game) {
       }
       break;
     case Page::Practice:
-      if (cursor < kLinePracticeBack) {
+      if (cursor == kLinePracticeOpening) {
+        Change(game, 1);
+      } else if (cursor < kSpells) {
         game.sound->PlayEffect(EffectOk);
         game.profile.SettingsSettled();
         int spell = cursor + 1;
         page = Page::Main;
         cursor = 0;
+        MoveCursor(0);
         game.practice->Start(game, spell);
       } else {
         Back(game);
@@ -247,6 +403,12 @@ void OptionsScreen::Confirm(GameContext& game) {
 
 void OptionsScreen::Back(GameContext& game) {
   game.sound->PlayEffect(EffectCancel);
+  if (confirmingReset) {
+    // The question answered no: the page stays, the bindings too.
+    confirmingReset = false;
+    Note(game, TextResetKept);
+    return;
+  }
   switch (page) {
     case Page::Main:
       game.profile.SettingsSettled();
@@ -278,6 +440,8 @@ void OptionsScreen::StartCapture(GameContext& game, int action) {
   capturing = action;
   captureFrames = 0;
   noteFrames = 0;
+  // F11 and Alt+Enter come to the rebinding as keys and switch nothing while it waits.
+  GiveEveryKeyToGame(1);
   // The confirm that started it must be let go before a key counts.
   waitForRelease = true;
 }
@@ -309,6 +473,7 @@ void OptionsScreen::EndCapture(GameContext& game, bool bound) {
     game.sound->PlayEffect(EffectCancel);
   }
   capturing = -1;
+  GiveEveryKeyToGame(0);
   waitForRelease = true;
 }
 
@@ -377,33 +542,48 @@ void OptionsScreen::BindPadBit(GameContext& game, int bit) {
 
 // ----- Drawing -------------------------------------------------------------------------------
 
-void OptionsScreen::DrawLine(GameContext& game, int index, int y, const char* label,
-                             const char* value, FontHandle valueFont) {
-  // As in the menus: the highlighted line bright, the others half transparent.
-  if (index == cursor)
+// The title's sky and sea, a little dimmed, and over them a translucent night-blue panel with
+// a thin rim; the heading's gold rule.
+void OptionsScreen::DrawBackdrop(GameContext& game) {
+  DrawImage(0, 0, game.title->titlePicture, 0);
+  SetBlend(kBlendAlpha, kPanelOpacity);
+  FillBox(kPanelLeft, kPanelTop, kPanelRight, kPanelBottom, Colour(kPanelBlue), 1);
+  SetBlend(kBlendNone, 255);
+  FillBox(kPanelLeft, kPanelTop, kPanelRight, kPanelBottom, Colour(kRimBlue), 0);
+  FillBox(kBandLeft + 40, kRuleY, kBandRight - 40, kRuleY + 1, Colour(kGold), 1);
+}
+
+void OptionsScreen::DrawLine(int index, int y, const char* label, const char* value, int height) {
+  bool lit = index == cursor;
+  if (lit) {
+    SetBlend(kBlendAlpha, kBandOpacity);
+    FillBox(kBandLeft, y - 3, kBandRight, y + height - 5, Colour(kBandBlue), 1);
     SetBlend(kBlendNone, 255);
-  else
-    SetBlend(kBlendAlpha, 127);
-  DrawTextWithFont(kLabelX, y, label, White(), game.fontLarge, 0);
-  if (value != nullptr) {
-    int offset = valueFont == game.fontLarge ? 0 : 5;
-    DrawRightAligned(value, valueFont, kValueRight, y + offset, White());
+    DrawMark(kMarkX, y + kLineSize / 2 + 1);
   }
+  uint32_t colour = lit ? kWhite : kPaleBlue;
+  char cutLabel[96], cutValue[160];
+  const char* shownLabel = Fit(label, lineFont_, kValueRight - kLabelX, cutLabel, sizeof cutLabel);
+  Write(kLabelX, y, shownLabel, lineFont_, colour, kNavy);
+  if (value == nullptr) return;
+  int room = kValueRight - (kLabelX + Width(shownLabel, lineFont_) + kValueGap);
+  FontHandle font = lineFont_;
+  int offset = 0;
+  if (Width(value, lineFont_) > room) {
+    // The smaller font, its baseline on the line's.
+    font = smallFont_;
+    offset = kLineSize - kSmallSize;
+  }
+  const char* shown = Fit(value, font, room, cutValue, sizeof cutValue);
+  Write(kValueRight - Width(shown, font), y + offset, shown, font, lit ? kWhite : kPaleBlue, kNavy);
 }
 
 void OptionsScreen::Draw(GameContext& game) {
-  uint32_t black = PackColor(0, 0, 0);
-  // The title picture under the menus' darkening, and a black panel for the lines.
-  DrawImage(0, 0, game.title->titlePicture, 0);
-  SetBlend(kBlendAlpha, 127);
-  FillBox(0, 0, 640, 480, black, 1);
-  SetBlend(kBlendNone, 255);
-  FillBox(kPanelLeft, kPanelTop, kPanelRight, kPanelBottom, black, 1);
-
+  DrawBackdrop(game);
   TextId heading = page == Page::Main       ? TextOptions
                    : page == Page::Controls ? TextControls
                                             : TextSpellPractice;
-  DrawCentredText(Text(game, heading), game.fontLarge, kHeadingY, White());
+  DrawCentred(Text(game, heading), headingFont_, kHeadingY, kWhite, kGold);
   switch (page) {
     case Page::Main:
       DrawMain(game);
@@ -416,83 +596,82 @@ void OptionsScreen::Draw(GameContext& game) {
       break;
   }
 
-  SetBlend(kBlendNone, 255);
+  // The line above the foot: the rebinding's prompt, the reset's question, or the last note.
+  const Settings& s = game.profile.settings;
   if (capturing >= 0) {
     char prompt[160];
     int secondsLeft = (kCaptureFrames - captureFrames + 59) / 60;
     std::snprintf(prompt, sizeof prompt, Text(game, TextPressKey),
                   Text(game, ActionTextId(capturing)), secondsLeft);
-    DrawCentredText(prompt, smallFont_, kPromptY, White());
-    DrawCentredText(Text(game, TextPressAgainRemoves), smallFont_, kFootY, White());
+    DrawCentred(prompt, lineFont_, kPromptY, kPaleGold, kNavy);
+  } else if (confirmingReset) {
+    char yes[32], no[32], question[192];
+    NameActionControl(s, ActionFocus, game.input->padUsedLast, yes, sizeof yes);
+    NameActionControl(s, ActionPause, game.input->padUsedLast, no, sizeof no);
+    std::snprintf(question, sizeof question, Text(game, TextResetQuestion), yes, no);
+    DrawCentred(question, smallFont_, kPromptY + kLineSize - kSmallSize, kPaleGold, kNavy);
   } else if (noteFrames > 0) {
-    DrawCentredText(note, smallFont_, kPromptY, White());
+    DrawCentred(note, smallFont_, kPromptY + kLineSize - kSmallSize, kPaleGold, kNavy);
   }
-  if (capturing < 0) {
-    SetBlend(kBlendAlpha, 127);
-    DrawCentredText(Text(game, TextHintMain), smallFont_, kFootY, White());
+  DrawFoot(game);
+}
+
+void OptionsScreen::DrawFoot(GameContext& game) {
+  if (capturing >= 0) {
+    DrawCentred(Text(game, TextPressAgainRemoves), smallFont_, kFootY, kMistBlue, kNavy);
+    return;
   }
-  SetBlend(kBlendNone, 255);
+  char foot[256];
+  DescribeFoot(game.profile.settings, game.input->padUsedLast, page == Page::Main, foot,
+               sizeof foot);
+  DrawCentred(foot, smallFont_, kFootY, kMistBlue, kNavy);
+}
+
+const char* OptionsScreen::MainValue(GameContext& game, int line, char* buffer, size_t size) const {
+  const Settings& s = game.profile.settings;
+  switch (line) {
+    case LineDisplay:
+      return Text(game, s.display == DisplayMode::Ask      ? TextAsk
+                        : s.display == DisplayMode::Window ? TextWindow
+                                                           : TextFullScreen);
+    case LineWindowSize: {
+      if (s.windowScale == 0) return Text(game, TextAuto);
+      // A size the screen has no room for: the window takes the largest that fits, and says so.
+      int largest = LargestWindowScaleOnScreen();
+      if (largest > 0 && s.windowScale > largest) {
+        std::snprintf(buffer, size, Text(game, TextTooLargeForScreen), s.windowScale, largest);
+      } else {
+        std::snprintf(buffer, size, Text(game, TextTimes), s.windowScale);
+      }
+      return buffer;
+    }
+    case LinePicture:
+      return Text(game, s.picture == Picture::Auto    ? TextAuto
+                        : s.picture == Picture::Sharp ? TextSharp
+                                                      : TextSmooth);
+    case LineVsync:
+      return Text(game, s.vsync ? TextOn : TextOff);
+    case LineMusic:
+    case LineEffects:
+      std::snprintf(buffer, size, "%d", line == LineMusic ? s.musicVolume : s.effectVolume);
+      return buffer;
+    case LineLanguage:
+      return Text(game, s.language == Language::English    ? TextEnglish
+                        : s.language == Language::Japanese ? TextJapanese
+                                                           : TextEnglishEverywhere);
+    default:
+      return nullptr;  // a line that opens a page or leaves
+  }
 }
 
 void OptionsScreen::DrawMain(GameContext& game) {
-  const Settings& s = game.profile.settings;
-  char number[16];
+  char value[96];
+  int row = 0;
   for (int line = 0; line < kMainLines; ++line) {
-    const char* value = nullptr;
-    TextId label = TextDisplay;
-    switch (line) {
-      case LineDisplay:
-        label = TextDisplay;
-        value = Text(game, s.display == DisplayMode::Ask      ? TextAsk
-                           : s.display == DisplayMode::Window ? TextWindow
-                                                              : TextFullScreen);
-        break;
-      case LineWindowSize:
-        label = TextWindowSize;
-        if (s.windowScale == 0) {
-          value = Text(game, TextAuto);
-        } else {
-          std::snprintf(number, sizeof number, Text(game, TextTimes), s.windowScale);
-          value = number;
-        }
-        break;
-      case LinePicture:
-        label = TextPicture;
-        value = Text(game, s.picture == Picture::Auto    ? TextAuto
-                           : s.picture == Picture::Sharp ? TextSharp
-                                                         : TextSmooth);
-        break;
-      case LineVsync:
-        label = TextVsync;
-        value = Text(game, s.vsync ? TextOn : TextOff);
-        break;
-      case LineMusic:
-      case LineEffects:
-        label = line == LineMusic ? TextMusicVolume : TextEffectVolume;
-        std::snprintf(number, sizeof number, "%d",
-                      line == LineMusic ? s.musicVolume : s.effectVolume);
-        value = number;
-        break;
-      case LineLanguage:
-        label = TextLanguage;
-        value = Text(game, s.language == Language::English    ? TextEnglish
-                           : s.language == Language::Japanese ? TextJapanese
-                                                              : TextEnglishEverywhere);
-        break;
-      case LineControls:
-        label = TextControls;
-        break;
-      case LinePractice:
-        label = TextSpellPractice;
-        break;
-      case LineReplays:
-        label = TextReplays;
-        break;
-      default:
-        label = TextBackToTitle;
-        break;
-    }
-    DrawLine(game, line, kFirstLineY + line * kLineStep, Text(game, label), value, game.fontLarge);
+    if (!Shown(line)) continue;
+    DrawLine(line, kFirstLineY + row * kLineStep, Text(game, kMainLabels[line]),
+             MainValue(game, line, value, sizeof value));
+    ++row;
   }
 }
 
@@ -505,30 +684,35 @@ void OptionsScreen::DrawControls(GameContext& game) {
         std::snprintf(value, sizeof value, "...");
       else
         DescribeControls(game.profile.settings, line, value, sizeof value);
-      DrawLine(game, line, y, Text(game, ActionTextId(line)), value, smallFont_);
+      DrawLine(line, y, Text(game, ActionTextId(line)), value);
     } else {
-      DrawLine(game, line, y, Text(game, line == kLineResetControls ? TextResetControls : TextBack),
-               nullptr, smallFont_);
+      DrawLine(line, y, Text(game, line == kLineResetControls ? TextResetControls : TextBack),
+               nullptr);
     }
   }
 }
 
 void OptionsScreen::DrawPractice(GameContext& game) {
   const SpellHistory& history = game.profile.history;
-  SetBlend(kBlendAlpha, 127);
-  DrawRightAligned(Text(game, TextPracticeHeading), smallFont_, kValueRight, kHeadingY + 6,
-                   White());
-  char label[48], stats[96];
+  DrawCentred(Text(game, TextPracticeHeading), smallFont_, kCaptionY, kMistBlue, kNavy);
+  char label[48], record[96], cut[96];
   for (int spell = 0; spell < kSpells; ++spell) {
-    int y = kFirstLineY + spell * kPracticeStep;
+    int y = kFirstSpellY + spell * kSpellStep;
     std::snprintf(label, sizeof label, Text(game, TextSpellNumber), spell + 1);
-    std::snprintf(stats, sizeof stats, Text(game, TextPracticeStats), history.fight[spell].captures,
-                  history.fight[spell].tries, history.practice[spell].captures,
-                  history.practice[spell].tries);
-    DrawLine(game, spell, y, label, nullptr, smallFont_);
-    DrawImage(kValueRight - 256, y + 8, spellNames_[spell], 1);
-    DrawTextWithFont(kLabelX + 16, y + 30, stats, White(), smallFont_, 0);
+    std::snprintf(record, sizeof record, Text(game, TextPracticeStats),
+                  history.fight[spell].captures, history.fight[spell].tries,
+                  history.practice[spell].captures, history.practice[spell].tries);
+    DrawLine(spell, y, label, nullptr, kSpellStep);
+    // The spell's name as the play field shows it, level with the number.
+    DrawImage(kValueRight - kSpellStripWidth, y + 2, spellNames_[spell], 1);
+    const char* shown = Fit(record, smallFont_, kValueRight - kLabelX - 16, cut, sizeof cut);
+    Write(kLabelX + 16, y + kRecordOffset, shown, smallFont_,
+          spell == cursor ? kPaleBlue : kMistBlue, kNavy);
   }
-  DrawLine(game, kLinePracticeBack, kFirstLineY + kSpells * kPracticeStep, Text(game, TextBack),
-           nullptr, smallFont_);
+  int openingY = kFirstSpellY + kSpells * kSpellStep;
+  DrawLine(kLinePracticeOpening, openingY, Text(game, TextPracticeOpening),
+           Text(game, game.profile.settings.practiceOpening == PracticeOpening::Full
+                          ? TextOpeningFull
+                          : TextOpeningShort));
+  DrawLine(kLinePracticeBack, openingY + kLineStep, Text(game, TextBack), nullptr);
 }

@@ -1,9 +1,8 @@
 #include "menus/title.h"
 
-#include <cstring>
-
 #include "audio/sound.h"
 #include "core/game_context.h"
+#include "core/helpers.h"
 #include "input/input.h"
 #include "menus/options.h"
 #include "menus/replay_list.h"
@@ -14,11 +13,6 @@ namespace {
 constexpr int kPromptY = 392;
 constexpr int kOptionsY = 427;
 constexpr int kKeysY = 452;
-
-void DrawCentred(const char* text, FontHandle font, int y, uint32_t colour, uint32_t edge) {
-  int width = MeasureTextWithFont(text, static_cast<int>(std::strlen(text)), font);
-  DrawTextWithFont(320 - width / 2, y, text, colour, font, edge);
-}
 }  // namespace
 
 Title::Title() {
@@ -50,7 +44,8 @@ void Title::Draw(GameContext& game) {
   // Named from the keys the player has now, or the pad's buttons while the pad is in hand.
   DescribeTitleHints(game.profile.settings, game.input->padUsedLast, hints_);
   uint32_t navy = PackColor(10, 15, 41);
-  DrawCentred(hints_.start, promptFont, kPromptY, PackColor(255, 255, 255), PackColor(120, 84, 30));
-  DrawCentred(hints_.options, hintFont, kOptionsY, PackColor(204, 224, 255), navy);
-  DrawCentred(hints_.keys, hintFont, kKeysY, PackColor(179, 191, 230), navy);
+  DrawCentredText(hints_.start, promptFont, kPromptY, PackColor(255, 255, 255),
+                  PackColor(120, 84, 30));
+  DrawCentredText(hints_.options, hintFont, kOptionsY, PackColor(204, 224, 255), navy);
+  DrawCentredText(hints_.keys, hintFont, kKeysY, PackColor(179, 191, 230), navy);
 }

@@ -43,6 +43,8 @@ class PlatformBackend {
   virtual void ChangeWindowMode(int windowed) = 0;
   virtual void SetScreenMode(int width, int height, int colourBits, int refreshRate) = 0;
   virtual void SetDisplayPreferences(const DisplayPreferences& preferences) = 0;
+  virtual int LargestWindowScaleOnScreen() { return 0; }
+  virtual bool Offers(WindowChoice) { return true; }
 
   // Frames and time
   virtual void PresentFrame() = 0;
@@ -52,6 +54,7 @@ class PlatformBackend {
   // Input
   virtual int IsKeyDown(int scanCode) = 0;
   virtual int ReadPadState(int pad) = 0;
+  virtual void GiveEveryKeyToGame(bool) {}  // only a backend with keys of its own needs it
 
   // Images
   virtual ImageHandle LoadImageFile(const char* path) = 0;

@@ -58,12 +58,17 @@ void SetDisplayPreferences(const DisplayPreferences& preferences) {
   checked.windowScale = std::clamp(preferences.windowScale, 0, kMaxWindowScale);
   gBackend->SetDisplayPreferences(checked);
 }
+int LargestWindowScaleOnScreen() {
+  return std::clamp(gBackend->LargestWindowScaleOnScreen(), 0, kMaxWindowScale);
+}
+bool PlatformOffers(WindowChoice choice) { return gBackend->Offers(choice); }
 
 void PresentFrame() { gBackend->PresentFrame(); }
 void SetDrawTarget(int target) { gBackend->SetDrawTarget(target); }
 int GetTickMs() { return gBackend->GetTickMs(); }
 
 int IsKeyDown(int scanCode) { return gBackend->IsKeyDown(scanCode); }
+void GiveEveryKeyToGame(int on) { gBackend->GiveEveryKeyToGame(on != 0); }
 int ReadPadState(int pad) { return gBackend->ReadPadState(pad); }
 
 ImageHandle LoadImageFile(const char* path) { return gBackend->LoadImageFile(path); }

@@ -36,6 +36,13 @@ const char* LastPlatformError();
 // changed while the game runs: the scaling, the window's size and vsync take effect at once.
 // (The choices the game starts with are the backend's from its making.)
 void SetDisplayPreferences(const DisplayPreferences& preferences);
+// The largest window, as a whole multiple of 640 x 480, that the screen has room for now, the
+// window's frame included; 0 where the platform sizes no window (the page) or has none yet.
+int LargestWindowScaleOnScreen();
+// The choices of the window that mean something on this platform: the page has no window to
+// size and no retrace of its own to wait for, and asks its start question itself.
+enum class WindowChoice { DisplayAtStart, WindowSize, Vsync };
+bool PlatformOffers(WindowChoice choice);
 
 // --- Frames ------------------------------------------------------------------------------
 constexpr int kDrawTargetBack = -2;
@@ -60,6 +67,10 @@ constexpr int kKeyDown = 208;
 // F11: the platform switches between window and full screen; no action of the game may take it.
 constexpr int kKeyF11 = 0x57;
 int IsKeyDown(int scanCode);  // 1 held, 0 released
+// While on, the keys the platform answers itself (F11 and Alt+Enter switch full screen) switch
+// nothing and reach IsKeyDown as any other key does: a rebinding must see every key and let
+// none of them act. Off again, they switch as before.
+void GiveEveryKeyToGame(int on);
 int ReadPadState(
     int pad);  // pad 1..4: 1 down, 2 left, 4 right, 8 up, 16 << k button k; 0 if absent
 
@@ -112,6 +123,9 @@ int SaveScreenBitmap(int x1, int y1, int x2, int y2, const char* path, int* erro
 
 // --- Text --------------------------------------------------------------------------------------
 constexpr int kFontTypeAntialiasedEdge = 3;
+// `face` names the family of the Latin letters, and after a slash the family of the Japanese
+// characters ("Georgia/IPAexGothic"); with no slash the Japanese come from whatever face the
+// system pairs with the first for Japanese.
 FontHandle CreateFontToHandle(const char* face, int size, int thickness, int fontType);
 // Horizontal text: the only kind the game writes.
 void DrawTextWithFont(int x, int y, const char* text, uint32_t colour, FontHandle font,

@@ -20,3 +20,18 @@ inline void QuoteForReport(const char* value, char* quoted, int capacity) {
   }
   quoted[n] = '\0';
 }
+
+// A path as a message shows it: whole, its UTF-8 letters kept, but each control character (one
+// hidden in the variable the path came from, such as XDG_CONFIG_HOME) as '?', so that it cannot
+// act on the player's terminal. A temporary: `PrintablePath(path).text` in the message's call.
+struct PrintablePath {
+  explicit PrintablePath(const char* path) {
+    size_t n = 0;
+    for (const char* c = path; c != nullptr && *c != '\0' && n < sizeof text - 1; ++c) {
+      auto byte = static_cast<unsigned char>(*c);
+      text[n++] = byte < 0x20 || byte == 0x7f ? '?' : *c;
+    }
+    text[n] = '\0';
+  }
+  char text[4200];
+};

@@ -103,14 +103,15 @@ void IniReport::Problem(int line, const char* format, ...) {
   std::vsnprintf(message, sizeof message, format, args);
   va_end(args);
   if (line > 0)
-    std::fprintf(out_, "kelvaro: %s:%d: %s\n", path_, line, message);
+    std::fprintf(out_, "kelvaro: %s:%d: %s\n", PrintablePath(path_).text, line, message);
   else
-    std::fprintf(out_, "kelvaro: %s: %s\n", path_, message);
+    std::fprintf(out_, "kelvaro: %s: %s\n", PrintablePath(path_).text, message);
 }
 
 void IniReport::Finish() {
   if (out_ != nullptr && problems_ > kMaxLines) {
-    std::fprintf(out_, "kelvaro: %s: %d more problems not shown\n", path_, problems_ - kMaxLines);
+    std::fprintf(out_, "kelvaro: %s: %d more problems not shown\n", PrintablePath(path_).text,
+                 problems_ - kMaxLines);
   }
 }
 

@@ -9,8 +9,8 @@
 #include <cstring>
 
 namespace {
-constexpr uint8_t kMagic[8] = {'K', 'E', 'L', 'V', 'R', 'E', 'C', '4'};
-constexpr uint8_t kTrailerMagic[8] = {'K', 'E', 'L', 'V', 'E', 'N', 'D', '4'};
+constexpr uint8_t kMagic[8] = {'K', 'E', 'L', 'V', 'R', 'E', 'C', '5'};
+constexpr uint8_t kTrailerMagic[8] = {'K', 'E', 'L', 'V', 'E', 'N', 'D', '5'};
 constexpr uint64_t kGroupBytes = 2 * 300 + 8;
 
 uint64_t GetLittle(const uint8_t* bytes, int count) {
@@ -44,9 +44,10 @@ size_t ComposeKeptHeader(const RunStart& start, uint8_t* out) {
   for (int b = 0; b < kStartButtons; ++b) PutLittle(out + 26 + 2 * b, start.heldFrames[b], 2);
   out[58] = static_cast<uint8_t>(std::clamp(start.whiteFade, 0, 255));
   out[59] = static_cast<uint8_t>(std::clamp(start.menuCursor, 0, 255));
-  // Bytes 60..75: the assets' size and hash.
+  // Bytes 60..75: the assets' size and hash; 76, the opening.
   PutLittle(out + 60, start.assetsSize, 8);
   PutLittle(out + 68, start.assetsHash, 8);
+  out[76] = start.shortOpening ? 1 : 0;
   size_t at = kKeptHeaderFixedBytes;
   size_t carried = std::min<size_t>(start.carriedBytes, kCarriedMaxBytes);
   PutLittle(out + at, carried, 2);
@@ -84,7 +85,7 @@ bool ParseKeptHeader(const uint8_t* bytes, size_t size, RunStart& start, size_t&
     return false;
   }
   uint64_t spell = GetLittle(bytes + 12, 4);
-  if (spell > 5) return false;
+  if (spell > 5 || bytes[76] > 1) return false;
   start.seed = static_cast<int>(GetLittle(bytes + 8, 4));
   start.practiceSpell = static_cast<int>(spell);
   start.startTime = static_cast<int64_t>(GetLittle(bytes + 16, 8));
@@ -96,6 +97,7 @@ bool ParseKeptHeader(const uint8_t* bytes, size_t size, RunStart& start, size_t&
   start.menuCursor = bytes[59];
   start.assetsSize = GetLittle(bytes + 60, 8);
   start.assetsHash = GetLittle(bytes + 68, 8);
+  start.shortOpening = bytes[76] == 1;
   start.carriedBytes = static_cast<uint16_t>(carried);
   std::memcpy(start.carried, bytes + kKeptHeaderFixedBytes + 2, carried);
   std::memcpy(start.build, text, identity);

@@ -1,17 +1,18 @@
 // A kept run's file: the recording the game makes of every fight and every practice while it is
-// played (version 4 of the recording format, see app/run_recording.h), and the summary a list
+// played (version 5 of the recording format, see app/run_recording.h), and the summary a list
 // of runs shows, read from the file's two ends without reading the passes between.
 //
-// Version 4 (little-endian) begins at the pass that started the fight, after that pass:
-//   header   "KELVREC4"; the seed (u32); the start (u32: 0 a full fight, 1..5 practice of that
+// Version 5 (little-endian) begins at the pass that started the fight, after that pass:
+//   header   "KELVREC5"; the seed (u32); the start (u32: 0 a full fight, 1..5 practice of that
 //            spell); the start time (i64, seconds since 1970 UTC); pad 0's buttons in the
 //            starting pass (u16) and how long each had been held (16 x u16); the white fade
-//            then (u8) and the menu's cursor (u8); zelvor.dat's size (u64) and hash (u64); what
-//            earlier games left in the game that a new one does not reset (a u16 length and as
-//            many bytes, app/replay_keeper.h); the build's identity (a length byte and as many
-//            printable ASCII bytes)
+//            then (u8) and the menu's cursor (u8); zelvor.dat's size (u64) and hash (u64); the
+//            practice opening (u8: 0 full, 1 short, without the wait before the boss's entry);
+//            what earlier games left in the game that a new one does not reset (a u16 length
+//            and as many bytes, app/replay_keeper.h); the build's identity (a length byte and
+//            as many printable ASCII bytes)
 //   body     as version 2: groups of 300 button masks, each whole group followed by the digest
-//   trailer  "KELVEND4", the number of passes (u32), the end digest (u64), how the run ended
+//   trailer  "KELVEND5", the number of passes (u32), the end digest (u64), how the run ended
 //            (u8), the spells captured (u8, bit s-1 for spell s), lives lost (u8), continues
 //            used (u8), grazes (u32)
 #pragma once
@@ -22,7 +23,7 @@
 constexpr int kStartButtons = 16;
 // Room for what earlier games left behind: the boss's state and the graze sparks.
 constexpr size_t kCarriedMaxBytes = 16384;
-constexpr size_t kKeptHeaderFixedBytes = 8 + 4 + 4 + 8 + 2 + 2 * kStartButtons + 1 + 1 + 8 + 8;
+constexpr size_t kKeptHeaderFixedBytes = 8 + 4 + 4 + 8 + 2 + 2 * kStartButtons + 1 + 1 + 8 + 8 + 1;
 constexpr size_t kKeptTrailerBytes = 8 + 4 + 8 + 1 + 1 + 1 + 1 + 4;
 constexpr size_t kKeptHeaderMaxBytes = kKeptHeaderFixedBytes + 2 + kCarriedMaxBytes + 1 + 255;
 
@@ -41,6 +42,7 @@ struct RunStart {
   int menuCursor = 0;
   uint64_t assetsSize = 0;
   uint64_t assetsHash = 0;
+  bool shortOpening = false;  // practices began without the wait before the boss's entry
   uint16_t carriedBytes = 0;
   uint8_t carried[kCarriedMaxBytes] = {};
   char build[256] = {};
@@ -58,7 +60,7 @@ struct RunTally {
 size_t ComposeKeptHeader(const RunStart& start, uint8_t* out);
 // Writes the trailer into `out` (room for kKeptTrailerBytes).
 void ComposeKeptTrailer(uint32_t passes, uint64_t endDigest, const RunTally& tally, uint8_t* out);
-// Reads a header; false for bytes that are not a version 4 header. `headerBytes` is its length.
+// Reads a header; false for bytes that are not a version 5 header. `headerBytes` is its length.
 bool ParseKeptHeader(const uint8_t* bytes, size_t size, RunStart& start, size_t& headerBytes);
 // Reads a trailer from its first byte; false when the bytes are not one.
 bool ParseKeptTrailer(const uint8_t* bytes, uint32_t& passes, uint64_t& endDigest, RunTally& tally);

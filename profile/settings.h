@@ -13,6 +13,9 @@ enum class PresentPath { Auto, Gpu, Software };
 // English: the options and practice in English, the game's own menus in Japanese as they
 // always were; EnglishEverywhere: those menus in English too.
 enum class Language { English, Japanese, EnglishEverywhere };
+// How spell practice begins: Full plays the stage's opening as a fight does (a practice of
+// spell 1 is then that fight's start, update for update); Short brings the boss in at once.
+enum class PracticeOpening { Full, Short };
 
 // What the player can bind keys and pad buttons to.
 enum Action {
@@ -40,6 +43,7 @@ struct Settings {
   int musicVolume = kVolumeMax;  // percent, on top of the game's own volume levels
   int effectVolume = kVolumeMax;
   Language language = Language::English;
+  PracticeOpening practiceOpening = PracticeOpening::Full;
   // Scan codes, first-bound first; -1 for an empty place.
   int keys[kActions][kKeysPerAction];
   // Pad bits (those of ReadPadState: 1 down, 2 left, 4 right, 8 up, 16 << k button k).

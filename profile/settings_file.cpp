@@ -20,6 +20,7 @@ constexpr const char* kPictureNames[] = {"auto", "sharp", "smooth"};
 constexpr const char* kPresentNames[] = {"auto", "gpu", "software"};
 constexpr const char* kLanguageNames[] = {"english", "japanese", "english-everywhere"};
 constexpr const char* kOnOffNames[] = {"off", "on"};
+constexpr const char* kOpeningNames[] = {"full", "short"};
 
 bool MayGoWithoutKeys(int action) { return !ActionNeedsKey(action); }
 
@@ -36,6 +37,7 @@ enum ScalarEntry {
   EntryMusic,
   EntryEffects,
   EntryLanguage,
+  EntryPracticeOpening,
   kScalarEntries
 };
 
@@ -272,6 +274,10 @@ void OnSetting(void* user, const char* section, const char* name, const char* va
     choice = static_cast<int>(s.language);
     ReadChoice(l, EntryLanguage, "language", value, line, report, kLanguageNames, 3, choice);
     s.language = static_cast<Language>(choice);
+  } else if (is("practice", "opening")) {
+    choice = static_cast<int>(s.practiceOpening);
+    ReadChoice(l, EntryPracticeOpening, "opening", value, line, report, kOpeningNames, 2, choice);
+    s.practiceOpening = static_cast<PracticeOpening>(choice);
   } else {
     bool keys = strcasecmp(section, "keys") == 0;
     bool pad = strcasecmp(section, "pad") == 0;
@@ -427,6 +433,10 @@ size_t FormatSettings(const Settings& s, char* buffer, size_t capacity) {
       "continue prompt in Japanese, english-everywhere shows them in English too\n"
       "language = %s\n\n",
       kLanguageNames[static_cast<int>(s.language)]);
+  out.Add(
+      "[practice]\n; full (the stage's whole opening, as in a fight) or short (the boss comes in "
+      "at once)\nopening = %s\n\n",
+      kOpeningNames[static_cast<int>(s.practiceOpening)]);
   out.Add("[keys]\n; up to %d keys each, separated by commas; the screenshot may have none\n",
           kKeysPerAction);
   for (int a = 0; a < kActions; ++a) {
@@ -463,6 +473,7 @@ void ApplySettingsChanges(const Settings& before, const Settings& after, Setting
   take(before.musicVolume, after.musicVolume, onto.musicVolume);
   take(before.effectVolume, after.effectVolume, onto.effectVolume);
   take(before.language, after.language, onto.language);
+  take(before.practiceOpening, after.practiceOpening, onto.practiceOpening);
   // The bindings of one device are one choice: a key moves from one action to another, so
   // mixing two games' bindings action by action could leave a key on two actions or an action
   // with none. Each game's set was checked whole.

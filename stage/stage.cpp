@@ -27,3 +27,11 @@ void Stage::Update(GameContext& game) {
   // The clock holds for as long as the boss is on the field.
   if (game.boss->active == 0) ++stageTime;
 }
+
+int Stage::SkipWaitBeforeEntry(GameContext& game) {
+  if (stageTime > kMusicStart) return 0;
+  game.bgm->PlayMusic(MusicStage);
+  int skipped = kBossEntry - stageTime;
+  stageTime = kBossEntry;
+  return skipped;
+}

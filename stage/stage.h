@@ -9,6 +9,10 @@ class Stage {
   virtual ~Stage();
 
   void Update(GameContext& game);
+  // Spell practice's short opening, right after a stage reset: the music at once and the clock
+  // at the boss's entry, so that the next update brings the boss in. Returns the updates left
+  // out.
+  int SkipWaitBeforeEntry(GameContext& game);
 
   int stageTime = 0;
 };

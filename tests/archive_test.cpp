@@ -2,6 +2,7 @@
 // through the platform's file layer, the open-file limits and broken archives.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
@@ -20,6 +21,12 @@
 #include "tests/temp_folder.h"
 
 namespace {
+// A path as the game writes it in its messages: UTF-8, with forward slashes on every system.
+std::string GamePath(const std::filesystem::path& path) {
+  std::u8string text = path.generic_u8string();
+  return std::string(text.begin(), text.end());
+}
+
 namespace fs = std::filesystem;
 using Bytes = std::vector<uint8_t>;
 
@@ -51,6 +58,42 @@ void WriteFile(const fs::path& path, const Bytes& bytes) {
 }
 
 // Reads a whole asset through the file layer in uneven pieces; false if it cannot be opened.
+// The archive of `files` ("folder/name" and its bytes) packed as the archive tool packs a folder
+// holding them, without the folder: Shift-JIS names are bytes that Windows's file names, which
+// are UTF-16, cannot carry.
+void PackInMemory(const std::vector<std::pair<std::string, Bytes>>& files, const fs::path& archive,
+                  archive::WorkingKey key) {
+  archive::SourceEntry root;
+  root.folder = true;
+  for (const auto& [path, bytes] : files) {
+    archive::SourceEntry* folder = &root;
+    size_t start = 0;
+    for (size_t slash; (slash = path.find('/', start)) != std::string::npos; start = slash + 1) {
+      std::string name = path.substr(start, slash - start);
+      auto it = std::find_if(folder->children.begin(), folder->children.end(),
+                             [&](const archive::SourceEntry& e) { return e.name == name; });
+      if (it == folder->children.end()) {
+        folder->children.push_back({name, true, {}, {}});
+        it = std::prev(folder->children.end());
+      }
+      folder = &*it;
+    }
+    folder->children.push_back({path.substr(start), false, bytes, {}});
+  }
+  std::function<void(archive::SourceEntry&)> sort = [&](archive::SourceEntry& folder) {
+    std::sort(folder.children.begin(), folder.children.end(),
+              [](const archive::SourceEntry& a, const archive::SourceEntry& b) {
+                return a.name < b.name;
+              });
+    for (archive::SourceEntry& child : folder.children) sort(child);
+  };
+  sort(root);
+  Bytes packed;
+  std::string error;
+  ASSERT_TRUE(archive::BuildArchive(root, key, {}, packed, error)) << error;
+  WriteFile(archive, packed);
+}
+
 bool ReadAsset(const std::string& path, Bytes& bytes) {
   bytes.clear();
   int file = OpenAssetFile(path.c_str());
@@ -241,9 +284,7 @@ TEST_F(ArchiveTest, PackedTreeReadsBackByteExact) {
       {katakana, TextLike(700)},
       {table, Noise(50, 3)},
   };
-  for (const auto& [name, bytes] : files) WriteFile(folder_ / "source" / name, bytes);
-  Pack("source", "zelvor.dat");
-  fs::remove_all(folder_ / "source");
+  PackInMemory(files, folder_ / "zelvor.dat", archive::DeriveWorkingKey(kKey));
 
   for (const auto& [name, bytes] : files) {
     std::string path = "zelvor\\" + name;
@@ -360,10 +401,9 @@ TEST_F(ArchiveTest, ReadsVersionZeroArchivesWithTheKeyOrWithout) {
 // --- Path lookup ---------------------------------------------------------------------------------
 
 TEST_F(ArchiveTest, LookupIgnoresCaseAndSeparatorsButNotInDoubleByteNames) {
-  WriteFile(folder_ / "source" / "bullet.tga", TextLike(100));
   // Shift-JIS "ャ": its second byte is "a" and must not be upper-cased.
-  WriteFile(folder_ / "source" / "\x83\x61.tga", Noise(10, 1));
-  Pack("source", "zelvor.dat");
+  PackInMemory({{"bullet.tga", TextLike(100)}, {"\x83\x61.tga", Noise(10, 1)}},
+               folder_ / "zelvor.dat", archive::DeriveWorkingKey(kKey));
   struct Case {
     const char* path;
     bool found;
@@ -378,8 +418,13 @@ TEST_F(ArchiveTest, LookupIgnoresCaseAndSeparatorsButNotInDoubleByteNames) {
   }
   // The archive is opened by the path's own spelling, as the file system has it.
   Bytes read;
+#ifdef _WIN32
+  // Windows's file system finds a file whatever the case of its name.
+  EXPECT_TRUE(ReadAsset("ZELVOR\\bullet.tga", read));
+#else
   EXPECT_FALSE(ReadAsset("ZELVOR\\bullet.tga", read));
-  EXPECT_TRUE(ReadAsset((folder_ / "zelvor" / "bullet.tga").string(), read));
+#endif
+  EXPECT_TRUE(ReadAsset(GamePath(folder_ / "zelvor" / "bullet.tga"), read));
 }
 
 TEST_F(ArchiveTest, PrefixSearchTakesTheShortestPrefixAndNeverFallsBackToPlainFiles) {
@@ -562,7 +607,7 @@ TEST_F(ArchiveTest, BrokenArchivesFailCleanlyAndSayWhy) {
     std::string name = "broken" + std::to_string(index++);
     WriteFile(folder_ / (name + ".dat"), layout.bytes);
     EXPECT_FALSE(ReadAsset(name + "\\" + c.path, read)) << c.name;
-    std::string expected = (folder_ / name).string() + ".dat" + c.reason;
+    std::string expected = GamePath(folder_ / name) + ".dat" + c.reason;
     EXPECT_NE(std::string(LastPlatformError()).find(expected), std::string::npos)
         << c.name << ": " << LastPlatformError();
 
@@ -601,7 +646,7 @@ TEST_F(ArchiveTest, AnArchiveThatCannotBeOpenedIsNamedWithTheReason) {
     TempWorkFolder own;
     c.make(own.path);
     EXPECT_EQ(CheckAssetFile("zelvor\\s.bin"), -1) << c.name;
-    EXPECT_EQ(LastPlatformError(), c.said(own.path.string())) << c.name;
+    EXPECT_EQ(LastPlatformError(), c.said(GamePath(own.path))) << c.name;
   }
 }
 
@@ -671,6 +716,9 @@ TEST_F(ArchiveTest, CheckedPicturesAreKeptForTheirLoadOnly) {
 // placed so that its pixels start a cache line, and give their part back when they go: one
 // compressed, and one stored as it is (noise does not compress) but checked whole.
 TEST_F(ArchiveTest, KeptPicturesFromAnArchiveShareThePictureMemory) {
+  if (TakePictureMemory(64, 0).empty()) {
+    GTEST_SKIP() << "this system gives the pictures no shared block: each has memory of its own";
+  }
   auto picture = [](int side, bool noise) {
     Bytes bytes(18, 0);
     bytes[2] = 2, bytes[12] = static_cast<uint8_t>(side), bytes[14] = static_cast<uint8_t>(side);

@@ -6,22 +6,23 @@
 
 #include <string>
 
+// A nameless temporary file, read back from its start: every system has one.
 class CapturedOutput {
  public:
-  CapturedOutput() : file(open_memstream(&buffer_, &size_)) {}
+  CapturedOutput() : file(tmpfile()) {}
   ~CapturedOutput() {
     if (file != nullptr) fclose(file);
-    free(buffer_);
   }
   CapturedOutput(const CapturedOutput&) = delete;
   CapturedOutput& operator=(const CapturedOutput&) = delete;
   std::string Text() {
     fflush(file);
-    return std::string(buffer_, size_);
+    long end = ftell(file);
+    std::string text(end > 0 ? static_cast<size_t>(end) : 0, '\0');
+    rewind(file);
+    text.resize(fread(text.data(), 1, text.size(), file));
+    fseek(file, 0, SEEK_END);
+    return text;
   }
   FILE* file;
-
- private:
-  char* buffer_ = nullptr;
-  size_t size_ = 0;
 };

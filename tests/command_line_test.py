@@ -182,8 +182,12 @@ def test_signals_end_a_replay_as_a_closed_window_does(work):
         lines = [first] + out.splitlines()
         check(first.startswith("update 300 "), f"{sig.name}: digests are flushed as they come")
         check(process.returncode == 0, f"{sig.name}: exit 0, got {process.returncode} {err!r}")
-        check(any(l.startswith("end update ") for l in lines),
-              f"{sig.name}: the run ended through its end: {lines[-2:]!r}")
+        # Stopped where it stood, as a closed window stops it: no end digest, as if the run had
+        # come to its end, but the verdict says where it stopped.
+        check(not any(l.startswith("end update ") for l in lines),
+              f"{sig.name}: no end digest for a stopped replay: {lines[-2:]!r}")
+        check("replay stopped at update" in err and "it was asked to stop" in err,
+              f"{sig.name}: the verdict says it stopped: {err!r}")
 
 
 def test_a_replay_checks_itself(work):

@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -45,7 +46,15 @@ Bytes ArchiveWithEntry(Bytes original, const std::string& name,
                        const std::optional<Bytes>& replacement) {
   archive::ArchiveReader reader;
   const archive::WorkingKey key = archive::DeriveWorkingKey(KELVARO_ARCHIVE_KEY);
-  EXPECT_TRUE(reader.Open(fmemopen(original.data(), original.size(), "rb"), key));
+  // Read from a nameless temporary file: every system has one.
+  std::FILE* stream = std::tmpfile();
+  if (stream == nullptr) {
+    ADD_FAILURE() << "no temporary file";
+    return {};
+  }
+  EXPECT_EQ(std::fwrite(original.data(), 1, original.size(), stream), original.size());
+  std::rewind(stream);
+  EXPECT_TRUE(reader.Open(stream, key));
   archive::SourceEntry root;
   root.folder = true;
   reader.Walk([&](const std::vector<std::string>& path, const archive::EntryInfo& entry) {

@@ -13,6 +13,7 @@
 #include "player/player.h"
 #include "stage/background_frame.h"
 #include "tests/game_fixture.h"
+#include "tests/layout_box.h"
 #include "tests/sheet_picture.h"
 
 namespace {
@@ -24,16 +25,6 @@ constexpr int kLargeFontSize = 24;
 constexpr int kTextEdge = 1;
 // Wider than the desktop's face sets these digits (128 pixels for nine characters).
 constexpr int kTextWidthPerByte = 15;
-
-struct Box {
-  int left, top, right, bottom;  // inclusive
-  bool Meets(const Box& o) const {
-    return left <= o.right && o.left <= right && top <= o.bottom && o.top <= bottom;
-  }
-};
-std::ostream& operator<<(std::ostream& out, const Box& b) {
-  return out << "(" << b.left << "," << b.top << ")-(" << b.right << "," << b.bottom << ")";
-}
 
 struct Ink {
   std::string element;

@@ -32,8 +32,10 @@ class OptionsTest : public GameFixture {
   }
   // The settings file lives in the test's own folder, never in the tester's.
   void BeforeStartUp() override {
-    game.profile.settingsFile.SetPath((folder.path / "config" / "kelvaro").c_str(), "settings.ini");
+    game.profile.settingsFile.SetPath(folder.Utf8("config/kelvaro").c_str(), "settings.ini");
     game.profile.settingsFile.messages = nullptr;
+    // Texts as wide as the desktop's faces draw them, near enough: long lines fit as there.
+    platform.textWidthPercentOfSize = 50;
   }
   // Holds the keys for one pass, lets them go, and passes once more with nothing held.
   void Press(std::initializer_list<int> keys) {
@@ -96,26 +98,63 @@ TEST_F(OptionsTest, OReachesTheOptionsAndTheOtherKeysKeepTheirRoles) {
   EXPECT_EQ(game.scene, ScenePlay);
 }
 
-TEST_F(OptionsTest, LooksAndMovesLikeTheMenus) {
+TEST_F(OptionsTest, DrawnOverTheTitlesArtWithAMarkAtTheChosenLine) {
   OpenOptions();
   Pass();
-  // The title picture, darkened as the menus darken, a black panel, the lines in the font.
+  // The title's sky and sea whole, then a translucent panel over them that holds every line.
   ASSERT_FALSE(platform.draws.empty());
   EXPECT_EQ(platform.draws[0].image, game.title->titlePicture);
-  EXPECT_EQ(platform.draws[1].op, DrawOp::FillBox);
-  EXPECT_EQ(platform.draws[1].blendMode, kBlendAlpha);
-  EXPECT_EQ(platform.draws[1].blendValue, 127);
-  int bright = 0, dim = 0;
+  EXPECT_EQ(platform.draws[0].blendMode, kBlendNone);
+  auto panel = std::find_if(platform.draws.begin(), platform.draws.end(), [](const DrawCall& c) {
+    return c.op == DrawOp::FillBox && c.filled == 1 && c.blendMode == kBlendAlpha &&
+           c.x2 - c.x >= 500 && c.y2 - c.y >= 400;
+  });
+  ASSERT_NE(panel, platform.draws.end());
+  EXPECT_GT(panel->blendValue, 64);
+  EXPECT_LT(panel->blendValue, 255);  // the art shows through
+  int texts = 0;
   for (const DrawCall& call : platform.draws) {
-    if (call.op != DrawOp::Text || call.font != game.fontLarge || call.y < 60) continue;
-    (call.blendMode == kBlendNone ? bright : dim) += 1;
+    if (call.op != DrawOp::Text) continue;
+    ++texts;
+    EXPECT_GE(call.x, panel->x);
+    EXPECT_GE(call.y, panel->y);
+    EXPECT_LT(call.y, panel->y2);
+    // Drawn opaque, its colour as it is: no text is faded into blur at 1x.
+    EXPECT_EQ(call.blendMode, kBlendNone) << call.text;
+    EXPECT_EQ(platform.fonts[static_cast<size_t>(call.font)].face, "Georgia/IPAexGothic");
   }
-  EXPECT_EQ(bright, 2);  // the highlighted line: its label and its value
-  EXPECT_GT(dim, 10);
+  EXPECT_GE(texts, 19);  // ten labels, seven values, the heading and the foot
   EXPECT_TRUE(Drew("Display at start"));
   EXPECT_TRUE(Drew("Ask"));
 
+  // The mark: small boxes left of the labels, level with the highlighted one only.
+  auto markedLines = [&] {
+    std::vector<std::string> marked;
+    for (const DrawCall& label : platform.draws) {
+      if (label.op != DrawOp::Text || label.x > 200 || label.y < 60 || label.y > 380) continue;
+      bool mark = std::any_of(platform.draws.begin(), platform.draws.end(), [&](const DrawCall& c) {
+        return c.op == DrawOp::FillBox && c.filled == 1 && c.x2 <= label.x && c.x2 - c.x <= 12 &&
+               c.y >= label.y && c.y < label.y + OptionsScreen::kLineSize;
+      });
+      if (mark) marked.push_back(label.text);
+    }
+    return marked;
+  };
+  EXPECT_EQ(markedLines(), std::vector<std::string>{"Display at start"});
+  std::vector<uint32_t> colours;
+  for (const DrawCall& call : platform.draws) {
+    if (call.op == DrawOp::Text && (call.text == "Display at start" || call.text == "Picture"))
+      colours.push_back(call.colour);
+  }
+  ASSERT_EQ(colours.size(), 2u);
+  EXPECT_EQ(colours[0], PackColor(255, 255, 255));  // the highlighted line is the brightest
+  EXPECT_NE(colours[1], colours[0]);
+  Press({kKeyDown});
+  Pass();
+  EXPECT_EQ(markedLines(), std::vector<std::string>{"Window size"});
+
   // Up from the first line wraps to the last; a held direction repeats as in the menus.
+  Press({kKeyUp});
   platform.ClearLog();
   Press({kKeyUp});
   EXPECT_EQ(screen().cursor, OptionsScreen::kMainLines - 1);
@@ -129,6 +168,39 @@ TEST_F(OptionsTest, LooksAndMovesLikeTheMenus) {
   }
   platform.PressKey(kKeyDown, false);
   EXPECT_EQ(moves, (std::vector<int>{1, 25, 30, 35}));
+}
+
+// A window size the screen has no room for says so, and what the window takes instead.
+TEST_F(OptionsTest, AWindowSizeTooLargeForTheScreenSaysSo) {
+  struct Case {
+    const char* what;
+    Language language;
+    int scale, largest;
+    const char* shown;
+  };
+  const Case cases[] = {
+      {"too large", Language::English, 3, 2, "3x (too large for this screen: 2x)"},
+      {"fits", Language::English, 2, 2, "2x"},
+      {"the largest not known", Language::English, 5, 0, "5x"},
+      {"automatic", Language::English, 0, 2, "Auto"},
+      // 3倍（この画面には大きすぎます：2倍）
+      {"too large, in Japanese", Language::Japanese, 3, 2,
+       "3\x94\x7b\x81\x69\x82\xb1\x82\xcc\x89\xe6\x96\xca\x82\xc9\x82\xcd\x91\xe5\x82\xab\x82\xb7"
+       "\x82"
+       "\xac\x82\xdc\x82\xb7\x81\x46"
+       "2\x94\x7b\x81\x6a"},
+  };
+  OpenOptions();
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    game.profile.settings.language = c.language;
+    game.profile.settings.windowScale = c.scale;
+    platform.largestWindowScale = c.largest;
+    Pass();
+    EXPECT_TRUE(Drew(c.shown));
+  }
+  // The setting keeps what the player chose: a larger screen later takes it.
+  EXPECT_EQ(game.profile.settings.windowScale, 3);
 }
 
 TEST_F(OptionsTest, VolumesChangeAtOnceAndTheEffectsAreHeardAtTheNewLevel) {
@@ -225,12 +297,6 @@ TEST_F(OptionsTest, RebindingRefusesClashesAndTakesOffAKeyPressedAgain) {
        {kKeyLeftShift, kKeyZ},
        {kKeyEscape},
        "Z is already used for Focus / confirm"},
-      {"the full-screen switch",
-       ActionPause,
-       kKeyF11,
-       {kKeyLeftShift, kKeyZ},
-       {kKeyEscape},
-       "F11 switches full screen"},
       {"a key the action has: taken off",
        ActionFocus,
        kKeyZ,
@@ -260,15 +326,68 @@ TEST_F(OptionsTest, RebindingRefusesClashesAndTakesOffAKeyPressedAgain) {
   }
 }
 
-TEST_F(OptionsTest, ARebindingWaitsFiveSecondsThenGivesUp) {
-  OpenControlsAt(ActionUp);
+// The prompt counts the seconds down, and says they are seconds; the foot says how a key is
+// taken off.
+TEST_F(OptionsTest, ARebindingCountsItsFiveSecondsDownThenGivesUp) {
+  struct Case {
+    Language language;
+    int passes;  // after the rebinding began
+    const char* prompt;
+  };
+  const Case cases[] = {
+      {Language::English, 1, "Press a key or pad button for Up (5 s)"},
+      {Language::English, 61, "Press a key or pad button for Up (4 s)"},
+      {Language::English, 299, "Press a key or pad button for Up (1 s)"},
+      // 「上」のキーかボタンを押す（あと3秒）
+      {Language::Japanese, 121,
+       "\x81\x75\x8f\xe3\x81\x76\x82\xcc\x83\x4c\x81\x5b\x82\xa9\x83\x7b\x83\x5e\x83\x93\x82\xf0"
+       "\x89\x9f\x82\xb7\x81\x69\x82\xa0\x82\xc6"
+       "3\x95\x62\x81\x6a"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.prompt);
+    game.profile.settings.language = c.language;
+    OpenControlsAt(ActionUp);
+    platform.PressKey(kKeyLeftShift, true);
+    Pass();
+    platform.PressKey(kKeyLeftShift, false);
+    ASSERT_EQ(screen().capturing, ActionUp);
+    Passes(c.passes);
+    EXPECT_TRUE(Drew(c.prompt));
+    if (c.language == Language::English) {
+      EXPECT_TRUE(Drew("Pressing a key or button it already has takes that one off"));
+    }
+    Passes(OptionsScreen::kCaptureFrames - c.passes);
+    EXPECT_EQ(screen().capturing, -1);
+    EXPECT_EQ(Keys(ActionUp), std::vector<int>{kKeyUp});
+    Pass();
+    Press({kKeyEscape});
+    Press({kKeyEscape});
+    ASSERT_EQ(game.scene, SceneTitle);
+  }
+}
+
+// F11 while a rebinding waits: the platform was told to hand it over as a key and switch
+// nothing, and the rebinding refuses it, the action's keys as they were.
+TEST_F(OptionsTest, F11DuringARebindingNeitherBindsNorSwitches) {
+  OpenControlsAt(ActionPause);
+  EXPECT_FALSE(platform.everyKeyToGame);  // outside a rebinding F11 switches as ever
   Press({kKeyLeftShift});
-  ASSERT_EQ(screen().capturing, ActionUp);
-  Pass();
-  EXPECT_TRUE(Drew("Press a key or pad button for Up (5)"));
-  Passes(OptionsScreen::kCaptureFrames);
+  ASSERT_EQ(screen().capturing, ActionPause);
+  EXPECT_TRUE(platform.everyKeyToGame);
+  platform.ClearLog();
+  Press({kKeyF11});
   EXPECT_EQ(screen().capturing, -1);
-  EXPECT_EQ(Keys(ActionUp), std::vector<int>{kKeyUp});
+  EXPECT_EQ(Keys(ActionPause), std::vector<int>{kKeyEscape});
+  EXPECT_STREQ(screen().note, "F11 is kept for switching full screen");
+  EXPECT_TRUE(platform.calls.empty());  // no ChangeWindowMode from the game either
+  EXPECT_FALSE(platform.everyKeyToGame);
+  EXPECT_EQ(EffectStarts(EffectCancel), 1);
+  // A rebinding that runs out hands the keys back too.
+  Press({kKeyLeftShift});
+  EXPECT_TRUE(platform.everyKeyToGame);
+  Passes(OptionsScreen::kCaptureFrames);
+  EXPECT_FALSE(platform.everyKeyToGame);
 }
 
 TEST_F(OptionsTest, PadButtonsRebindAndMoveThroughTheScreen) {
@@ -308,18 +427,101 @@ TEST_F(OptionsTest, PadButtonsRebindAndMoveThroughTheScreen) {
   EXPECT_EQ(game.profile.settings.padBits[ActionFocus], 32);
 }
 
-TEST_F(OptionsTest, ResetPutsKeysAndPadBack) {
-  OpenControlsAt(ActionFocus);
-  Rebind(kKeyZ);
-  game.profile.settings.padBits[ActionUp] = 16 << 5;
-  screen().cursor = OptionsScreen::kLineResetControls;
-  Press({kKeyLeftShift});
-  Settings defaults;
-  for (int a = 0; a < kActions; ++a) {
-    EXPECT_EQ(Keys(a), std::vector<int>{defaults.keys[a][0]});
-    EXPECT_EQ(game.profile.settings.padBits[a], defaults.padBits[a]);
+// "Reset to the defaults" asks once: the second confirm resets, the pause button or a step
+// of the cursor keeps the bindings.
+TEST_F(OptionsTest, ResetAsksOnceThenPutsKeysAndPadBack) {
+  struct Case {
+    const char* what;
+    int answer;
+    bool reset;
+    OptionsScreen::Page pageAfter;
+    int cursorAfter;
+    const char* note;
+  };
+  const Case cases[] = {
+      {"confirmed", kKeyLeftShift, true, OptionsScreen::Page::Controls,
+       OptionsScreen::kLineResetControls, "Keys and pad are back to the defaults"},
+      {"refused", kKeyEscape, false, OptionsScreen::Page::Controls,
+       OptionsScreen::kLineResetControls, "The keys and pad buttons stay as they are"},
+      {"moved away", kKeyDown, false, OptionsScreen::Page::Controls,
+       OptionsScreen::kLineControlsBack, nullptr},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    OpenControlsAt(ActionFocus);
+    Rebind(kKeyZ);
+    game.profile.settings.padBits[ActionUp] = 16 << 5;
+    screen().cursor = OptionsScreen::kLineResetControls;
+    screen().noteFrames = 0;
+    Press({kKeyLeftShift});
+    // Nothing is reset yet: the question is on the screen, naming the player's keys.
+    EXPECT_EQ(Keys(ActionFocus), (std::vector<int>{kKeyLeftShift, kKeyZ}));
+    EXPECT_TRUE(screen().confirmingReset);
+    EXPECT_TRUE(Drew("Reset every key and pad button?   Shift: reset   Esc: keep them"));
+    Press({c.answer});
+    EXPECT_FALSE(screen().confirmingReset);
+    EXPECT_EQ(screen().page, c.pageAfter);
+    EXPECT_EQ(screen().cursor, c.cursorAfter);
+    Settings defaults;
+    if (c.reset) {
+      for (int a = 0; a < kActions; ++a) {
+        EXPECT_EQ(Keys(a), std::vector<int>{defaults.keys[a][0]});
+        EXPECT_EQ(game.profile.settings.padBits[a], defaults.padBits[a]);
+      }
+      EXPECT_EQ(game.input->extraKeys[ButtonFocus][0], -1);
+    } else {
+      EXPECT_EQ(Keys(ActionFocus), (std::vector<int>{kKeyLeftShift, kKeyZ}));
+      EXPECT_EQ(game.profile.settings.padBits[ActionUp], 16 << 5);
+    }
+    if (c.note != nullptr) {
+      EXPECT_STREQ(screen().note, c.note);
+    }
+    // Back to the title for the next case, with the defaults again.
+    game.profile.settings.ResetControls();
+    BindControls(game.profile.settings, *game.input);
+    while (game.scene == SceneOptions) Press({kKeyEscape});
   }
-  EXPECT_EQ(game.input->extraKeys[ButtonFocus][0], -1);
+}
+
+// In the page the window's choices mean nothing: their lines are neither drawn nor reached,
+// and the others close up.
+TEST_F(OptionsTest, LinesThePlatformDoesNotOfferAreHidden) {
+  platform.offersWindowChoices = false;
+  OpenOptions();
+  Pass();
+  EXPECT_EQ(screen().cursor, OptionsScreen::LinePicture);
+  for (const char* hidden : {"Display at start", "Window size", "Vsync", "Ask", "On"}) {
+    EXPECT_FALSE(Drew(hidden)) << hidden;
+  }
+  std::vector<int> labelRows;
+  for (const DrawCall& call : platform.draws) {
+    if (call.op == DrawOp::Text && call.x < 200 && call.y > 60 && call.y < 380)
+      labelRows.push_back(call.y);
+  }
+  ASSERT_EQ(labelRows.size(), 8u);
+  for (size_t i = 1; i < labelRows.size(); ++i) {
+    EXPECT_EQ(labelRows[i] - labelRows[i - 1], OptionsScreen::kLineHeight);
+  }
+  // Round the page each way: the eight shown lines, each once.
+  std::vector<int> down, up;
+  for (int i = 0; i < 8; ++i) {
+    Press({kKeyDown});
+    down.push_back(screen().cursor);
+  }
+  for (int i = 0; i < 8; ++i) {
+    Press({kKeyUp});
+    up.push_back(screen().cursor);
+  }
+  using O = OptionsScreen;
+  EXPECT_EQ(down, (std::vector<int>{O::LineMusic, O::LineEffects, O::LineLanguage, O::LineControls,
+                                    O::LinePractice, O::LineReplays, O::LineBackToTitle,
+                                    O::LinePicture}));
+  EXPECT_EQ(up,
+            (std::vector<int>{O::LineBackToTitle, O::LineReplays, O::LinePractice, O::LineControls,
+                              O::LineLanguage, O::LineEffects, O::LineMusic, O::LinePicture}));
+  // Left and right on the picture line still change it.
+  Press({kKeyRight});
+  EXPECT_EQ(game.profile.settings.picture, Picture::Sharp);
 }
 
 TEST_F(OptionsTest, NoRebindingInARecordedRun) {

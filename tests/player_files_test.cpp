@@ -189,6 +189,7 @@ TEST_F(PlayerFilesTest, TwoGamesAtOnceEachKeepOnlyWhatTheyChanged) {
   ASSERT_TRUE(SaveSettings(a.file, a.saved, a.settings));
   b.settings.effectVolume = 95;
   b.settings.keys[ActionFocus][1] = 0x2c;  // Z as a second focus key
+  b.settings.practiceOpening = PracticeOpening::Short;
   ASSERT_TRUE(SaveSettings(b.file, b.saved, b.settings));
   // A changes something else later: B's keys and volume stay.
   a.settings.vsync = false;
@@ -200,6 +201,7 @@ TEST_F(PlayerFilesTest, TwoGamesAtOnceEachKeepOnlyWhatTheyChanged) {
   EXPECT_EQ(read.effectVolume, 95);
   EXPECT_FALSE(read.vsync);
   EXPECT_EQ(read.keys[ActionFocus][1], 0x2c);
+  EXPECT_EQ(read.practiceOpening, PracticeOpening::Short);
   // A game that changes a setting back writes it back.
   b.settings.effectVolume = kVolumeMax;
   ASSERT_TRUE(SaveSettings(b.file, b.saved, b.settings));
@@ -323,4 +325,26 @@ TEST_F(PlayerFilesTest, ASaveStoppedAtAnyStepLeavesTheOldFileOrTheNew) {
       }
     }
   }
+}
+
+// A folder whose name holds an escape sequence (it came from XDG_CONFIG_HOME) is named in the
+// messages with its control characters as '?', its other letters as they are.
+TEST_F(PlayerFilesTest, MessagesNameAPathWithoutItsControlCharacters) {
+  TempWorkFolder place(false);
+  const std::string odd = "caf\xc3\xa9\x1b[2J";
+  fs::create_directory(place.path / odd);
+  place.Write(odd + "/settings.ini", "[sound]\nmusic = loud\n");
+  fs::create_directory(place.path / odd / "settings.ini.tmp");  // nothing, just a neighbour
+  SaveFile here;
+  here.SetPath((place.path / odd).c_str(), "settings.ini");
+  CapturedOutput said;
+  here.messages = said.file;
+  Settings settings;
+  LoadSettings(here, settings, said.file);
+  Settings saved = settings;
+  settings.effectVolume = 5;
+  SaveSettings(here, saved, settings);
+  std::string text = said.Text();
+  EXPECT_NE(text.find("caf\xc3\xa9?[2J/settings.ini"), std::string::npos) << text;
+  EXPECT_EQ(text.find('\x1b'), std::string::npos) << text;
 }

@@ -19,6 +19,7 @@
 #include "menus/options.h"
 #include "player/player.h"
 #include "stage/stage.h"
+#include "tests/captured_output.h"
 #include "tests/game_fixture.h"
 #include "tests/temp_folder.h"
 
@@ -33,7 +34,7 @@ class PracticeTest : public GameFixture {
     Passes(3);
   }
   void BeforeStartUp() override {
-    game.profile.historyFile.SetPath((folder.path / "data" / "kelvaro").c_str(), "spell_history.ini");
+    game.profile.historyFile.SetPath(folder.Utf8("data/kelvaro").c_str(), "spell_history.ini");
     game.profile.historyFile.messages = nullptr;
   }
   Practice& practice() { return *game.practice; }
@@ -95,48 +96,117 @@ TEST_F(PracticeTest, BeginsAtTheChosenSpellAfterTheStagesOpening) {
   }
 }
 
-TEST_F(PracticeTest, ACaptureShowsItselfThenTheTitleReturns) {
-  practice().Start(game, 3);
-  RunIntoTheSpell();
-  boss().hitPoints = 0;
-  Pass();
-  EXPECT_TRUE(practice().ended);
-  EXPECT_TRUE(practice().captured);
-  EXPECT_EQ(boss().attackIndex, 5);  // nothing more is fired
-  EXPECT_EQ(game.scene, ScenePlay);
-  EXPECT_TRUE(Drew("Spell captured!"));
-  EXPECT_TRUE(Drew("Spell 3"));
-  Passes(Practice::kResultFrames - 2);
-  EXPECT_EQ(game.scene, ScenePlay);
-  EXPECT_EQ(boss().spellActive, 0);
-  Pass();
-  EXPECT_EQ(game.scene, SceneTitle);
-  EXPECT_EQ(practice().spell, 0);
-  EXPECT_TRUE(platform.Sound(game.bgm->musicSlots[MusicTitle])->playing);
-  EXPECT_EQ(game.profile.history.practice[2].tries, 1);
+TEST_F(PracticeTest, ASpellsEndSettlesForASecondThenTheResultAndItsMenuShow) {
+  struct Case {
+    const char* what;
+    bool captured;
+  };
+  for (Case c : {Case{"captured", true}, Case{"timed out", false}}) {
+    SCOPED_TRACE(c.what);
+    practice().Start(game, 3);
+    RunIntoTheSpell();
+    if (c.captured) {
+      boss().hitPoints = 0;
+    } else {
+      boss().timer = -0.5f;
+      boss().hitPoints = 1;
+    }
+    Pass();
+    EXPECT_TRUE(practice().ended);
+    EXPECT_EQ(practice().result.captured, c.captured);
+    EXPECT_EQ(boss().attackIndex, 5);  // nothing more is fired
+    // The field runs on (the boss glides home) with nothing over it yet.
+    Passes(Practice::kSettleFrames - 2);
+    EXPECT_EQ(game.scene, ScenePlay);
+    EXPECT_FALSE(Drew("Retry"));
+    Pass();
+    EXPECT_EQ(game.scene, ScenePracticeResult);
+    EXPECT_EQ(practice().cursor, Practice::ChoiceRetry);
+    EXPECT_TRUE(Drew(c.captured ? "Spell captured!" : "Spell not captured"));
+    EXPECT_TRUE(Drew("Retry"));
+    EXPECT_TRUE(Drew("Back to the practice list"));
+    EXPECT_TRUE(Drew("Back to the title"));
+    // It waits for the player: the field stands still under it.
+    float bossX = boss().x, playerX = game.player->x;
+    platform.PressKey(kKeyLeft, true);
+    Passes(600);
+    platform.PressKey(kKeyLeft, false);
+    EXPECT_EQ(game.scene, ScenePracticeResult);
+    EXPECT_EQ(boss().x, bossX);
+    EXPECT_EQ(game.player->x, playerX);
+    EXPECT_EQ(practice().spell, 3);
+    game.ReturnToTitle();
+    Pass();
+  }
+  EXPECT_EQ(game.profile.history.practice[2].tries, 2);
   EXPECT_EQ(game.profile.history.practice[2].captures, 1);
   EXPECT_EQ(game.profile.history.fight[2].tries, 0);
-  // Written once back at the title.
-  Pass();
+  // Written at the result, a quiet moment: no game is under way.
   EXPECT_NE(HistoryFile().find("[spell3]\nfight_tries = 0\nfight_captures = 0\n"
-                               "practice_tries = 1\npractice_captures = 1\n"),
+                               "practice_tries = 2\npractice_captures = 1\n"),
             std::string::npos)
       << HistoryFile();
 }
 
-TEST_F(PracticeTest, ATimeoutIsNoCapture) {
-  practice().Start(game, 1);
-  RunIntoTheSpell();
-  boss().timer = -0.5f;
-  boss().hitPoints = 1;
-  Pass();
-  EXPECT_TRUE(practice().ended);
-  EXPECT_FALSE(practice().captured);
-  EXPECT_TRUE(Drew("Spell not captured"));
-  Passes(Practice::kResultFrames);
-  EXPECT_EQ(game.scene, SceneTitle);
-  EXPECT_EQ(game.profile.history.practice[0].tries, 1);
-  EXPECT_EQ(game.profile.history.practice[0].captures, 0);
+// Each choice of the result's menu, by the keys a player presses; Retry is chosen at first.
+TEST_F(PracticeTest, TheResultMenuRetriesGoesBackToTheListOrToTheTitle) {
+  struct Case {
+    const char* what;
+    std::vector<int> keys;
+    SceneId scene;
+    bool practising;  // the same spell is under way again
+  };
+  const Case cases[] = {
+      {"focus at once: retry", {kKeyLeftShift}, ScenePlay, true},
+      {"down, focus: back to the list", {kKeyDown, kKeyLeftShift}, SceneOptions, false},
+      {"down twice, focus: the title", {kKeyDown, kKeyDown, kKeyLeftShift}, SceneTitle, false},
+      {"up wraps to the title", {kKeyUp, kKeyLeftShift}, SceneTitle, false},
+      {"down three times wraps to retry",
+       {kKeyDown, kKeyDown, kKeyDown, kKeyLeftShift},
+       ScenePlay,
+       true},
+      {"pause: back to the list", {kKeyEscape}, SceneOptions, false},
+      {"pause on the title line: still back to the list",
+       {kKeyUp, kKeyEscape},
+       SceneOptions,
+       false},
+  };
+  int tries = 0;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    game.ReturnToTitle();
+    Pass();
+    practice().Start(game, 4);
+    RunIntoTheSpell();
+    ++tries;
+    boss().hitPoints = 0;
+    Passes(Practice::kSettleFrames);
+    ASSERT_EQ(game.scene, ScenePracticeResult);
+    for (int key : c.keys) Press({key});
+    EXPECT_EQ(game.scene, c.scene);
+    EXPECT_EQ(practice().spell, c.practising ? 4 : 0);
+    EXPECT_FALSE(practice().ended);
+    bool titleMusic = platform.Sound(game.bgm->musicSlots[MusicTitle])->playing;
+    EXPECT_EQ(titleMusic, !c.practising);
+    if (c.scene == SceneOptions) {
+      // The practice list, with the spell just practised chosen: focus starts it again once
+      // the key that came back is let go.
+      EXPECT_EQ(game.options->page, OptionsScreen::Page::Practice);
+      EXPECT_EQ(game.options->cursor, 3);
+      Press({kKeyLeftShift});
+      EXPECT_EQ(game.scene, ScenePlay);
+      EXPECT_EQ(practice().spell, 4);
+    }
+    if (game.scene == ScenePlay) {
+      // A fresh try of the same spell, counted when it begins.
+      EXPECT_EQ(game.stage->stageTime, 1);
+      RunIntoTheSpell();
+      ++tries;
+      EXPECT_EQ(boss().spellNumber, 4);
+      EXPECT_EQ(game.profile.history.practice[3].tries, tries);
+    }
+  }
+  EXPECT_EQ(game.profile.history.practice[3].captures, 7);
 }
 
 TEST_F(PracticeTest, GivingUpShowsTheResultOnTheTitle) {
@@ -162,9 +232,9 @@ TEST_F(PracticeTest, GivingUpShowsTheResultOnTheTitle) {
     Press({kKeyLeftShift});
     ASSERT_EQ(game.scene, SceneTitle);
     EXPECT_EQ(practice().spell, 0);
-    EXPECT_FALSE(practice().captured);
+    EXPECT_FALSE(practice().result.captured);
     EXPECT_TRUE(Drew("Spell not captured"));
-    Passes(Practice::kResultFrames);
+    Passes(Practice::kGivenUpFrames);
     EXPECT_FALSE(Drew("Spell not captured"));
     EXPECT_EQ(game.scene, SceneTitle);
   }
@@ -226,19 +296,277 @@ TEST_F(PracticeTest, ThePracticeListShowsTheHistoryAndStartsAPractice) {
   EXPECT_EQ(practice().spell, 3);
 }
 
+// What the result says of a try: the spell by its name picture, captured or not, the time from
+// the spell's start to its end, the grazes and the lives lost in it, and the practice history
+// so far; in the language the player chose.
+TEST_F(PracticeTest, TheResultNamesTheSpellAndSaysWhatTheTryCameTo) {
+  struct Case {
+    const char* what;
+    bool captured;
+    Language language;
+    std::vector<std::string> lines;
+  };
+  const Case cases[] = {
+      {"captured",
+       true,
+       Language::English,
+       {"Spell captured!", "Time 3.00 s", "Grazes 7", "Lives lost 1",
+        "Practice so far: captured 2 / tried 5"}},
+      {"not captured",
+       false,
+       Language::English,
+       {"Spell not captured", "Time 3.00 s", "Grazes 7", "Lives lost 1",
+        "Practice so far: captured 1 / tried 5"}},
+      // 時間 3.00秒, グレイズ 7, 被弾 1, 練習の一覧に戻る
+      {"in Japanese",
+       true,
+       Language::Japanese,
+       {"\x8e\x9e\x8a\xd4 3.00\x95\x62", "\x83\x4f\x83\x8c\x83\x43\x83\x59 7", "\x94\xed\x92\x65 1",
+        "\x97\xfb\x8f\x4b\x82\xcc\x88\xea\x97\x97\x82\xc9\x96\xdf\x82\xe9"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    game.ReturnToTitle();
+    Pass();
+    game.profile.settings.language = c.language;
+    game.profile.history.practice[1] = {4, 1};
+    practice().Start(game, 2);
+    RunIntoTheSpell();  // the spell's first update
+    // A life lost to the boss herself, early in the spell.
+    game.player->invincibleFrames = 0;
+    game.player->x = boss().x;
+    game.player->y = boss().y;
+    int lives = game.lives;
+    int passes = 1;
+    for (; passes < 120 && game.lives == lives; ++passes) Pass();
+    ASSERT_EQ(game.lives, lives - 1);
+    game.grazeCount += 7;
+    for (; passes < 179; ++passes) {
+      game.player->invincibleFrames = 1000;
+      Pass();
+    }
+    if (c.captured) {
+      boss().hitPoints = 0;
+    } else {
+      boss().timer = -0.5f;
+    }
+    Pass();  // the 180th update of the spell ends it: three seconds
+    Passes(Practice::kSettleFrames);
+    ASSERT_EQ(game.scene, ScenePracticeResult);
+    for (const std::string& line : c.lines) EXPECT_TRUE(Drew(line)) << line;
+    const Practice::Result& r = practice().result;
+    EXPECT_EQ(r.spell, 2);
+    EXPECT_EQ(r.captured, c.captured);
+    EXPECT_EQ(r.frames, 180);
+    EXPECT_EQ(r.grazes, 7);
+    EXPECT_EQ(r.livesLost, 1);
+    EXPECT_EQ(r.tries, 5);
+    EXPECT_EQ(r.captures, c.captured ? 2 : 1);
+    // The spell's name as the HUD shows it: its strip of the spell sheet, and the line under it.
+    int strips = 0, lines = 0;
+    for (const DrawCall& call : platform.draws) {
+      const RecordingBackend::ImageInfo* info = platform.Image(call.image);
+      if (info == nullptr) continue;
+      if (info->path == "zelvor\\spell.tga" && info->x == 256 && info->y == 0 &&
+          info->width == 256 && info->height == 16) {
+        ++strips;
+        EXPECT_GE(call.y, Practice::kPanelTop);
+      }
+      if (info->path == "zelvor\\other.tga" && info->x == 0 && info->y == 64 &&
+          info->width == 272) {
+        ++lines;
+      }
+    }
+    EXPECT_EQ(strips, 1);
+    EXPECT_GE(lines, 1);
+    game.profile.settings.language = Language::English;
+  }
+}
+
+// The boss rests in the upper field; the result sits below her, whichever spell it was (the
+// fifth leaves her at the field's centre, and she glides home while the field settles).
+TEST_F(PracticeTest, TheResultPanelLeavesTheBossInSight) {
+  for (int spell = 1; spell <= kSpells; ++spell) {
+    SCOPED_TRACE(spell);
+    game.ReturnToTitle();
+    Pass();
+    practice().Start(game, spell);
+    RunIntoTheSpell();
+    Passes(90);  // the fifth's glide to the centre is over
+    boss().hitPoints = 0;
+    int panels = 0;
+    for (int pass = 0; pass < Practice::kSettleFrames + 60; ++pass) {
+      game.player->invincibleFrames = 1000;
+      Pass();
+      bool panel = false;
+      int bossLeft = 9999, bossTop = 9999, bossRight = -9999, bossBottom = -9999;
+      for (const DrawCall& call : platform.draws) {
+        if (call.op == DrawOp::FillBox && call.filled == 1 && call.x == Practice::kPanelLeft &&
+            call.y == Practice::kPanelTop && call.x2 == Practice::kPanelRight &&
+            call.y2 == Practice::kPanelBottom) {
+          panel = true;
+        }
+        const RecordingBackend::ImageInfo* info = platform.Image(call.image);
+        if (call.op != DrawOp::ImageRotated || info == nullptr || info->path != "zelvor\\boss.tga")
+          continue;
+        int halfW = static_cast<int>(info->width * call.scale / 2 + 1);
+        int halfH = static_cast<int>(info->height * call.scale / 2 + 1);
+        bossLeft = std::min(bossLeft, call.x - halfW);
+        bossRight = std::max(bossRight, call.x + halfW);
+        bossTop = std::min(bossTop, call.y - halfH);
+        bossBottom = std::max(bossBottom, call.y + halfH);
+      }
+      if (!panel) continue;
+      ++panels;
+      ASSERT_LT(bossLeft, bossRight) << "the boss is drawn under the result";
+      bool apart = bossRight <= Practice::kPanelLeft || bossLeft >= Practice::kPanelRight ||
+                   bossBottom <= Practice::kPanelTop || bossTop >= Practice::kPanelBottom;
+      EXPECT_TRUE(apart) << "boss " << bossLeft << "," << bossTop << " - " << bossRight << ","
+                         << bossBottom;
+      // Every line of the result lies inside the panel.
+      for (const DrawCall& call : platform.draws) {
+        if (call.op != DrawOp::Text || call.target != kDrawTargetBack) continue;
+        if (call.y < Practice::kPanelTop) continue;  // the HUD's own lines
+        EXPECT_LT(call.y + 24, Practice::kPanelBottom) << call.text;
+      }
+    }
+    EXPECT_EQ(panels, 61);
+  }
+  // A boss still on her way home (her glide held up while a hit stood the field still) is
+  // waited for.
+  practice().Start(game, 5);
+  RunIntoTheSpell();
+  Passes(90);
+  boss().hitPoints = 0;
+  Pass();
+  boss().moveFrames += 30;
+  Passes(Practice::kSettleFrames);
+  EXPECT_EQ(game.scene, ScenePlay);
+  Passes(30);
+  EXPECT_EQ(game.scene, ScenePracticeResult);
+  EXPECT_EQ(boss().moveFrames, 0);
+}
+
+// The full opening is the stage's (the boss's entry after 150 updates, the spell 120 updates
+// later); the short one leaves out the wait before the entry and nothing else: the entry, its
+// glide and the player's safe time up to the spell's start stay.
+TEST_F(PracticeTest, TheShortOpeningLeavesOutTheWaitBeforeTheEntry) {
+  struct Case {
+    PracticeOpening opening;
+    int entryUpdate, spellUpdate;
+  };
+  for (Case c : {Case{PracticeOpening::Full, 151, 271}, Case{PracticeOpening::Short, 1, 121}}) {
+    SCOPED_TRACE(c.entryUpdate);
+    for (bool restart : {false, true}) {
+      SCOPED_TRACE(restart ? "restarted from the pause menu" : "begun");
+      game.ReturnToTitle();
+      Pass();
+      game.profile.settings.practiceOpening = c.opening;
+      practice().Start(game, 4);
+      if (restart) {
+        Passes(200);
+        Press({kKeyEscape});
+        Press({kKeyDown});
+        platform.PressKey(kKeyLeftShift, true);
+        Pass();
+        platform.PressKey(kKeyLeftShift, false);
+        ASSERT_EQ(game.scene, ScenePlay);
+        ASSERT_EQ(boss().active, 0);
+      }
+      int entry = 0, spellBegins = 0, update = 0;
+      bool music = false;
+      while (spellBegins == 0 && update < 400) {
+        Pass();
+        ++update;
+        if (update == 1) music = platform.Sound(game.bgm->musicSlots[MusicStage])->playing;
+        if (entry == 0 && boss().active != 0) entry = update;
+        if (spellBegins == 0 && boss().spellActive != 0) {
+          spellBegins = update;
+          // The player's safe time after the start runs out as the spell begins.
+          EXPECT_EQ(game.player->invincibleFrames, 0);
+        }
+      }
+      EXPECT_TRUE(music);
+      EXPECT_EQ(entry, c.entryUpdate);
+      EXPECT_EQ(spellBegins, c.spellUpdate);
+      EXPECT_EQ(boss().spellNumber, 4);
+    }
+  }
+}
+
+// With the full opening, a practice of spell 1 is a fight's start, update for update: the same
+// state as a game begun at the title, through the boss's entry, the spell's start and its first
+// volleys.
+TEST_F(PracticeTest, TheFullOpeningOfSpellOneIsAFightsOpening) {
+  auto playFrom = [&](bool practising, PracticeOpening opening) {
+    // Each from a fresh start: a game leaves the player's animation where it ended.
+    ShutDown(game);
+    game = GameContext{};
+    BeforeStartUp();
+    EXPECT_TRUE(StartUp(game));
+    game.profile.settings.practiceOpening = opening;
+    Passes(3);
+    if (practising) {
+      // Chosen on the practice list, as a player does: the game begins within an update, as
+      // it does from the title.
+      Press({0x18});  // O
+      for (int i = 0; i < OptionsScreen::LinePractice; ++i) Press({kKeyDown});
+      Press({kKeyLeftShift});
+    }
+    StartGame();
+    EXPECT_EQ(practice().spell, practising ? 1 : 0);
+    std::vector<uint64_t> digests;
+    for (int update = 1; update < 420; ++update) {
+      Pass();
+      // The practice's own few values aside, which a fight has not.
+      int spell = practice().spell;
+      practice().spell = 0;
+      digests.push_back(DigestGameState(game));
+      practice().spell = spell;
+    }
+    return digests;
+  };
+  std::vector<uint64_t> fight = playFrom(false, PracticeOpening::Full);
+  int fightSeed = game.randomSeed;
+  std::vector<uint64_t> practised = playFrom(true, PracticeOpening::Full);
+  ASSERT_EQ(game.randomSeed, fightSeed);
+  ASSERT_EQ(practised.size(), fight.size());
+  EXPECT_EQ(practised, fight);
+  EXPECT_EQ(boss().spellNumber, 1);
+  // The short opening is not that fight.
+  EXPECT_NE(playFrom(true, PracticeOpening::Short), fight);
+}
+
+TEST_F(PracticeTest, ThePracticePageShowsAndChangesTheOpening) {
+  Press({0x18});  // O
+  for (int i = 0; i < OptionsScreen::LinePractice; ++i) Press({kKeyDown});
+  Press({kKeyLeftShift});
+  ASSERT_EQ(game.options->page, OptionsScreen::Page::Practice);
+  EXPECT_TRUE(Drew("Practice opening"));
+  EXPECT_TRUE(Drew("Full"));
+  for (int i = 0; i < OptionsScreen::kLinePracticeOpening; ++i) Press({kKeyDown});
+  Press({kKeyRight});
+  EXPECT_EQ(game.profile.settings.practiceOpening, PracticeOpening::Short);
+  EXPECT_TRUE(Drew("Short"));
+  Press({kKeyLeftShift});
+  EXPECT_EQ(game.profile.settings.practiceOpening, PracticeOpening::Full);
+  Press({kKeyLeft});
+  EXPECT_EQ(game.profile.settings.practiceOpening, PracticeOpening::Short);
+  EXPECT_EQ(game.scene, SceneOptions);  // it starts nothing
+  Press({kKeyDown});
+  Press({kKeyLeftShift});  // back
+  EXPECT_EQ(game.options->page, OptionsScreen::Page::Main);
+}
+
 namespace {
 class HistoryFileTest : public ::testing::Test {
  protected:
   int Load(const std::string& text, SpellHistory& history, std::string& report) {
     folder.Write("spell_history.ini", text);
-    file.SetPath(folder.path.c_str(), "spell_history.ini");
-    char* buffer = nullptr;
-    size_t size = 0;
-    FILE* out = open_memstream(&buffer, &size);
-    int problems = LoadSpellHistory(file, history, out);
-    fclose(out);
-    report.assign(buffer, size);
-    free(buffer);
+    file.SetPath(folder.Utf8().c_str(), "spell_history.ini");
+    CapturedOutput out;
+    int problems = LoadSpellHistory(file, history, out.file);
+    report = out.Text();
     return problems;
   }
   TempWorkFolder folder{false};
@@ -287,18 +615,14 @@ TEST_F(HistoryFileTest, WhatIsWrittenReadsBackAndCountsStopAtTheirLargest) {
   history.CountTry(1, true);
   history.CountTry(6, true);  // no such spell: nothing
   EXPECT_EQ(history.practice[0].tries, kMaxHistoryCount);
-  file.SetPath(folder.path.c_str(), "spell_history.ini");
+  file.SetPath(folder.Utf8().c_str(), "spell_history.ini");
   SpellHistory saved;
   ASSERT_TRUE(SaveSpellHistory(file, saved, history));
   SpellHistory read;
   std::string report;
   file.keepDamaged = false;
-  char* buffer = nullptr;
-  size_t size = 0;
-  FILE* out = open_memstream(&buffer, &size);
-  EXPECT_EQ(LoadSpellHistory(file, read, out), 0);
-  fclose(out);
-  free(buffer);
+  CapturedOutput out;
+  EXPECT_EQ(LoadSpellHistory(file, read, out.file), 0);
   for (int s = 0; s < kSpells; ++s) {
     EXPECT_EQ(read.fight[s].tries, history.fight[s].tries);
     EXPECT_EQ(read.fight[s].captures, history.fight[s].captures);
@@ -309,6 +633,11 @@ TEST_F(HistoryFileTest, WhatIsWrittenReadsBackAndCountsStopAtTheirLargest) {
 
 namespace {
 int gPracticedSpell = 0;  // the last spell a run was seen practising
+int gRetries = 0;         // retries from a result's menu in the last run
+// The opening the recording player has set; the replaying player has the other one.
+PracticeOpening gOpening = PracticeOpening::Full;
+// Spells end as soon as 200 of their updates have gone by, the same in a run and its replay.
+bool gQuickCaptures = false;
 
 // One headless run of the whole program loop, recorded or replayed; the digests every 300
 // updates and at the end.
@@ -321,10 +650,19 @@ std::vector<uint64_t> PlayRun(MainLoopState& loop, int passes,
   gGame = GameContext{};
   std::vector<uint64_t> digests;
   EXPECT_TRUE(StartUp(gGame));
+  bool recorded = loop.replay == nullptr;
+  gGame.profile.settings.practiceOpening = recorded == (gOpening == PracticeOpening::Short)
+                                               ? PracticeOpening::Short
+                                               : PracticeOpening::Full;
   BeginRun(gGame, loop);
+  gRetries = 0;
   for (int pass = 0; pass < passes; ++pass) {
-    if (loop.replay == nullptr) press(platform, pass);
+    if (recorded) press(platform, pass);
+    Boss& boss = *gGame.boss;
+    if (gQuickCaptures && boss.spellActive != 0 && boss.attackFrame >= 200) boss.hitPoints = 0;
+    SceneId before = gGame.scene;
     if (!RunMainLoopPass(gGame, loop)) break;
+    if (before == ScenePracticeResult && gGame.scene == ScenePlay) ++gRetries;
     if (gGame.practice->spell != 0) gPracticedSpell = gGame.practice->spell;
     if (loop.updates % 300 == 0) digests.push_back(DigestGameState(gGame));
   }
@@ -346,12 +684,14 @@ std::vector<uint64_t> RecordThenReplay(int practiceSpell, int passes,
   recordLoop.recorder = &recorder;
   recordLoop.practiceSpell = practiceSpell;
   std::vector<uint64_t> recorded = PlayRun(recordLoop, passes, press);
+  int retries = gRetries;
   EXPECT_TRUE(recorder.Close());
   EXPECT_TRUE(LoadRunRecording(path.c_str(), recording, error)) << error;
   MainLoopState replayLoop;
   replayLoop.replay = &recording;
   std::vector<uint64_t> replayed = PlayRun(replayLoop, passes + 10, nullptr);
   EXPECT_EQ(replayed, recorded);
+  EXPECT_EQ(gRetries, retries);
   return recorded;
 }
 }  // namespace
@@ -394,4 +734,40 @@ TEST(RecordedPractice, APracticeChosenOnTheOptionsScreenReplaysToTheSameDigests)
       recording);
   EXPECT_EQ(recording.practiceSpell, 0);
   EXPECT_EQ(gPracticedSpell, 2);
+}
+
+// A practice with the short opening, captured and retried from its result again and again,
+// then left for the practice list and begun there once more: the recording holds the opening
+// (the replaying player has the full one set) and replays every try alike.
+TEST(RecordedPractice, RetriesAndTheShortOpeningReplayToTheSameDigests) {
+  gOpening = PracticeOpening::Short;
+  gQuickCaptures = true;
+  RunRecording recording;
+  static int results = 0;
+  results = 0;
+  std::vector<uint64_t> digests = RecordThenReplay(
+      1, 1500,
+      [](RecordingBackend& platform, int pass) {
+        for (int key : {kKeyLeft, kKeyRight, kKeyDown, kKeyLeftShift})
+          platform.PressKey(key, false);
+        if (gGame.scene == ScenePracticeResult) {
+          // Retry twice, then back to the list (down, focus), where focus begins it again.
+          if (pass % 2 == 0) {
+            ++results;
+            platform.PressKey(results >= 5 && results % 2 == 1 ? kKeyDown : kKeyLeftShift, true);
+          }
+        } else if (gGame.scene == SceneOptions) {
+          platform.PressKey(kKeyLeftShift, pass % 4 == 0);
+        } else {
+          platform.PressKey(pass % 120 < 60 ? kKeyLeft : kKeyRight, true);
+        }
+      },
+      recording);
+  gOpening = PracticeOpening::Full;
+  gQuickCaptures = false;
+  EXPECT_EQ(recording.version, 4);
+  EXPECT_TRUE(recording.shortOpening);
+  EXPECT_EQ(recording.practiceSpell, 1);
+  EXPECT_GE(gRetries, 3);
+  EXPECT_EQ(digests.size(), 6u);
 }

@@ -23,9 +23,16 @@
 #include "platform/headless/recording_backend.h"
 #include "player/player.h"
 
+// The drive that holds the source tree where a path alone does not say it (Windows under Wine,
+// whose other tests may leave another drive current).
+#ifndef KELVARO_SOURCE_DRIVE
+#define KELVARO_SOURCE_DRIVE ""
+#endif
+
 namespace {
 std::string RecordingPath(const std::string& name, const char* extension) {
-  return std::string(KELVARO_SOURCE_DIR) + "/tests/recordings/" + name + extension;
+  return std::string(KELVARO_SOURCE_DRIVE KELVARO_SOURCE_DIR) + "/tests/recordings/" + name +
+         extension;
 }
 
 // What happened during a run, as far as the scenario needs to know.

@@ -55,7 +55,7 @@ void ReleaseAll(RecordingBackend& platform) {
 
 // Plays `script` with a keeper on the shelf in `folder`, then ends as the program does.
 void PlayKept(const std::string& folder, const Script& script, int maxPasses = 60 * 60 * 10,
-              FILE* messages = nullptr) {
+              FILE* messages = nullptr, PracticeOpening opening = PracticeOpening::Full) {
   RecordingBackend platform;
   platform.recording = false;
   platform.clockFollowsPresents = true;
@@ -65,6 +65,7 @@ void PlayKept(const std::string& folder, const Script& script, int maxPasses = 6
   gGame.profile.replays.SetFolder(folder.c_str());
   gGame.profile.replays.Open(messages);
   ASSERT_TRUE(StartUp(gGame));
+  gGame.profile.settings.practiceOpening = opening;
   ReplayKeeper keeper;
   keeper.clock = TestClock;
   keeper.messages = messages;
@@ -128,7 +129,8 @@ void Press(RecordingBackend& platform, int key, int pass) { platform.PressKey(ke
 
 // Four runs and the start of a fifth, one after another:
 //   a full fight lost (three deaths, a continue, three deaths, the continue declined);
-//   spell 1 practised from the options screen, captured from the top of the field;
+//   spell 1 practised from the options screen, captured from the top of the field, then the
+//   result's way to the title;
 //   a full fight given up from the pause menu;
 //   a full fight started over from the pause menu, and the new one cut as the program ends.
 class Session {
@@ -169,6 +171,10 @@ class Session {
       case Phase::Capture:
         if (game.scene == SceneTitle) {
           phase_ = Phase::GiveUp;
+          return true;
+        }
+        if (game.scene == ScenePracticeResult) {  // its third line goes to the title
+          Press(platform, game.practice->cursor != 2 ? kKeyDown : kKeyLeftShift, pass);
           return true;
         }
         platform.PressKey(kKeyUp, true);
@@ -342,6 +348,44 @@ TEST_F(ReplayKeeperTest, TheLastThirtyAreKeptAndMarkedRunsAreSpared) {
   EXPECT_FALSE(std::filesystem::exists(folder + "/" + newest + ".krec"));
   shelf.Open(nullptr);
   EXPECT_EQ(shelf.count(), ReplayShelf::kLastRuns);
+}
+
+// A practice begun with the short opening is kept with it: the run replays to its digests in
+// a game whose own setting is the full opening.
+TEST_F(ReplayKeeperTest, APracticeKeepsTheOpeningItBeganWith) {
+  gClockNow = 1700000000;
+  int played = 0;
+  PlayKept(
+      folder,
+      [&](RecordingBackend& platform, const GameContext& game, int pass) {
+        if (game.scene == SceneTitle) {
+          Press(platform, 0x18, pass);  // O
+        } else if (game.scene == SceneOptions) {
+          const OptionsScreen& options = *game.options;
+          bool onPractice = options.page != OptionsScreen::Page::Main ||
+                            options.cursor == OptionsScreen::LinePractice;
+          Press(platform, onPractice ? kKeyLeftShift : kKeyDown, pass);
+        } else {
+          platform.PressKey(kKeyLeft, pass % 90 < 45);
+          return ++played < 400;
+        }
+        return true;
+      },
+      3000, nullptr, PracticeOpening::Short);
+  ReplayShelf shelf;
+  shelf.SetFolder(folder.c_str());
+  shelf.Open(nullptr);
+  ASSERT_EQ(shelf.count(), 1);
+  EXPECT_EQ(shelf.entry(0).practiceSpell, 1);
+  RunRecording recording;
+  std::string error;
+  ASSERT_TRUE(LoadRunRecording(PathOf(shelf, 0).c_str(), recording, error)) << error;
+  EXPECT_TRUE(recording.Kept());
+  EXPECT_TRUE(recording.shortOpening);
+  int updates = 0;
+  EXPECT_EQ(Replay(PathOf(shelf, 0), &updates), RunOutcome::Ended);
+  EXPECT_EQ(static_cast<uint32_t>(updates), shelf.entry(0).passes);
+  EXPECT_GE(updates, 300);  // long enough for a stored digest to be checked
 }
 
 TEST_F(ReplayKeeperTest, TheIndexIsRebuiltFromTheRunsWhenMissingOrDamaged) {

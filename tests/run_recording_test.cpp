@@ -11,6 +11,7 @@
 #include <fstream>
 #include <iterator>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "app/main_loop.h"
@@ -139,6 +140,56 @@ TEST(RunRecording, APracticeRunCarriesItsSpell) {
     WriteBytes(path, damaged);
     EXPECT_FALSE(LoadRunRecording(path.c_str(), recording, error)) << int{spell};
     EXPECT_NE(error.find("damaged header"), std::string::npos) << error;
+  }
+}
+
+// A run begun with the short practice opening is written as version 4: after the seed the spell
+// (0 for a run begun at the title) and the opening. With the full opening nothing changes.
+TEST(RunRecording, TheShortPracticeOpeningIsCarriedInVersion4) {
+  struct Case {
+    int spell;
+    bool shortOpening;
+    const char* magic;
+  };
+  for (Case c : {Case{0, true, "KELVREC4"}, Case{3, true, "KELVREC4"}, Case{0, false, "KELVREC2"},
+                 Case{3, false, "KELVREC3"}}) {
+    SCOPED_TRACE(c.magic + std::to_string(c.spell));
+    Scratch scratch;
+    std::string path = scratch.Path("opening.rec");
+    {
+      RunRecorder recorder;
+      std::string error;
+      ASSERT_TRUE(recorder.Open(path.c_str(), error)) << error;
+      ASSERT_TRUE(recorder.Begin(12, kOrigin, error, c.spell, c.shortOpening)) << error;
+      for (int i = 1; i <= 310; ++i) {
+        recorder.Append(static_cast<uint16_t>(i));
+        if (i % kDigestInterval == 0) recorder.StoreDigest(5);
+      }
+      ASSERT_TRUE(recorder.Finish(0xdef));
+    }
+    std::vector<uint8_t> bytes = ReadBytes(path);
+    ASSERT_GE(bytes.size(), 20u);
+    EXPECT_EQ(std::string(bytes.begin(), bytes.begin() + 8), c.magic);
+    RunRecording recording;
+    std::string error;
+    ASSERT_TRUE(LoadRunRecording(path.c_str(), recording, error)) << error;
+    EXPECT_EQ(recording.shortOpening, c.shortOpening);
+    EXPECT_EQ(recording.practiceSpell, c.spell);
+    EXPECT_EQ(recording.seed, 12);
+    EXPECT_EQ(recording.passes.size(), 310u);
+    EXPECT_EQ(recording.passes[309], 310);
+    EXPECT_EQ(recording.digests, std::vector<uint64_t>{5});
+    EXPECT_EQ(recording.endDigest, 0xdefu);
+    EXPECT_EQ(recording.origin.build, kOrigin.build);
+    if (!c.shortOpening) continue;
+    // A spell past the five, or an opening other than the short one, is a damaged header.
+    for (auto [at, value] : std::vector<std::pair<int, uint8_t>>{{12, 6}, {16, 0}, {16, 2}}) {
+      std::vector<uint8_t> damaged = bytes;
+      damaged[at] = value;
+      WriteBytes(path, damaged);
+      EXPECT_FALSE(LoadRunRecording(path.c_str(), recording, error)) << at << " " << int{value};
+      EXPECT_NE(error.find("damaged header"), std::string::npos) << error;
+    }
   }
 }
 

@@ -70,6 +70,7 @@ TEST_F(SettingsFileTest, EachLineGivesItsSettingOrKeepsTheDefaultWithOneReport) 
       {"every entry, none at its default",
        "[display]\nmode = window\nscale = 3\npicture = smooth\nvsync = off\npresent = software\n"
        "[sound]\nmusic = 40\neffects = 0\n[game]\nlanguage = japanese\n"
+       "[practice]\nopening = short\n"
        "[keys]\nup = W, Up\nfocus = LeftShift, z\nscreenshot = none\n"
        "[pad]\nfocus = Button1\npause = Button10\noptions = none\n",
        0,
@@ -83,6 +84,7 @@ TEST_F(SettingsFileTest, EachLineGivesItsSettingOrKeepsTheDefaultWithOneReport) 
          EXPECT_EQ(s.musicVolume, 40);
          EXPECT_EQ(s.effectVolume, 0);
          EXPECT_EQ(s.language, Language::Japanese);
+         EXPECT_EQ(s.practiceOpening, PracticeOpening::Short);
          EXPECT_EQ(Keys(s, ActionUp), (std::vector<int>{kKeyW, kKeyUp}));
          EXPECT_EQ(Keys(s, ActionFocus), (std::vector<int>{kKeyLeftShift, kKeyZ}));
          EXPECT_TRUE(Keys(s, ActionScreenshot).empty());
@@ -105,12 +107,13 @@ TEST_F(SettingsFileTest, EachLineGivesItsSettingOrKeepsTheDefaultWithOneReport) 
        }},
       {"values that are not among the choices",
        "[display]\nmode = huge\nscale = 9\npicture = blurry\nvsync = maybe\npresent = vulkan\n"
-       "[game]\nlanguage = klingon\n",
-       6,
+       "[game]\nlanguage = klingon\n[practice]\nopening = brief\n",
+       7,
        {"settings.ini:2: mode \"huge\" is not ask, window or fullscreen; using ask",
         "settings.ini:3: scale \"9\"", "settings.ini:4: picture", "settings.ini:5: vsync",
         "settings.ini:6: present \"vulkan\" is not auto, gpu or software; using auto",
-        "settings.ini:8: language"},
+        "settings.ini:8: language",
+        "settings.ini:10: opening \"brief\" is not full or short; using full"},
        [&](const Settings& s) {
          EXPECT_EQ(s.display, DisplayMode::Ask);
          EXPECT_EQ(s.windowScale, 0);
@@ -118,6 +121,7 @@ TEST_F(SettingsFileTest, EachLineGivesItsSettingOrKeepsTheDefaultWithOneReport) 
          EXPECT_TRUE(s.vsync);
          EXPECT_EQ(s.present, PresentPath::Auto);
          EXPECT_EQ(s.language, Language::English);
+         EXPECT_EQ(s.practiceOpening, PracticeOpening::Full);
        }},
       {"unknown settings and sections",
        "[display]\nsize = 3\n[colours]\nred = 1\n",
@@ -262,6 +266,7 @@ TEST_F(SettingsFileTest, WhatIsWrittenReadsBackTheSame) {
   changed.musicVolume = 35;
   changed.effectVolume = 70;
   changed.language = Language::Japanese;
+  changed.practiceOpening = PracticeOpening::Short;
   changed.keys[ActionFocus][1] = kKeyZ;
   changed.keys[ActionScreenshot][0] = -1;
   changed.padBits[ActionPause] = 16 << 7 | 16 << 11;

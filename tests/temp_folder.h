@@ -4,21 +4,29 @@
 #pragma once
 
 #include <gtest/gtest.h>
-#include <stdlib.h>
 
+#include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <random>
 #include <string>
 
 class TempWorkFolder {
  public:
   // `enter` false makes the folder without working in it (the game's assets stay in reach).
   explicit TempWorkFolder(bool enter = true) : previous_(std::filesystem::current_path()) {
-    std::string pattern = (std::filesystem::temp_directory_path() / "kelvaro_test_XXXXXX").string();
-    const char* made = mkdtemp(pattern.data());
-    EXPECT_NE(made, nullptr);
-    path = pattern;
+    // A name no other test process has taken: creating the folder is what claims it.
+    std::random_device random;
+    bool made = false;
+    for (int attempt = 0; attempt < 100 && !made; ++attempt) {
+      char name[64];
+      std::snprintf(name, sizeof name, "kelvaro_test_%08x%08x", random(), random());
+      path = std::filesystem::temp_directory_path() / name;
+      std::error_code error;
+      made = std::filesystem::create_directory(path, error);
+    }
+    EXPECT_TRUE(made);
     if (enter) std::filesystem::current_path(path);
   }
   ~TempWorkFolder() {
@@ -57,6 +65,12 @@ class TempWorkFolder {
     }
     Touch("title.wav");
     Touch("bgm.wav");
+  }
+
+  // The folder (or a path in it) as the game takes paths: UTF-8 on every system.
+  std::string Utf8(const std::string& relative = "") const {
+    std::u8string text = (relative.empty() ? path : path / relative).u8string();
+    return std::string(text.begin(), text.end());
   }
 
   std::filesystem::path path;

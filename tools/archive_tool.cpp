@@ -9,6 +9,7 @@
 #include "archive/archive_format.h"
 #include "archive/archive_reader.h"
 #include "archive/archive_writer.h"
+#include "platform/system/file_stream.h"
 
 #ifndef KELVARO_ARCHIVE_KEY
 #define KELVARO_ARCHIVE_KEY "kelvaro"
@@ -103,7 +104,7 @@ int Pack(const Arguments& args) {
 }
 
 bool OpenArchive(const std::string& path, const Arguments& args, archive::ArchiveReader& reader) {
-  std::FILE* stream = std::fopen(path.c_str(), "rb");
+  std::FILE* stream = OpenFileStream(path.c_str(), "rb");
   if (stream == nullptr) {
     std::fprintf(stderr, "kelvaro_archive: cannot open %s: %s\n", path.c_str(),
                  std::strerror(errno));
@@ -160,7 +161,21 @@ int List(const Arguments& args) {
 
 // Names that would leave the target folder are refused.
 bool SafeName(const std::string& name) {
+#ifdef _WIN32
+  // Windows also reads a backslash as a folder separator and a colon as a drive or a stream.
+  if (name.find_first_of("\\:") != std::string::npos) return false;
+#endif
   return !name.empty() && name != "." && name != ".." && name.find('/') == std::string::npos;
+}
+
+// Paths are UTF-8 inside; a path object holds the system's own characters (UTF-16 on Windows).
+fs::path PathFromUtf8(const std::string& text) {
+  return fs::path(std::u8string(text.begin(), text.end()));
+}
+
+std::string Utf8FromPath(const fs::path& path) {
+  std::u8string text = path.u8string();
+  return std::string(text.begin(), text.end());
 }
 
 int Extract(const Arguments& args) {
@@ -168,11 +183,12 @@ int Extract(const Arguments& args) {
   std::vector<Listed> entries;
   if (!OpenArchive(args.operands[0], args, reader) || !Collect(reader, args.operands[0], entries))
     return kExitFailure;
-  fs::path target = args.operands[1];
+  fs::path target = PathFromUtf8(args.operands[1]);
   std::error_code code;
   fs::create_directories(target, code);
   if (!fs::is_directory(target, code)) {
-    std::fprintf(stderr, "kelvaro_archive: cannot create folder %s\n", target.c_str());
+    std::fprintf(stderr, "kelvaro_archive: cannot create folder %s\n",
+                 Utf8FromPath(target).c_str());
     return kExitFailure;
   }
   std::vector<uint8_t> bytes;
@@ -183,12 +199,13 @@ int Extract(const Arguments& args) {
         std::fprintf(stderr, "kelvaro_archive: refusing entry name \"%s\"\n", name.c_str());
         return kExitFailure;
       }
-      path /= name;
+      path /= PathFromUtf8(name);
     }
     if (item.entry.folder) {
       fs::create_directories(path, code);
       if (code) {
-        std::fprintf(stderr, "kelvaro_archive: cannot create folder %s\n", path.c_str());
+        std::fprintf(stderr, "kelvaro_archive: cannot create folder %s\n",
+                     Utf8FromPath(path).c_str());
         return kExitFailure;
       }
       continue;
@@ -198,12 +215,12 @@ int Extract(const Arguments& args) {
                    archive::Describe(reader.error()));
       return kExitFailure;
     }
-    std::FILE* out = std::fopen(path.c_str(), "wb");
+    std::FILE* out = OpenFileStream(Utf8FromPath(path).c_str(), "wb");
     bool written =
         out != nullptr && std::fwrite(bytes.data(), 1, bytes.size(), out) == bytes.size();
     if (out != nullptr) written = std::fclose(out) == 0 && written;
     if (!written) {
-      std::fprintf(stderr, "kelvaro_archive: cannot write %s\n", path.c_str());
+      std::fprintf(stderr, "kelvaro_archive: cannot write %s\n", Utf8FromPath(path).c_str());
       return kExitFailure;
     }
   }

@@ -2,7 +2,8 @@
 # Fresh machine to a passing test suite: packages, a sanitizer build of the tests, a release
 # build for the real-window tests, and every test (window tests under Xvfb, no sound card); then
 # the Debian package: built and checked, installed, played by an unprivileged user, removed; the
-# fuzzers; and the browser build driven in headless Chromium.
+# fuzzers; the browser build driven in headless Chromium; and the Windows build, its zip unpacked
+# and played under Wine.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 tools/install_deps.sh --web
@@ -14,7 +15,7 @@ cmake --build build/check -j"$(nproc)"
 # -noreset: the server must not reset when its last client leaves, dropping a window test's
 # connection being opened at that moment.
 xvfb-run -a -s "-screen 0 1280x1024x24 -noreset" ctest --test-dir build/check --output-on-failure -j2
-xvfb-run -a -s "-screen 0 1280x1024x24 -noreset" ctest --test-dir build/release --output-on-failure -L window
+xvfb-run -a -s "-screen 0 1280x1024x24 -noreset" ctest --test-dir build/release --output-on-failure -L '^window$'
 packaging/build_deb.sh build/package
 tests/install/package_round_trip.sh build/package/kelvaro_1.00-1_amd64.deb
 # The asset-archive and recorded-run fuzzers for about a minute each, side by side: clang's
@@ -29,3 +30,8 @@ mkdir -p build/web-test
 cp tests/web/package.json tests/web/package-lock.json build/web-test/
 (cd build/web-test && npm ci --no-audit --no-fund --loglevel=error)
 xvfb-run -a -s "-screen 0 1280x1024x24 -noreset" ctest --test-dir build/release --output-on-failure -L web
+# The Windows build (its libraries too are built from Debian's sources the first time, and
+# kept), then what its zip holds, under Wine in a fresh prefix.
+tools/windows.sh
+cmake -S . -B build/release -DKELVARO_WINDOWS_TESTS=ON
+xvfb-run -a -s "-screen 0 1280x1024x24 -noreset" ctest --test-dir build/release --output-on-failure -L windows

@@ -7,7 +7,7 @@
 #   tools/web.sh --build-only    build only (the tests serve the page themselves)
 #
 # The first build also builds SDL2 and its companions for WebAssembly from Debian's sources
-# (about ten minutes of CPU time); they are kept in build/web-deps/ for the next one.
+# (about ten minutes of CPU time); they are kept in ~/.cache/kelvaro-deps/web/ for the next one.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 port=8080
@@ -31,8 +31,8 @@ cmake --build build/release -j"$jobs" --target kelvaro_assets
 run=build/release/run
 key=$(sed -n 's/^KELVARO_ARCHIVE_KEY:STRING=//p' build/release/CMakeCache.txt)
 
-platform/web/kit/build_deps.sh build/web-deps
-prefix="$PWD/build/web-deps/prefix"
+tools/build_deps.sh web
+prefix="${KELVARO_DEPS_CACHE:-${XDG_CACHE_HOME:-$HOME/.cache}/kelvaro-deps}/web/prefix"
 emcmake cmake -S . -B build/web -DCMAKE_BUILD_TYPE=Release -DKELVARO_ARCHIVE_KEY="$key" \
   -DCMAKE_PREFIX_PATH="$prefix" -DCMAKE_FIND_ROOT_PATH="$prefix" >/dev/null
 cmake --build build/web -j"$jobs"
@@ -40,22 +40,39 @@ cmake --build build/web -j"$jobs"
 site=build/web/site
 mkdir -p "$site"
 cp platform/web/page/index.html platform/web/page/page.js platform/web/page/page.css "$site/"
-cp "$run/zelvor.dat" "$site/"
-# The music as Ogg Vorbis: a tenth of the size of the WAV files over the network.
+# The page's own archive: the desktop's pictures, and its effects as Ogg Vorbis under their
+# own names (the mixer knows a file by its content), a fifth of their size. The archive is
+# fetched before the game starts.
+pack=build/web/archive
+rm -rf "$pack"
+mkdir -p "$pack/zelvor"
+cp build/release/assets/zelvor/*.tga "$pack/zelvor/"
+for effect in build/release/assets/zelvor/*.wav; do
+  oggenc --quiet -q 4 -o "$pack/zelvor/$(basename "$effect")" "$effect"
+done
+"$run/kelvaro_archive" pack "$pack/zelvor" "$site/zelvor.dat" --key "$key"
+# The music as Ogg Vorbis at about 96 kbit/s: a fifteenth of the size of the WAV files over
+# the network, which keeps the whole page under 4 MB. A change of quality encodes anew.
+music_quality=2
+if [ "$(cat build/web/music-quality 2>/dev/null)" != "$music_quality" ]; then
+  rm -f "$site/bgm.ogg" "$site/title.ogg"
+fi
 for track in bgm title; do
   if [ ! -f "$site/$track.ogg" ] || [ "$run/$track.wav" -nt "$site/$track.ogg" ]; then
-    oggenc --quiet -q 4 -o "$site/$track.ogg.part" "$run/$track.wav"
+    oggenc --quiet -q "$music_quality" -o "$site/$track.ogg.part" "$run/$track.wav"
     mv "$site/$track.ogg.part" "$site/$track.ogg"
   fi
 done
+echo "$music_quality" >build/web/music-quality
 rm -rf "$site/fonts"
 mkdir -p "$site/fonts"
-/usr/bin/python3 platform/web/kit/pack_fonts.py Georgia "$site/fonts" \
+/usr/bin/python3 tools/pack_fonts.py Georgia "$site/fonts" \
   $(git ls-files 'app/*.cpp' 'core/*.cpp' 'profile/*.cpp' 'menus/*.cpp' 'stage/*.cpp' \
     'practice/*.cpp' 'boss/*.cpp' 'player/*.cpp' 'items/*.cpp')
-# The files the page puts into the program's folder before starting it.
-(cd "$site" && { echo zelvor.dat; echo bgm.ogg; echo title.ogg; echo fonts/match.txt;
-  ls fonts/*.ttf; } >files.txt)
+# The files the page puts into the program's folder before starting it, and the music it
+# fetches while the game runs, the title's first.
+(cd "$site" && { echo zelvor.dat; echo fonts/match.txt; ls fonts/*.ttf; } >files.txt &&
+  { echo title.ogg; echo bgm.ogg; } >music.txt)
 echo "the web version is in $site"
 
 if [ "$serve" -eq 1 ]; then

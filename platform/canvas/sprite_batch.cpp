@@ -18,9 +18,12 @@ SpriteBatch::SpriteBatch(int helpers) : queue_(kCapacity) {
 }
 
 SpriteBatch::~SpriteBatch() {
-  stopping_.store(true);
-  generation_.fetch_add(1, std::memory_order_release);
-  generation_.notify_all();
+  {
+    std::lock_guard<std::mutex> lock(waitMutex_);
+    stopping_.store(true);
+    generation_.fetch_add(1, std::memory_order_release);
+  }
+  newGeneration_.notify_all();
   for (std::thread& helper : helpers_) helper.join();
 }
 
@@ -78,14 +81,16 @@ void SpriteBatch::Flush() {
     // last flush as well as to those the new generation wakes.
     bandsDone_.store(0, std::memory_order_relaxed);
     nextBand_.store(0, std::memory_order_release);
-    generation_.fetch_add(1, std::memory_order_release);
-    generation_.notify_all();
+    {
+      std::lock_guard<std::mutex> lock(waitMutex_);
+      generation_.fetch_add(1, std::memory_order_release);
+    }
+    newGeneration_.notify_all();
     DrawBands();
     // The helpers finish the bands they took.
-    for (int done = bandsDone_.load(std::memory_order_acquire); done < kBands;
-         done = bandsDone_.load(std::memory_order_acquire)) {
-      bandsDone_.wait(done, std::memory_order_acquire);
-    }
+    std::unique_lock<std::mutex> lock(waitMutex_);
+    allBandsDone_.wait(lock,
+                       [this] { return bandsDone_.load(std::memory_order_acquire) == kBands; });
   }
   count_ = 0;
   queuedArea_ = 0;
@@ -95,7 +100,12 @@ void SpriteBatch::DrawBands() {
   for (int band = nextBand_.fetch_add(1, std::memory_order_acq_rel); band < kBands;
        band = nextBand_.fetch_add(1, std::memory_order_acq_rel)) {
     DrawBand(band);
-    if (bandsDone_.fetch_add(1, std::memory_order_acq_rel) + 1 == kBands) bandsDone_.notify_all();
+    if (bandsDone_.fetch_add(1, std::memory_order_acq_rel) + 1 == kBands) {
+      // Taking the lock first: the caller is then either before its check, which sees the
+      // count, or waiting, which the notice wakes.
+      { std::lock_guard<std::mutex> lock(waitMutex_); }
+      allBandsDone_.notify_all();
+    }
   }
 }
 
@@ -126,8 +136,12 @@ void SpriteBatch::DrawBand(int band) {
 
 void SpriteBatch::HelperLoop(uint64_t seen) {
   for (;;) {
-    generation_.wait(seen, std::memory_order_acquire);
-    seen = generation_.load(std::memory_order_acquire);
+    {
+      std::unique_lock<std::mutex> lock(waitMutex_);
+      newGeneration_.wait(lock,
+                          [&] { return generation_.load(std::memory_order_acquire) != seen; });
+      seen = generation_.load(std::memory_order_acquire);
+    }
     if (stopping_.load()) return;
     DrawBands();
   }

@@ -6,7 +6,9 @@
 
 #include <array>
 #include <atomic>
+#include <condition_variable>
 #include <cstdint>
+#include <mutex>
 #include <thread>
 #include <vector>
 
@@ -57,9 +59,14 @@ class SpriteBatch {
   int bandRows_ = 0;
 
   std::vector<std::thread> helpers_;
-  // A new generation wakes the helpers; they take bands until none is left.
+  // A new generation wakes the helpers; they take bands until none is left. The bands are
+  // handed out without a lock; the waits go through a mutex and condition variables, which
+  // every system's C++ library does right (atomic waits lose wake-ups in MinGW's).
   std::atomic<uint64_t> generation_{0};
   std::atomic<int> nextBand_{kBands};
   std::atomic<int> bandsDone_{0};
   std::atomic<bool> stopping_{false};
+  std::mutex waitMutex_;
+  std::condition_variable newGeneration_;
+  std::condition_variable allBandsDone_;
 };

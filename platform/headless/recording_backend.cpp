@@ -262,10 +262,13 @@ int RecordingBackend::SaveScreenBitmap(int, int, int, int, const char* hostPath)
   return WriteNewFile(hostPath, "BM", 2);
 }
 
-FontHandle RecordingBackend::CreateFont(const char*, int, int, int) { return fonts_++; }
+FontHandle RecordingBackend::CreateFont(const char* face, int size, int, int) {
+  fonts.push_back({face != nullptr ? face : "", size});
+  return static_cast<FontHandle>(fonts.size()) - 1;
+}
 void RecordingBackend::DrawText(int x, int y, const char* text, uint32_t colour, FontHandle font,
                                 uint32_t edgeColour) {
-  if (!recording || font < 0 || font >= fonts_) return;
+  if (!recording || font < 0 || font >= static_cast<int>(fonts.size())) return;
   DrawCall& call = Record(DrawOp::Text);
   call.x = x;
   call.y = y;
@@ -275,7 +278,10 @@ void RecordingBackend::DrawText(int x, int y, const char* text, uint32_t colour,
   call.x2 = static_cast<int>(edgeColour);
 }
 int RecordingBackend::MeasureText(const char*, int byteLength, FontHandle font) {
-  if (font < 0 || font >= fonts_) return 0;
+  if (font < 0 || font >= static_cast<int>(fonts.size())) return 0;
+  if (textWidthPercentOfSize > 0) {
+    return byteLength * fonts[static_cast<size_t>(font)].size * textWidthPercentOfSize / 100;
+  }
   return byteLength * textWidthPerByte;
 }
 

@@ -59,6 +59,13 @@ class RecordingBackend : public PlatformBackend {
   // draw tests do not depend on the generated art.
   int missingImageWidth = 0, missingImageHeight = 0;
   int textWidthPerByte = 12;  // MeasureText: byte length times this
+  // Above 0, MeasureText gives each byte this percentage of its font's size instead: a width
+  // that follows the font, for layout tests.
+  int textWidthPercentOfSize = 0;
+  // What LargestWindowScaleOnScreen answers, and whether the window's choices are offered
+  // (false: as in the page, which has no window of its own).
+  int largestWindowScale = kMaxWindowScale;
+  bool offersWindowChoices = true;
 
   void PressKey(int scanCode, bool down) { keys[scanCode & 255] = down; }
   void ClearLog();
@@ -75,6 +82,13 @@ class RecordingBackend : public PlatformBackend {
   std::string windowIcon;    // the icon's file; empty for none
   int windowed = 1;
   DisplayPreferences displayPreferences;
+  bool everyKeyToGame = false;  // as the game last set it with GiveEveryKeyToGame
+  // Every font made, by handle: the face asked for and its size.
+  struct FontInfo {
+    std::string face;
+    int size = 0;
+  };
+  std::vector<FontInfo> fonts;
   int displayPreferenceChanges = 0;
   int masterMusic = 100, masterEffects = 100;
   // A sound's volume as heard: its own, scaled by the master volume of its kind.
@@ -110,11 +124,14 @@ class RecordingBackend : public PlatformBackend {
   void ChangeWindowMode(int windowed) override;
   void SetScreenMode(int width, int height, int colourBits, int refreshRate) override;
   void SetDisplayPreferences(const DisplayPreferences& preferences) override;
+  int LargestWindowScaleOnScreen() override { return largestWindowScale; }
+  bool Offers(WindowChoice) override { return offersWindowChoices; }
   void PresentFrame() override;
   void SetDrawTarget(int target) override;
   int GetTickMs() override { return tickMs; }
   int IsKeyDown(int scanCode) override;
   int ReadPadState(int pad) override;
+  void GiveEveryKeyToGame(bool on) override { everyKeyToGame = on; }
   ImageHandle LoadImageFile(const char* path) override;
   ImageHandle CutSubImage(int x, int y, int width, int height, ImageHandle source) override;
   void ReleaseImage(ImageHandle image) override;
@@ -163,7 +180,6 @@ class RecordingBackend : public PlatformBackend {
   };
   std::vector<KnownFile> knownFiles_;
   const KnownFile* Learn(const char* path, bool image);
-  int fonts_ = 0;
   DrawCall& Record(DrawOp op);
   bool ValidImage(ImageHandle image) const;
   bool ValidSound(SoundHandle sound) const;

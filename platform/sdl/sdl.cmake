@@ -10,6 +10,7 @@ find_package(Iconv REQUIRED)
 find_package(X11 REQUIRED)
 add_library(kelvaro_platform_sdl STATIC
   platform/sdl/sdl_startup.cpp
+  platform/sdl/posix/box_guard.cpp
   platform/sdl/sdl_window.cpp
   platform/sdl/sdl_images.cpp
   platform/sdl/sdl_text.cpp

@@ -46,7 +46,7 @@ class ShiftJisConverter {
 };
 
 // The font file that draws a face name such as "Georgia", or a pattern such as
-// "Georgia:lang=ja" (a face of that family with the Japanese glyphs); false if none. The
+// "IPAexGothic:lang=ja" (a face of that family with the Japanese glyphs); false if none. The
 // desktop asks fontconfig (sdl_fonts.cpp), the browser looks among the fonts packed with its
 // page.
 bool MatchFontFile(const std::string& pattern, std::string& file, int& index);
@@ -75,10 +75,12 @@ class SdlBackend : public PlatformBackend {
   void ChangeWindowMode(int windowed) override;
   void SetScreenMode(int width, int height, int colourBits, int refreshRate) override;
   void SetDisplayPreferences(const DisplayPreferences& preferences) override;
+  int LargestWindowScaleOnScreen() override;
   void PresentFrame() override;
   void SetDrawTarget(int target) override;
   int GetTickMs() override;
   int IsKeyDown(int scanCode) override;
+  void GiveEveryKeyToGame(bool on) override { everyKeyToGame_ = on; }
   int ReadPadState(int pad) override;
   ImageHandle LoadImageFile(const char* path) override;
   ImageHandle CutSubImage(int x, int y, int width, int height, ImageHandle source) override;
@@ -285,6 +287,8 @@ class SdlBackend : public PlatformBackend {
   // Keys that went down since the messages were last pumped: a tap shorter than a frame is
   // pressed and released before the game looks, and still counts as held for one pass.
   std::array<bool, SDL_NUM_SCANCODES> keysTapped_{};
+  // A rebinding is under way: F11 and Alt+Enter are keys like any other, switching nothing.
+  bool everyKeyToGame_ = false;
 
   // A whole screen as a 24-bit BMP: rows of 640 x 3 bytes, and room for the largest header.
   static constexpr size_t kMaxBitmapBytes = 640 * 480 * 3 + 1024;

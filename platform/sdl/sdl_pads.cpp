@@ -12,6 +12,10 @@
 
 #include "platform/quote_for_report.h"
 #include "platform/system/bounded_file.h"
+#include "platform/system/environment.h"
+#ifdef _WIN32
+#include "platform/system/windows/wide.h"
+#endif
 
 namespace {
 constexpr Sint16 kStickThreshold = 16384;  // half way: a resting stick never counts
@@ -52,6 +56,12 @@ int StickBits(Sint16 x, Sint16 y) {
 }  // namespace
 
 std::string SdlPads::UserMappingPath() {
+#ifdef _WIN32
+  // Beside the settings, in %APPDATA%\kelvaro, where Windows programs keep their players' files.
+  std::string appData = EnvironmentUtf8(L"APPDATA");
+  if (appData.size() <= 2 || appData[1] != ':') return {};
+  return appData + "\\kelvaro\\gamecontrollerdb.txt";
+#else
   // Only absolute folders count, as the XDG rules say.
   const char* config = std::getenv("XDG_CONFIG_HOME");
   std::filesystem::path folder;
@@ -63,6 +73,7 @@ std::string SdlPads::UserMappingPath() {
     return {};
   }
   return (folder / "kelvaro" / "gamecontrollerdb.txt").string();
+#endif
 }
 
 void SdlPads::DropOverlongMappingVariable() {
@@ -73,7 +84,7 @@ void SdlPads::DropOverlongMappingVariable() {
                    "kelvaro: SDL_GAMECONTROLLERCONFIG is %zu bytes long, too long to hold pad "
                    "mappings (%zu MB at most): it is ignored\n",
                    length, kMaxMappingBytes >> 20);
-      unsetenv("SDL_GAMECONTROLLERCONFIG");
+      UnsetEnvironment("SDL_GAMECONTROLLERCONFIG");
     }
   }
   // SDL would read the file this one names whole, and wait on a FIFO: only a regular file up
@@ -93,7 +104,7 @@ void SdlPads::DropOverlongMappingVariable() {
       QuoteForReport(path, quoted, sizeof quoted);
       std::fprintf(stderr, "kelvaro: SDL_GAMECONTROLLERCONFIG_FILE \"%s\": %s: it is ignored\n",
                    quoted, why);
-      unsetenv("SDL_GAMECONTROLLERCONFIG_FILE");
+      UnsetEnvironment("SDL_GAMECONTROLLERCONFIG_FILE");
     }
   }
 }
@@ -112,7 +123,8 @@ void SdlPads::ReadMappingFile() {
   const char* path = mappingPath_.c_str();
   auto unreadable = [&](const char* why) {
     mappingFile_ = MappingFile::Unreadable;
-    std::fprintf(stderr, "kelvaro: the pad mappings in %s could not be read: %s\n", path, why);
+    std::fprintf(stderr, "kelvaro: the pad mappings in %s could not be read: %s\n",
+                 PrintablePath(path).text, why);
   };
   BoundedFile file(path, kMaxMappingBytes);
   if (file.status == BoundedFile::Status::CannotOpen) {
@@ -128,7 +140,7 @@ void SdlPads::ReadMappingFile() {
     std::fprintf(stderr,
                  "kelvaro: %s is too large to be a pad mapping file (%zu bytes; %zu MB at "
                  "most): it is ignored\n",
-                 path, file.size, kMaxMappingBytes >> 20);
+                 PrintablePath(path).text, file.size, kMaxMappingBytes >> 20);
     return;
   }
   // A file that grows or shrinks meanwhile is read as far as it went when it was looked at.
@@ -247,17 +259,21 @@ int SdlPads::ReadRaw(SDL_Joystick* joystick) {
 }
 
 void SdlPads::Describe(std::FILE* out) const {
+  const PrintablePath shown(mappingPath_.c_str());
   if (mappingPath_.empty()) {
+#ifdef _WIN32
+    std::fprintf(out, "pad mapping file: none (APPDATA names no folder)\n");
+#else
     std::fprintf(out, "pad mapping file: none (neither XDG_CONFIG_HOME nor HOME is set)\n");
+#endif
   } else if (mappingFile_ == MappingFile::Absent) {
-    std::fprintf(out, "pad mapping file: %s (there is none)\n", mappingPath_.c_str());
+    std::fprintf(out, "pad mapping file: %s (there is none)\n", shown.text);
   } else if (mappingFile_ == MappingFile::Unreadable) {
-    std::fprintf(out, "pad mapping file: %s (could not be read)\n", mappingPath_.c_str());
+    std::fprintf(out, "pad mapping file: %s (could not be read)\n", shown.text);
   } else if (mappingFile_ == MappingFile::TooLarge) {
-    std::fprintf(out, "pad mapping file: %s (too large: ignored)\n", mappingPath_.c_str());
+    std::fprintf(out, "pad mapping file: %s (too large: ignored)\n", shown.text);
   } else {
-    std::fprintf(out, "pad mapping file: %s (%d new mappings)\n", mappingPath_.c_str(),
-                 mappingsAdded_);
+    std::fprintf(out, "pad mapping file: %s (%d new mappings)\n", shown.text, mappingsAdded_);
   }
   int count = 0;
   for (size_t i = 0; i < pads_.size(); ++i) {

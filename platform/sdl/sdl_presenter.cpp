@@ -369,15 +369,20 @@ void SdlPresenter::Apply(const DisplayPreferences& preferences) {
   textureScaleMode_ = -1;
   automaticScale_ = preferences.windowScale == 0;
   if (window_ == nullptr || fullScreen_) return;
-  int top = 0, left = 0, bottom = 0, right = 0;
-  if (SDL_GetWindowBordersSize(window_, &top, &left, &bottom, &right) != 0) {
-    top = left = bottom = right = 0;
-  }
-  int largest = LargestWindowScale(usable_.w, usable_.h, left + right, top + bottom);
+  int largest = LargestScale();
   int scale = automaticScale_ ? largest : std::min(preferences.windowScale, largest);
   SDL_SetWindowSize(window_, kPictureWidth * scale, kPictureHeight * scale);
   SDL_SetWindowPosition(window_, SDL_WINDOWPOS_CENTERED_DISPLAY(display_),
                         SDL_WINDOWPOS_CENTERED_DISPLAY(display_));
+}
+
+int SdlPresenter::LargestScale() const {
+  if (window_ == nullptr) return 0;
+  int top = 0, left = 0, bottom = 0, right = 0;
+  if (SDL_GetWindowBordersSize(window_, &top, &left, &bottom, &right) != 0) {
+    top = left = bottom = right = 0;
+  }
+  return LargestWindowScale(usable_.w, usable_.h, left + right, top + bottom);
 }
 
 void SdlPresenter::SetVsync(bool on) {

@@ -45,6 +45,9 @@ class SdlPresenter {
   // counts from the next frame, and a window (not full screen) takes the new size at once,
   // the largest that fits for 0. Vsync and the present path are left as they are.
   void Apply(const DisplayPreferences& preferences);
+  // The largest whole multiple of 640 x 480 whose window, with its frame as far as it is known,
+  // fits the usable area of the window's display; 0 with no window.
+  int LargestScale() const;
   bool VsyncOn() const { return vsyncOn_; }
 
   Path path() const { return path_; }

@@ -1,15 +1,9 @@
 // What comes before the window: the video driver, chosen so that the game never runs where
 // nobody sees it, and the question asked in a box before the window opens.
-#include <pthread.h>
-#ifdef __linux__
-#include <sys/prctl.h>
-#endif
-#include <unistd.h>
-
-#include <csignal>
 #include <cstdio>
 
 #include "platform/platform_error.h"
+#include "platform/sdl/box_guard.h"
 #include "platform/sdl/sdl_backend_internal.h"
 #include "platform/sdl/sdl_x11.h"
 
@@ -27,50 +21,6 @@ std::string Variable(const char* name) {
   return value == nullptr ? std::string(name) + " unset" : std::string(name) + "=\"" + value + "\"";
 }
 
-// SDL shows the message box from a child process with a display connection of its own. While
-// the box is up, that child dies with the program, whatever ends it; and the signals that stop
-// a program end it at once (SDL's own handler would only queue a quit for a window that is not
-// there yet, and the box would stay until answered).
-pid_t gBoxParent = 0;
-volatile sig_atomic_t gBoxShowing = 0;
-
-void TieBoxToParent() {
-  if (gBoxShowing == 0) return;
-#ifdef __linux__
-  prctl(PR_SET_PDEATHSIG, SIGKILL);
-#endif
-  // The program may have ended between the fork and the line above.
-  if (getppid() != gBoxParent) _exit(1);
-}
-
-class BoxGuard {
- public:
-  BoxGuard() {
-    static const bool registered = pthread_atfork(nullptr, nullptr, TieBoxToParent) == 0;
-    static_cast<void>(registered);
-    gBoxParent = getpid();
-    gBoxShowing = 1;
-    struct sigaction stop {};
-    stop.sa_handler = SIG_DFL;
-    sigemptyset(&stop.sa_mask);
-    for (size_t i = 0; i < kStopSignals.size(); ++i) {
-      sigaction(kStopSignals[i], nullptr, &saved_[i]);
-      // A signal the program was told to ignore (nohup) stays ignored.
-      if (saved_[i].sa_handler != SIG_IGN) sigaction(kStopSignals[i], &stop, nullptr);
-    }
-  }
-  ~BoxGuard() {
-    gBoxShowing = 0;
-    for (size_t i = 0; i < kStopSignals.size(); ++i)
-      sigaction(kStopSignals[i], &saved_[i], nullptr);
-  }
-  BoxGuard(const BoxGuard&) = delete;
-  BoxGuard& operator=(const BoxGuard&) = delete;
-
- private:
-  static constexpr std::array<int, 3> kStopSignals = {SIGTERM, SIGINT, SIGHUP};
-  std::array<struct sigaction, 3> saved_{};
-};
 }  // namespace
 
 bool SdlBackend::OpenVideo() {

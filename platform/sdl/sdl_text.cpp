@@ -1,5 +1,6 @@
 // Text: Shift-JIS strings drawn with fonts found by MatchFontFile. A face that lacks the
-// Japanese glyphs of the menus gets a Japanese face of the same family for those characters.
+// Japanese glyphs of the menus gets a Japanese face for those characters: the one named after
+// a slash ("Georgia/IPAexGothic"), else one that fontconfig finds for the face's own name.
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
@@ -176,6 +177,11 @@ FontHandle SdlBackend::CreateFont(const char* face, int size, int, int fontType)
   auto slot = std::find_if(fonts_.begin(), fonts_.end(), [](const Font& f) { return !f.live; });
   if (slot == fonts_.end()) return -1;
   std::string name = shiftJis_.ToUtf8(face);
+  std::string japanese = name;
+  if (size_t slash = name.find('/'); slash != std::string::npos) {
+    japanese = name.substr(slash + 1);
+    name.resize(slash);
+  }
   std::string mainFile, japaneseFile;
   int mainIndex = 0, japaneseIndex = 0;
   if (!MatchFontFile(name, mainFile, mainIndex)) return -1;
@@ -191,7 +197,7 @@ FontHandle SdlBackend::CreateFont(const char* face, int size, int, int fontType)
   font.main = open(mainFile, mainIndex, 0);
   if (font.main == nullptr) return -1;
   if (font.edge > 0) font.mainOutline = open(mainFile, mainIndex, font.edge);
-  if (MatchFontFile(name + ":lang=ja", japaneseFile, japaneseIndex) &&
+  if (MatchFontFile(japanese + ":lang=ja", japaneseFile, japaneseIndex) &&
       (japaneseFile != mainFile || japaneseIndex != mainIndex)) {
     font.fallback = open(japaneseFile, japaneseIndex, 0);
     if (font.fallback != nullptr && font.edge > 0) {

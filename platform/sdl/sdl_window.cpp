@@ -137,7 +137,7 @@ int SdlBackend::ProcessMessage() {
           keysTapped_[event.key.keysym.scancode] = true;
         }
         // Between two game frames: the game loses no update and notices nothing.
-        if (IsFullScreenKey(event.key)) ChangeWindowMode(windowed_ ? 0 : 1);
+        if (!everyKeyToGame_ && IsFullScreenKey(event.key)) ChangeWindowMode(windowed_ ? 0 : 1);
         break;
       case SDL_JOYDEVICEADDED:
       case SDL_JOYDEVICEREMOVED:
@@ -208,6 +208,8 @@ void SdlBackend::SetDisplayPreferences(const DisplayPreferences& chosen) {
   presenter_.SetVsync(preferences_.vsync);
   CalibratePacer();
 }
+
+int SdlBackend::LargestWindowScaleOnScreen() { return started_ ? presenter_.LargestScale() : 0; }
 
 void SdlBackend::FinishCanvas() {
   sprites_->Flush();

@@ -3,8 +3,6 @@
 #include "platform/system/files.h"
 
 #include <strings.h>
-#include <sys/stat.h>
-#include <unistd.h>
 
 #include <algorithm>
 #include <cerrno>
@@ -16,6 +14,8 @@
 #include "archive/archive_reader.h"
 #include "platform/platform.h"
 #include "platform/platform_error.h"
+#include "platform/system/file_stream.h"
+#include "platform/system/host_folders.h"
 #include "platform/system/host_path.h"
 #include "platform/system/picture_memory.h"
 #include "platform/system/tga_header.h"
@@ -110,22 +110,23 @@ void SplitPath(const char* path, bool shiftJis, std::vector<std::string>& names)
 // The absolute path's names: the working folder's, then the path's own, as spelled.
 std::vector<std::string> AbsoluteNames(const char* path) {
   std::vector<std::string> names;
-  if (path[0] != '/' && path[0] != '\\') {
-    char cwd[4096];
-    if (getcwd(cwd, sizeof cwd) != nullptr) SplitPath(cwd, false, names);
-  }
+  SplitPath(PathBase(path).c_str(), false, names);
   SplitPath(path, true, names);
   return names;
 }
 
-std::string Join(const std::vector<std::string>& names, size_t first, size_t last, char separator,
-                 bool leading) {
+std::string Join(const std::vector<std::string>& names, size_t first, size_t last, char separator) {
   std::string joined;
   for (size_t i = first; i < last; ++i) {
-    if (leading || i > first) joined.push_back(separator);
+    if (i > first) joined.push_back(separator);
     joined += names[i];
   }
   return joined;
+}
+
+// The system's path of the first `count` absolute names.
+std::string Rooted(const std::vector<std::string>& names, size_t count) {
+  return count == 0 ? std::string() : kPathRoot + Join(names, 0, count, '/');
 }
 
 archive::WorkingKey CurrentKey() {
@@ -150,17 +151,11 @@ int AcquireArchive(const std::string& fullName, bool& rejected) {
       free = i;
     }
   }
-  struct stat info {};
-  if (stat(fullName.c_str(), &info) != 0) {
+  if (int refused = CheckPlainFile(fullName.c_str())) {
     // No file of that name: this folder is simply not an archive.
-    if (errno == ENOENT || errno == ENOTDIR) return -1;
+    if (refused == ENOENT || refused == ENOTDIR) return -1;
     rejected = true;
-    SetPlatformError("%s: %s", fullName.c_str(), Reason(errno));
-    return -1;
-  }
-  if (!S_ISREG(info.st_mode)) {
-    rejected = true;
-    SetPlatformError("%s: %s", fullName.c_str(), Reason(S_ISDIR(info.st_mode) ? EISDIR : EINVAL));
+    SetPlatformError("%s: %s", fullName.c_str(), Reason(refused));
     return -1;
   }
   if (free == -1) {
@@ -174,7 +169,7 @@ int AcquireArchive(const std::string& fullName, bool& rejected) {
     }
     gArchives[free].reader.Close();
   }
-  std::FILE* stream = std::fopen(fullName.c_str(), "rb");
+  std::FILE* stream = OpenFileStream(fullName.c_str(), "rb");
   if (stream == nullptr) {
     rejected = true;
     SetPlatformError("%s: %s", fullName.c_str(), Reason(errno));
@@ -194,10 +189,8 @@ int AcquireArchive(const std::string& fullName, bool& rejected) {
 // 0, or the error number of why the file cannot be opened.
 int OpenPlain(const std::string& hostPath, OpenFile& file) {
   // A folder opens like a file here, but it is no asset.
-  struct stat info {};
-  if (stat(hostPath.c_str(), &info) != 0) return errno;
-  if (!S_ISREG(info.st_mode)) return S_ISDIR(info.st_mode) ? EISDIR : EINVAL;
-  std::FILE* stream = std::fopen(hostPath.c_str(), "rb");
+  if (int refused = CheckPlainFile(hostPath.c_str())) return refused;
+  std::FILE* stream = OpenFileStream(hostPath.c_str(), "rb");
   if (stream == nullptr) return errno;
   std::fseek(stream, 0, SEEK_END);
   long size = std::ftell(stream);
@@ -265,7 +258,7 @@ bool OpenPlainOrSay(const std::string& hostPath, OpenFile& file, bool rejected,
 
 bool OpenWithLookup(const char* path, OpenFile& file, bool intoPictureMemory) {
   std::vector<std::string> names = AbsoluteNames(path);
-  std::string absolute = Join(names, 0, names.size(), '/', true);
+  std::string absolute = Rooted(names, names.size());
   if (names.empty()) return OpenPlainOrSay(absolute, file, false, "");
   bool rejected = false;
 
@@ -274,17 +267,18 @@ bool OpenWithLookup(const char* path, OpenFile& file, bool intoPictureMemory) {
       absolute[gRememberedPrefix.size()] == '/') {
     int index = AcquireArchive(gRememberedArchive, rejected);
     if (index == -1) return OpenPlainOrSay(absolute, file, rejected, gRememberedArchive);
-    size_t prefixNames = 0;
+    // One name more than the separators between them, the root's own aside.
+    size_t prefixNames = 1;
     for (char c : gRememberedPrefix) prefixNames += c == '/' ? 1 : 0;
-    return OpenEntry(index, Join(names, prefixNames, names.size(), '\\', false), file,
-                     intoPictureMemory);
+    for (const char* c = kPathRoot; *c != '\0'; ++c) prefixNames -= *c == '/' ? 1 : 0;
+    return OpenEntry(index, Join(names, prefixNames, names.size(), '\\'), file, intoPictureMemory);
   }
 
   // Shortest prefix first; the file's own name is never taken for an archive. Should none
   // open, the one named by the file's own folder is the one a message names.
   std::string nearestArchive;
   for (size_t count = 1; count < names.size(); ++count) {
-    std::string prefix = Join(names, 0, count, '/', true);
+    std::string prefix = Rooted(names, count);
     std::string archiveName = prefix + "." + gSettings.extension;
     bool turnedDown = false;
     int index = AcquireArchive(archiveName, turnedDown);
@@ -294,7 +288,7 @@ bool OpenWithLookup(const char* path, OpenFile& file, bool intoPictureMemory) {
     gRememberedArchive = archiveName;
     gRememberedPrefix = prefix;
     // Found the archive: a missing entry fails the open, with no plain file in its place.
-    return OpenEntry(index, Join(names, count, names.size(), '\\', false), file, intoPictureMemory);
+    return OpenEntry(index, Join(names, count, names.size(), '\\'), file, intoPictureMemory);
   }
   return OpenPlainOrSay(absolute, file, rejected, nearestArchive);
 }

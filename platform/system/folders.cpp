@@ -7,6 +7,7 @@
 #include "platform/system/files.h"
 #include "platform/system/host_path.h"
 #include "platform/system/new_file.h"
+#include "platform/system/path_text.h"
 
 namespace {
 bool MatchesWildcard(const char* pattern, const char* name) {
@@ -26,9 +27,9 @@ bool MatchesWildcard(const char* pattern, const char* name) {
 void FindFilesInHostFolder(const char* hostFolder, const char* pattern,
                            void (*visit)(const char* name, void* user), void* user) {
   std::error_code error;
-  std::filesystem::directory_iterator it(hostFolder[0] ? hostFolder : ".", error);
+  std::filesystem::directory_iterator it(PathFromText(hostFolder[0] ? hostFolder : "."), error);
   for (; !error && it != std::filesystem::directory_iterator(); it.increment(error)) {
-    std::string name = it->path().filename().string();
+    std::string name = PathText(it->path().filename());
     if (MatchesWildcard(pattern, name.c_str())) visit(name.c_str(), user);
   }
 }

@@ -3,7 +3,7 @@
 #include <mutex>
 #include <utility>
 
-#if !defined(__EMSCRIPTEN__)
+#if !defined(__EMSCRIPTEN__) && !defined(_WIN32)
 #include <sys/mman.h>
 #endif
 
@@ -29,8 +29,9 @@ struct Block {
 };
 Block gBlock;
 
-#if defined(__EMSCRIPTEN__)
-// The browser's memory is one array with no pages to ask for.
+#if defined(__EMSCRIPTEN__) || defined(_WIN32)
+// The browser's memory is one array with no pages to ask for; Windows gives large pages only
+// to accounts granted the right to lock memory, which players' accounts are not.
 bool Reserve(Block&) { return false; }
 void GiveBackPages(uint8_t*, size_t) {}
 #else

@@ -1,5 +1,5 @@
 # The browser build: the game and the SDL backend compiled for WebAssembly with Emscripten,
-# against the libraries platform/web/kit/build_deps.sh builds from Debian's sources (pass their
+# against the libraries tools/build_deps.sh web builds from Debian's sources (pass their
 # prefix as CMAKE_PREFIX_PATH and CMAKE_FIND_ROOT_PATH). tools/web.sh does all of it.
 find_package(SDL2 REQUIRED CONFIG)
 find_package(SDL2_image REQUIRED CONFIG)
@@ -8,10 +8,11 @@ find_package(SDL2_mixer REQUIRED CONFIG)
 find_package(Threads REQUIRED)
 find_package(SDL2_ttf REQUIRED CONFIG)
 
-# The desktop backend's files, less its fontconfig lookup and its report, and the page's own
-# pieces. The presenter and the pads come along unused: the web backend replaces them.
+# The desktop backend's files, less its fontconfig lookup (the page's fonts are in its folder)
+# and its report, and the page's own pieces. The presenter and the pads come along unused: the web backend replaces them.
 add_library(kelvaro_platform_web STATIC
   platform/sdl/sdl_startup.cpp
+  platform/sdl/posix/box_guard.cpp
   platform/sdl/sdl_window.cpp
   platform/sdl/sdl_presenter.cpp
   platform/sdl/sdl_images.cpp
@@ -20,7 +21,7 @@ add_library(kelvaro_platform_web STATIC
   platform/sdl/sdl_input.cpp
   platform/sdl/sdl_pads.cpp
   platform/web/web_backend.cpp
-  platform/web/web_fonts.cpp
+  platform/sdl/sdl_fonts_folder.cpp
 )
 target_link_libraries(kelvaro_platform_web
   PUBLIC kelvaro_platform SDL2::SDL2-static SDL2_mixer::SDL2_mixer-static
@@ -35,7 +36,7 @@ target_link_options(kelvaro_web PRIVATE
   -sENVIRONMENT=web -sINVOKE_RUN=0 -sFORCE_FILESYSTEM=1 -sALLOW_MEMORY_GROWTH=1
   -sINITIAL_MEMORY=67108864
   "-sEXPORTED_RUNTIME_METHODS=['FS','callMain','UTF8ToString']"
-  "-sEXPORTED_FUNCTIONS=['_main','_KelvaroPageLostFocus','_KelvaroPageState']"
+  "-sEXPORTED_FUNCTIONS=['_main','_KelvaroPageLostFocus','_KelvaroPageState','_KelvaroPageMusicArrived','_KelvaroPageMusic']"
   # Library functions that SDL's own script snippets call (from a file: the build tools would
   # mangle their "$" on the command line).
   -sDEFAULT_LIBRARY_FUNCS_TO_INCLUDE=@${CMAKE_CURRENT_LIST_DIR}/sdl_library_functions.json)

@@ -4,9 +4,13 @@
 #include <emscripten/html5.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <array>
+#include <cmath>
+#include <cstdio>
 #include <cstring>
 #include <string>
+#include <vector>
 
 #include "platform/platform_error.h"
 #include "platform/system/files.h"
@@ -19,6 +23,8 @@ EM_JS(void, PageSetTitle, (const char* utf8), { Module.kelvaroPage.setTitle(UTF8
 EM_JS(void, PageSetControls, (const char* utf8),
       { Module.kelvaroPage.setControls(UTF8ToString(utf8)); });
 EM_JS(void, PageSetScaling, (int scaling), { Module.kelvaroPage.setScaling(scaling); });
+EM_JS(int, PageMusicComing, (const char* path),
+      { return Module.kelvaroPage.musicComing(UTF8ToString(path)) ? 1 : 0; });
 EM_JS(void, PageOfferDownload, (const char* path, const char* name),
       { Module.kelvaroPage.offerDownload(UTF8ToString(path), UTF8ToString(name)); });
 
@@ -117,6 +123,16 @@ int WebBackend::Startup() {
   // The browser lets sound out only after the player's first key or click; until then the
   // mixer does not advance, so the title music starts from its beginning.
   OpenAudio();
+  mixedFrames_ = 0;
+  mixRate_ = 0;
+  mixFrameBytes_ = 0;
+  int rate = 0, channels = 0;
+  Uint16 format = 0;
+  if (audioOpen_ && Mix_QuerySpec(&rate, &format, &channels) != 0 && rate > 0) {
+    mixRate_ = rate;
+    mixFrameBytes_ = channels * static_cast<int>(SDL_AUDIO_BITSIZE(format) / 8);
+    Mix_RegisterEffect(MIX_CHANNEL_POST, CountMixedFrames, nullptr, this);
+  }
   frontTarget_ = true;
   return 0;
 }
@@ -125,6 +141,7 @@ void WebBackend::Shutdown() {
   if (pageWindow_ != nullptr) SDL_DestroyWindow(pageWindow_);
   pageWindow_ = nullptr;
   CloseEverything();
+  tracks_.fill(Track{});
 }
 
 int WebBackend::ProcessMessage() {
@@ -152,6 +169,10 @@ void WebBackend::SetDisplayPreferences(const DisplayPreferences& preferences) {
   preferences_.vsync = preferences.vsync;
   PageSetScaling(static_cast<int>(preferences.scaling));
 }
+
+// The page sizes the picture to the browser's window, the browser's animation frames pace it,
+// and the page asks its own start question: of the window's choices only the scaling remains.
+bool WebBackend::Offers(WindowChoice) { return false; }
 
 bool WebBackend::AskYesNo(const char*, const char*) { return fullScreenAnswer_; }
 
@@ -192,17 +213,169 @@ int WebBackend::SaveScreenBitmap(int x1, int y1, int x2, int y2, const char* hos
 }
 
 SoundHandle WebBackend::LoadSound(const char* path, int buffers, int loadMode) {
+  if (loadMode != kSoundLoadStream || path == nullptr) {
+    SoundHandle handle = SdlBackend::LoadSound(path, buffers, loadMode);
+    // The page's effects are Ogg Vorbis: with no sound device they load silently as WAVs do.
+    std::vector<uint8_t> bytes;
+    if (handle == -1 && started_ && !audioOpen_ && path != nullptr &&
+        ReadWholeAssetFile(path, bytes) && bytes.size() >= 4 &&
+        std::memcmp(bytes.data(), "OggS", 4) == 0) {
+      handle = NewSoundSlot(false);
+    }
+    return handle;
+  }
   // The page carries the music as Ogg Vorbis, a tenth of the WAV's size, beside the WAV's name.
-  if (loadMode == kSoundLoadStream && path != nullptr) {
-    std::string name = path;
-    size_t dot = name.rfind('.');
-    if (dot != std::string::npos && name.compare(dot, std::string::npos, ".wav") == 0) {
-      std::string ogg = name.substr(0, dot) + ".ogg";
-      char hostPath[kHostPathCapacity];
-      if (ToHostPath(ogg.c_str(), hostPath, sizeof hostPath) && access(hostPath, R_OK) == 0) {
-        return SdlBackend::LoadSound(ogg.c_str(), buffers, loadMode);
-      }
+  std::string name = path;
+  size_t dot = name.rfind('.');
+  if (dot != std::string::npos && name.compare(dot, std::string::npos, ".wav") == 0) {
+    name = name.substr(0, dot) + ".ogg";
+  }
+  char hostPath[kHostPathCapacity];
+  if (!ToHostPath(name.c_str(), hostPath, sizeof hostPath)) return -1;
+  bool here = access(hostPath, R_OK) == 0;
+  if (!here && !PageMusicComing(hostPath)) return SdlBackend::LoadSound(path, buffers, loadMode);
+  Track* track = FreeTrack();
+  if (track == nullptr || std::strlen(hostPath) >= Track::kNameCapacity) {
+    return here ? SdlBackend::LoadSound(name.c_str(), buffers, loadMode) : -1;
+  }
+  SoundHandle handle = -1;
+  if (here) {
+    handle = SdlBackend::LoadSound(name.c_str(), buffers, loadMode);
+  } else if (started_) {
+    // A handle like any other, so the game holds the same ones as with every file in place.
+    handle = NewSoundSlot(true);
+  }
+  if (handle == -1) return -1;
+  *track = Track{};
+  track->handle = handle;
+  std::memcpy(track->name, hostPath, std::strlen(hostPath) + 1);
+  track->waiting = !here;
+  return handle;
+}
+
+void WebBackend::ReleaseSound(SoundHandle handle) {
+  if (Track* track = FindTrack(handle)) *track = Track{};
+  SdlBackend::ReleaseSound(handle);
+}
+
+void WebBackend::StartSound(SoundHandle handle, int playType) {
+  Track* track = FindTrack(handle);
+  Sound* sound = FindSound(handle);
+  if (track == nullptr || !track->waiting || sound == nullptr) {
+    SdlBackend::StartSound(handle, playType);
+    return;
+  }
+  // One music at a time: whatever played gives way, as when a track that is here starts.
+  if (playingMusic_ != -1 && playingMusic_ != handle) {
+    sounds_[static_cast<size_t>(playingMusic_)].silentlyLooping = false;
+    if (audioOpen_) Mix_HaltMusic();
+  }
+  playingMusic_ = handle;
+  sound->silentlyLooping = playType == kPlayLoop;
+  track->startedAt = mixedFrames_;
+}
+
+int WebBackend::IsSoundPlaying(SoundHandle handle) {
+  Track* track = FindTrack(handle);
+  Sound* sound = FindSound(handle);
+  if (track == nullptr || !track->waiting || sound == nullptr) {
+    return SdlBackend::IsSoundPlaying(handle);
+  }
+  return playingMusic_ == handle && sound->silentlyLooping ? 1 : 0;
+}
+
+void WebBackend::TakeArrivedMusic() {
+  if (!started_) return;
+  for (Track& track : tracks_) {
+    if (track.handle == -1 || !track.waiting || track.unplayable) continue;
+    if (access(track.name, R_OK) != 0) continue;
+    Sound* sound = FindSound(track.handle);
+    if (sound == nullptr) continue;
+    if (!audioOpen_) {
+      // Silent either way: the track is simply here now.
+      track.waiting = false;
+      continue;
+    }
+    Mix_Music* music = Mix_LoadMUS(track.name);
+    if (music == nullptr) {
+      // Silent, as a track that never came: said once.
+      std::fprintf(stderr, "kelvaro: the music %s cannot be played: %s\n", track.name,
+                   Mix_GetError());
+      track.unplayable = true;
+      continue;
+    }
+    sound->music = music;
+    track.waiting = false;
+    bool looping = sound->silentlyLooping;
+    sound->silentlyLooping = false;
+    if (playingMusic_ != track.handle || !looping) continue;
+    // Where the track would be had it been here when the game started it, on the mixer's
+    // clock: the stage music keeps its place in the fight, and a title whose sound the browser
+    // has not let out yet starts at the beginning.
+    double position = mixRate_ > 0 ? static_cast<double>(mixedFrames_ - track.startedAt) /
+                                         static_cast<double>(mixRate_)
+                                   : 0.0;
+    double length = Mix_MusicDuration(music);
+    if (length > 0) position = std::fmod(position, length);
+    Mix_VolumeMusic(HeardVolume(*sound));
+    if (Mix_FadeInMusicPos(music, -1, 0, position) != 0) {
+      std::fprintf(stderr, "kelvaro: the music %s cannot be played: %s\n", track.name,
+                   Mix_GetError());
     }
   }
-  return SdlBackend::LoadSound(path, buffers, loadMode);
+}
+
+void WebBackend::DescribeMusic(char* out, size_t size) {
+  Track* track = FindTrack(playingMusic_);
+  Sound* sound = FindSound(playingMusic_);
+  if (track == nullptr || sound == nullptr) {
+    std::snprintf(out, size, "none");
+  } else if (track->waiting) {
+    if (sound->silentlyLooping) {
+      std::snprintf(out, size, "waiting %s %.3f", track->name, MixedSeconds());
+    } else {
+      std::snprintf(out, size, "none");
+    }
+  } else if (sound->music != nullptr && Mix_PlayingMusic() != 0) {
+    std::snprintf(out, size, "playing %s %.3f %.3f", track->name,
+                  Mix_GetMusicPosition(sound->music), MixedSeconds());
+  } else {
+    std::snprintf(out, size, "none");
+  }
+}
+
+SoundHandle WebBackend::NewSoundSlot(bool streamed) {
+  auto slot = std::find_if(sounds_.begin(), sounds_.end(), [](const Sound& s) { return !s.live; });
+  if (slot == sounds_.end()) return -1;
+  *slot = Sound{};
+  slot->live = true;
+  slot->streamed = streamed;
+  return static_cast<SoundHandle>(slot - sounds_.begin());
+}
+
+WebBackend::Track* WebBackend::FindTrack(SoundHandle handle) {
+  if (handle < 0) return nullptr;
+  for (Track& track : tracks_) {
+    if (track.handle == handle) return &track;
+  }
+  return nullptr;
+}
+
+WebBackend::Track* WebBackend::FreeTrack() {
+  for (Track& track : tracks_) {
+    if (track.handle == -1) return &track;
+  }
+  return nullptr;
+}
+
+// On the mixer's side, after everything is mixed. The browser's mixer runs on the page's own
+// thread, between animation frames, so the count needs no lock.
+void SDLCALL WebBackend::CountMixedFrames(int, void*, int bytes, void* backend) {
+  auto* self = static_cast<WebBackend*>(backend);
+  if (self->mixFrameBytes_ > 0)
+    self->mixedFrames_ += static_cast<uint64_t>(bytes / self->mixFrameBytes_);
+}
+
+double WebBackend::MixedSeconds() const {
+  return mixRate_ > 0 ? static_cast<double>(mixedFrames_) / mixRate_ : 0.0;
 }

@@ -2,8 +2,12 @@
 // same canvas in memory with the same code, with what a page does differently: the HTML canvas
 // shown by the page, frames paced by the browser's animation frames (see app/web_main.cpp),
 // gamepads through the browser's Gamepad API, the full-screen question answered on the page,
-// screenshots offered as downloads, and the music as Ogg Vorbis.
+// screenshots offered as downloads, and the music as Ogg Vorbis that may arrive after the game
+// has started.
 #pragma once
+
+#include <array>
+#include <cstdint>
 
 #include "platform/sdl/sdl_backend_internal.h"
 
@@ -18,12 +22,17 @@ class WebBackend : public SdlBackend {
   void SetWindowTitle(const char* shiftJisTitle) override;
   void ChangeWindowMode(int windowed) override;
   void SetDisplayPreferences(const DisplayPreferences& preferences) override;
+  int LargestWindowScaleOnScreen() override { return 0; }
+  bool Offers(WindowChoice choice) override;
   void PresentFrame() override;
   int GetTickMs() override;
   int IsKeyDown(int scanCode) override;
   int ReadPadState(int pad) override;
   int SaveScreenBitmap(int x1, int y1, int x2, int y2, const char* hostPath) override;
   SoundHandle LoadSound(const char* path, int buffers, int loadMode) override;
+  void ReleaseSound(SoundHandle sound) override;
+  void StartSound(SoundHandle sound, int playType) override;
+  int IsSoundPlaying(SoundHandle sound) override;
   bool AskYesNo(const char* caption, const char* shiftJisText) override;
   void ShowControlsLine(const char* shiftJisText) override;
 
@@ -33,7 +42,35 @@ class WebBackend : public SdlBackend {
   // Shows what was drawn since the last present (the page's title frame when a replay ends).
   void ShowCanvasNow() { ShowCanvas(); }
 
+  // The page has put more of the music into the program's folder: each waiting track now there
+  // is loaded, and the one the game is playing is heard from where it would be had it been
+  // there all along. Touches only the mixer, never the game.
+  void TakeArrivedMusic();
+  // The music the game plays, for the page's tests: "none", "waiting NAME MIXED" or
+  // "playing NAME AT MIXED": where in the track it is, and how many seconds of sound the mixer
+  // has put out since the game started.
+  void DescribeMusic(char* out, size_t size);
+
  private:
+  // A streamed track, by its file in the program's folder. One the page has not delivered yet
+  // is `waiting`: the game holds a handle to it as to any other, and starting it counts as
+  // playing (silently, as with no sound device) until it arrives.
+  struct Track {
+    static constexpr size_t kNameCapacity = 64;
+    SoundHandle handle = -1;
+    char name[kNameCapacity] = {};
+    bool waiting = false;
+    bool unplayable = false;  // arrived, but the mixer cannot read it
+    uint64_t startedAt = 0;   // the mixer's frame count when the game started it
+  };
+  static constexpr size_t kMaxTracks = 8;
+  // A sound with nothing to play yet: a track on its way, or an effect with no sound device.
+  SoundHandle NewSoundSlot(bool streamed);
+  Track* FindTrack(SoundHandle handle);
+  Track* FreeTrack();
+  static void SDLCALL CountMixedFrames(int channel, void* stream, int bytes, void* backend);
+  double MixedSeconds() const;
+
   // The canvas to the page, which scales it; the page's animation frames do the pacing.
   void ShowCanvas(bool fresh = true) override;
 
@@ -41,4 +78,10 @@ class WebBackend : public SdlBackend {
   bool fullScreenAnswer_ = false;
   bool pausePending_ = false;
   double startMs_ = 0;
+  std::array<Track, kMaxTracks> tracks_{};
+  // Frames the mixer has put out: the music's own clock, which stands still until the browser
+  // lets sound out (after the player's first key or click).
+  uint64_t mixedFrames_ = 0;
+  int mixRate_ = 0;
+  int mixFrameBytes_ = 0;
 };

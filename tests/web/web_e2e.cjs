@@ -8,10 +8,14 @@
 //  2. every kept recording replayed in the page prints the same state digests as the desktop's
 //     headless replay of the same file;
 //  3. screenshots of the page after chosen updates of a replay are compared pixel by pixel with
-//     the desktop's SDL backend's screenshots of the same updates.
+//     the desktop's SDL backend's screenshots of the same updates;
+//  4. the full-screen question keeps the keyboard (Tab goes between its buttons only, then the
+//     game's canvas keeps it), and the line under the game names the player's controls;
+//  5. the title shows before the music has arrived, each track starts when it arrives, where it
+//     would have been had it been there all along, and a track that never comes stops nothing.
 //
 // usage: node web_e2e.cjs SITE RUN_FOLDER ASSET_FOLDER RECORDINGS DESKTOP_FRAMES WORK
-// (KELVARO_WEB_PARTS=session,replays,frames chooses the parts; all by default)
+// (KELVARO_WEB_PARTS=session,replays,frames,question,music chooses the parts; all by default)
 "use strict";
 const assert = require("assert");
 const { execFileSync } = require("child_process");
@@ -82,7 +86,8 @@ async function session(browser, server) {
   const titleShot = await screenshot("at the title");
   assert.equal((await state(page)).scene, 0, "the game is not at the title");
   // The options screen writes the player's settings into the page's file system, kept for the
-  // visit: O opens it at the title, Right makes the game start in a window, Escape leaves.
+  // visit: O opens it at the title on its first line in a page, the picture (the lines of the
+  // window's choices are not shown there), Right makes it sharp, Escape leaves.
   await press(page, "KeyO");
   await press(page, "ArrowRight");
   await press(page, "Escape");
@@ -95,7 +100,7 @@ async function session(browser, server) {
     if (settings === null) await sleep(100);
   }
   assert.ok(settings !== null, `leaving the options screen wrote no ${settingsFile}`);
-  assert.match(settings, /^mode = window$/m, `the settings file lacks the choice:\n${settings}`);
+  assert.match(settings, /^picture = sharp$/m, `the settings file lacks the choice:\n${settings}`);
   assert.equal((await state(page)).scene, 0, "leaving the options screen did not return to the title");
   await press(page, "ShiftLeft");
   const started = await waitForState(page, (s) => s.scene === 11, "Shift did not start the fight");
@@ -272,14 +277,196 @@ async function frames(browser, server) {
   assert.ok(worst >= 0.9999 && largestOfAll <= 2, "the page's frames differ from the desktop's");
 }
 
+// The element that has the keyboard: its id, or its tag.
+const focused = (page) =>
+  page.evaluate(() => document.activeElement.id || document.activeElement.tagName);
+
+async function question(browser, server) {
+  const { page, waitForLine } = await openPage(browser);
+  await page.goto(server.url);
+  await page.waitForSelector("#question:not([hidden])");
+  // Until the game runs the page names no keys: the line below comes from the game alone.
+  assert.equal(await page.$eval("#controls", (e) => e.textContent), "",
+    "the page named keys before the game ran");
+  assert.equal(await focused(page), "yes", "the question does not have the keyboard");
+  const walk = [["Tab", "no"], ["Tab", "yes"], ["Tab", "no"], ["Shift+Tab", "yes"],
+    ["Shift+Tab", "no"]];
+  for (const [keys, expected] of walk) {
+    if (keys === "Shift+Tab") await page.keyboard.down("Shift");
+    await page.keyboard.press("Tab");
+    if (keys === "Shift+Tab") await page.keyboard.up("Shift");
+    assert.equal(await focused(page), expected, `${keys} left the question's buttons`);
+  }
+  // Enter answers the button in focus: No, here.
+  await page.keyboard.press("Enter");
+  await waitForLine((line) => line.startsWith("kelvaro: first frame"));
+  assert.equal(await page.evaluate(() => document.fullscreenElement), null,
+    "Enter on No started full screen");
+  for (const keys of ["Tab", "Tab", "Shift+Tab"]) {
+    if (keys === "Shift+Tab") await page.keyboard.down("Shift");
+    await page.keyboard.press("Tab");
+    if (keys === "Shift+Tab") await page.keyboard.up("Shift");
+    assert.equal(await focused(page), "canvas", `${keys} took the keyboard from the game`);
+  }
+
+  // The game's own line of controls, from the bindings: every key, O and F11 included.
+  const controls = () => page.$eval("#controls", (e) => e.textContent);
+  const keysLine = "Arrows: move · Shift: focus, start, confirm · Esc: pause, back · " +
+    "P: screenshot · O: options · F11: full screen";
+  assert.equal(await controls(), keysLine);
+  // A pad in hand: the line names its buttons; a key again: the keys.
+  await page.evaluate(() => {
+    window.testPadButtons = new Set();
+    navigator.getGamepads = () => [{
+      connected: true, index: 0, id: "test pad", mapping: "standard", timestamp: performance.now(),
+      axes: [0, 0, 0, 0],
+      buttons: Array.from({ length: 17 }, (_, k) => ({
+        pressed: window.testPadButtons.has(k), value: window.testPadButtons.has(k) ? 1 : 0 })),
+    }];
+  });
+  await page.evaluate(() => window.testPadButtons.add(13));  // the pad's cross, down
+  await updatesPass(page, 3);
+  await page.evaluate(() => window.testPadButtons.delete(13));
+  await updatesPass(page, 3);
+  const padLine = await controls();
+  assert.notEqual(padLine, keysLine, "the line did not follow the pad");
+  assert.ok(!padLine.includes("Shift") && padLine.includes("F11: full screen"),
+    `the pad's line is "${padLine}"`);
+  await press(page, "ArrowDown");
+  assert.equal(await controls(), keysLine, "the line did not come back to the keys");
+  await page.close();
+  console.log(`question: Tab stays on Yes and No, then on the game; controls "${keysLine}", ` +
+    `with a pad "${padLine}": ok`);
+}
+
+// The music as the game plays it: { what: "none" | "waiting" | "playing", name, at, mixed }
+// (where in the track, and seconds of sound the mixer has put out since the game started).
+async function music(page) {
+  const text = await page.evaluate(() => Module.UTF8ToString(Module._KelvaroPageMusic()));
+  const [what, name, ...numbers] = text.split(" ");
+  const [at, mixed] = what === "playing" ? numbers : [NaN, numbers[0]];
+  return { what, name, at: Number(at), mixed: Number(mixed), text };
+}
+
+async function waitForMusic(page, test, what) {
+  const end = Date.now() + 30000;
+  let last = null;
+  while (Date.now() < end) {
+    last = await music(page);
+    if (test(last)) return last;
+    await sleep(50);
+  }
+  throw new Error(`${what}; the music is "${last.text}"`);
+}
+
+// A visit whose music requests wait until the test lets each one through (or fails it).
+async function openHeldPage(browser) {
+  const visit = await openPage(browser);
+  const held = new Map();
+  const asked = [];
+  await visit.page.setRequestInterception(true);
+  visit.page.on("request", (request) => {
+    const name = path.basename(new URL(request.url()).pathname);
+    if (!name.endsWith(".ogg")) return request.continue();
+    asked.push(name);
+    held.set(name, request);
+  });
+  const heldRequest = async (name) => {
+    const end = Date.now() + 30000;
+    while (!held.has(name)) {
+      if (Date.now() > end) throw new Error(`the page never asked for ${name} (asked: ${asked})`);
+      await sleep(50);
+    }
+    const request = held.get(name);
+    held.delete(name);
+    return request;
+  };
+  return { ...visit, asked, heldRequest };
+}
+
+// The track starts where it would be had it been there when the game started it: the game
+// started it between the mixer's clock readings `from` and `to`, so at the mixer's clock
+// `playing.mixed` it is that much later into the track (a buffer of slack).
+function assertWhereItWouldBe(playing, from, to, what) {
+  const slack = 0.05;
+  assert.ok(playing.at >= playing.mixed - to - slack && playing.at <= playing.mixed - from + slack,
+    `${what} plays at ${playing.at} s with the mixer at ${playing.mixed} s; it was started ` +
+    `between ${from} s and ${to} s`);
+}
+
+async function musicFollows(browser, server) {
+  const { page, lines, asked, heldRequest, waitForLine } = await openHeldPage(browser);
+  await page.goto(server.url);
+  await page.waitForSelector("#question:not([hidden])");
+  await page.click("#no");
+  await waitForLine((line) => line.startsWith("kelvaro: first frame"));
+  const title = await heldRequest("title.ogg");
+  // The title runs while its music is still on the way: the game waits for nothing.
+  await waitForState(page, (s) => s.scene === 0, "the title did not show");
+  await updatesPass(page, 30);
+  const waiting = await music(page);
+  assert.equal(waiting.text.replace(/ [\d.]+$/, ""), "waiting title.ogg");
+  assert.deepEqual(asked, ["title.ogg"], "the page fetched the stage's music before the title's");
+  await title.continue();
+  await waitForLine((line) => line === "kelvaro: music title.ogg arrived");
+  const titleMusic = await waitForMusic(page, (m) => m.what === "playing", "the title's music did not start");
+  assert.equal(titleMusic.name, "title.ogg");
+  assertWhereItWouldBe(titleMusic, 0, waiting.mixed, "the title's music");
+
+  // The stage's music, late: the fight starts at once and its music joins where it would be.
+  const stage = await heldRequest("bgm.ogg");
+  const beforeStart = (await music(page)).mixed;
+  await press(page, "ShiftLeft");
+  await waitForState(page, (s) => s.scene === 11, "Shift did not start the fight");
+  const stageWaiting = await waitForMusic(page, (m) => m.what === "waiting", "the stage's music was not asked for");
+  assert.equal(stageWaiting.name, "bgm.ogg");
+  await updatesPass(page, 120);
+  const beforeArrival = await music(page);
+  assert.equal(beforeArrival.what, "waiting", "the stage's music stopped waiting by itself");
+  // The sound has been let out since the first key: the clock the music follows runs.
+  assert.ok(beforeArrival.mixed > stageWaiting.mixed, `the mixer stood at ${beforeArrival.mixed} s`);
+  await stage.continue();
+  await waitForLine((line) => line === "kelvaro: music bgm.ogg arrived");
+  const stageMusic = await waitForMusic(page, (m) => m.what === "playing", "the stage's music did not start");
+  assert.equal(stageMusic.name, "bgm.ogg");
+  assertWhereItWouldBe(stageMusic, beforeStart, stageWaiting.mixed, "the stage's music");
+  assert.ok(stageMusic.at >= beforeArrival.mixed - stageWaiting.mixed,
+    `the stage's music started at ${stageMusic.at} s, not where it would be`);
+  await page.close();
+  console.log(`music: the title before its music; title.ogg at ${titleMusic.at.toFixed(2)} s, ` +
+    `bgm.ogg at ${stageMusic.at.toFixed(2)} s on arrival: ok`);
+
+  // A track that never comes: the title plays on silently and the fight starts with its music.
+  const second = await openHeldPage(browser);
+  await second.page.goto(server.url);
+  await second.page.waitForSelector("#question:not([hidden])");
+  await second.page.click("#no");
+  await (await second.heldRequest("title.ogg")).respond({ status: 404, body: "" });
+  await second.waitForLine((line) => line.startsWith("kelvaro: the music title.ogg could not be loaded"));
+  await (await second.heldRequest("bgm.ogg")).continue();
+  await second.waitForLine((line) => line === "kelvaro: music bgm.ogg arrived");
+  await updatesPass(second.page, 30);
+  assert.equal((await state(second.page)).scene, 0, "the title did not play on without its music");
+  await press(second.page, "ShiftLeft");
+  await waitForState(second.page, (s) => s.scene === 11, "Shift did not start the fight");
+  const after = await waitForMusic(second.page, (m) => m.what === "playing", "the stage's music did not play");
+  assert.equal(after.name, "bgm.ogg");
+  await second.page.close();
+  assert.ok(!lines.some((line) => /could not|cannot/.test(line)), "the first visit complained");
+  console.log("music: a track that never comes stops nothing: ok");
+}
+
 (async () => {
   fs.mkdirSync(work, { recursive: true });
   const server = await serve(site, { "/recordings/": recordings });
   const { browser, close } = await launch();
   let failed = false;
   // KELVARO_WEB_PARTS=frames (for instance) runs only the named parts.
-  const wanted = (process.env.KELVARO_WEB_PARTS || "session,replays,frames").split(",");
-  for (const [name, part] of [["session", session], ["replays", replays], ["frames", frames]]) {
+  const wanted =
+    (process.env.KELVARO_WEB_PARTS || "session,replays,frames,question,music").split(",");
+  const parts = [["session", session], ["replays", replays], ["frames", frames],
+    ["question", question], ["music", musicFollows]];
+  for (const [name, part] of parts) {
     if (!wanted.includes(name)) continue;
     try {
       await part(browser, server);

@@ -1,10 +1,16 @@
 // Draws into the real canvas and reads it back through a saved bitmap.
 #include <SDL.h>
 
+#include <algorithm>
+#include <cstdio>
+#include <cstring>
 #include <numbers>
 #include <string>
 
+#include "core/texts.h"
+#include "menus/options.h"
 #include "platform/platform.h"
+#include "profile/key_names.h"
 #include "tests/window/sdl_fixture.h"
 
 namespace {
@@ -263,3 +269,118 @@ TEST_F(CanvasTest, TextInkEndsAtTheMeasuredWidth) {
   EXPECT_GT(different, 40);
 }
 }  // namespace
+
+// A face after the slash draws the Japanese characters: "Georgia/IPAexGothic" draws 左作 as the
+// Gothic alone does, not as the menus' Mincho, and its Latin letters as Georgia's.
+TEST_F(CanvasTest, TheFaceAfterTheSlashDrawsTheJapanese) {
+  auto drawn = [&](const char* face, const char* text) {
+    FontHandle font = CreateFontToHandle(face, 18, 4, kFontTypeAntialiasedEdge);
+    EXPECT_NE(font, -1) << face;
+    Background(Rgb{0, 0, 0});
+    DrawTextWithFont(20, 200, text, PackColor(255, 255, 255), font, PackColor(10, 15, 41));
+    Capture();
+    std::vector<uint32_t> rows(captured_.begin() + 190 * 640, captured_.begin() + 240 * 640);
+    EXPECT_TRUE(
+        std::any_of(rows.begin(), rows.end(), [](uint32_t p) { return (p & 0xffffff) != 0; }))
+        << face << " drew nothing";
+    return rows;
+  };
+  const char kanji[] = "\x8d\xb6\x8d\xec";  // 左作
+  EXPECT_EQ(drawn("Georgia/IPAexGothic", kanji), drawn("IPAexGothic", kanji));
+  EXPECT_NE(drawn("Georgia/IPAexGothic", kanji), drawn("Georgia/IPAexMincho", kanji));
+  EXPECT_EQ(drawn("Georgia/IPAexGothic", "Spell 1"), drawn("Georgia", "Spell 1"));
+}
+
+// The options screen's layout is checked headless with boxes for its texts
+// (tests/options_layout_test.cpp): each byte 110 % of the font's size wide, 5/4 of the size
+// tall, a pixel of edge round them. Every line of the texts table, every key and pad name and
+// the digits, the parts the screen's lines are made of, in the screen's faces at its sizes,
+// measure and draw their ink inside those boxes.
+TEST_F(CanvasTest, TheOptionsTextsStayInsideTheBoxesTheirLayoutAssumes) {
+  std::vector<std::string> texts = {"0123456789 / ...", "Pad "};
+  for (int id = 0; id < kTextCount; ++id) {
+    for (Language language : {Language::EnglishEverywhere, Language::Japanese}) {
+      texts.emplace_back(GameText(language, static_cast<TextId>(id)));
+    }
+  }
+  for (int code = 1; code < 256; ++code) {
+    if (KeyName(code) != nullptr) texts.emplace_back(KeyName(code));
+  }
+  for (int bit = 0; bit < kPadBits; ++bit) texts.emplace_back(PadBitName(1 << bit));
+  for (int size :
+       {OptionsScreen::kSmallSize, OptionsScreen::kLineSize, OptionsScreen::kHeadingSize}) {
+    FontHandle font = CreateFontToHandle("Georgia/IPAexGothic", size, 4, kFontTypeAntialiasedEdge);
+    ASSERT_NE(font, -1);
+    constexpr int kRowsAPicture = 8, kRowStep = 56, kX = 8;
+    for (size_t first = 0; first < texts.size(); first += kRowsAPicture) {
+      Background(Rgb{0, 0, 0});
+      size_t last = std::min(texts.size(), first + kRowsAPicture);
+      for (size_t i = first; i < last; ++i) {
+        int y = 12 + static_cast<int>(i - first) * kRowStep;
+        DrawTextWithFont(kX, y, texts[i].c_str(), PackColor(255, 255, 255), font,
+                         PackColor(10, 15, 41));
+      }
+      Capture();
+      for (size_t i = first; i < last; ++i) {
+        const std::string& text = texts[i];
+        int y = 12 + static_cast<int>(i - first) * kRowStep;
+        int bytes = static_cast<int>(text.size());
+        int measured = MeasureTextWithFont(text.c_str(), bytes, font);
+        EXPECT_LE(measured, bytes * size * 110 / 100) << "\"" << text << "\" at " << size;
+        // The canvas read back as it is: anything but the black background is ink.
+        int top = 640, bottom = -1, right = -1;
+        for (int row = y - 12; row < y + kRowStep - 12; ++row) {
+          const uint32_t* pixels = captured_.data() + static_cast<size_t>(row) * 640;
+          for (int x = 0; x < 640; ++x) {
+            if ((pixels[x] & 0xffffff) == 0) continue;
+            top = std::min(top, row);
+            bottom = std::max(bottom, row);
+            right = std::max(right, x);
+          }
+        }
+        if (bottom < 0) continue;  // a line of spaces
+        EXPECT_GE(top, y - 1) << "\"" << text << "\" at " << size;
+        EXPECT_LE(bottom, y + size * 5 / 4 + 1) << "\"" << text << "\" at " << size;
+        EXPECT_LE(right, kX + bytes * size * 110 / 100) << "\"" << text << "\" at " << size;
+      }
+    }
+  }
+}
+
+// The screen's centred lines, with the default keys' names, come out whole in both languages:
+// none is wider than the room the screen gives them, where it would be cut short.
+TEST_F(CanvasTest, TheOptionsCentredLinesFitWhole) {
+  FontHandle small = CreateFontToHandle("Georgia/IPAexGothic", OptionsScreen::kSmallSize, 4,
+                                        kFontTypeAntialiasedEdge);
+  FontHandle line = CreateFontToHandle("Georgia/IPAexGothic", OptionsScreen::kLineSize, 4,
+                                       kFontTypeAntialiasedEdge);
+  ASSERT_NE(small, -1);
+  ASSERT_NE(line, -1);
+  for (Language language : {Language::English, Language::Japanese}) {
+    auto text = [&](TextId id) { return GameText(language, id); };
+    char lines[6][320];
+    std::snprintf(lines[0], sizeof lines[0], text(TextResetQuestion), "Shift", "Esc");
+    std::snprintf(lines[1], sizeof lines[1], "%s", text(TextPressAgainRemoves));
+    std::snprintf(lines[2], sizeof lines[2], text(TextAlreadyUsed), "Pad Button10",
+                  text(TextActionScreenshot));
+    std::snprintf(lines[3], sizeof lines[3], text(TextTooManyKeys), text(TextActionScreenshot));
+    std::snprintf(lines[4], sizeof lines[4], "%s", text(TextNotWhileRecorded));
+    char parts[4][64];
+    std::snprintf(parts[0], sizeof parts[0], text(TextFootChoose), "Up/Down");
+    std::snprintf(parts[1], sizeof parts[1], text(TextFootChange), "Left/Right");
+    std::snprintf(parts[2], sizeof parts[2], text(TextFootConfirm), "Shift");
+    std::snprintf(parts[3], sizeof parts[3], text(TextFootBack), "Esc");
+    std::snprintf(lines[5], sizeof lines[5], "%s  %s  %s  %s", parts[0], parts[1], parts[2],
+                  parts[3]);
+    for (const char* shown : lines) {
+      EXPECT_LE(MeasureTextWithFont(shown, static_cast<int>(std::strlen(shown)), small),
+                OptionsScreen::kCentredRoom)
+          << shown;
+    }
+    char prompt[256];
+    std::snprintf(prompt, sizeof prompt, text(TextPressKey), text(TextActionFocus), 5);
+    EXPECT_LE(MeasureTextWithFont(prompt, static_cast<int>(std::strlen(prompt)), line),
+              OptionsScreen::kCentredRoom)
+        << prompt;
+  }
+}

@@ -1,8 +1,10 @@
 #!/usr/bin/env bash
 # The options screen in the real window, driven by key presses as a person would, with a
 # configuration folder of the test's own. O at the title opens the screen; the display is set
-# to open in a window, the window is made 1x at once, the music is turned down, and focus is
-# given Z as a second key by pressing Z. Leaving writes the settings file; Z then starts a game.
+# to open in a window, the window is made 1x at once, the music is turned down, the screen is
+# looked at in Japanese at 1x and put back to English, F11 pressed while a rebinding waits
+# switches nothing and binds nothing, and focus is given Z as a second key by pressing Z.
+# Leaving writes the settings file; Z then starts a game.
 # A second start of the program reads the file back: no question, the game's window at once, Z
 # still starting games; and --info shows the present path the file asks for.
 #
@@ -82,10 +84,23 @@ case "$(find_window_line "$title")" in
 esac
 for _ in 1 2 3; do press Down; done
 press Left                     # music volume: 95
-for _ in 1 2 3; do press Down; done
+press Down
+press Down
+press Left                     # language: from English round to Japanese
+check_shot options "$(screenshot)" || fail "the options screen in Japanese at 1x"
+press Right                    # and back to English
+press Down
 press shift                    # the controls page
 for _ in 1 2 3 4; do press Down; done
 press shift                    # focus / confirm: waits for its new key
+sleep 0.3
+press F11                      # refused: the window stays a 1x window
+sleep 0.5
+case "$(find_window_line "$title")" in
+  *" 640x480+"*) ;;
+  *) fail "F11 during a rebinding switched the window: $(find_window_line "$title")" ;;
+esac
+press shift                    # focus / confirm again
 sleep 0.3
 press z
 press Escape                   # back to the main page

@@ -177,6 +177,36 @@ TEST_P(PresentPathTest, FullScreenKeysSwitchBothWays) {
   EXPECT_EQ(captured_, before);
 }
 
+// While a rebinding takes every key, F11 and Alt+Enter switch nothing and read as held keys;
+// given back, F11 switches again.
+TEST_P(PresentPathTest, KeysGivenToTheGameSwitchNothing) {
+  SDL_Window* window = Sdl().Presenter().window();
+  auto press = [&](SDL_Scancode key, Uint16 modifiers) {
+    SDL_Event event{};
+    event.type = SDL_KEYDOWN;
+    event.key.windowID = SDL_GetWindowID(window);
+    event.key.state = SDL_PRESSED;
+    event.key.keysym.scancode = key;
+    event.key.keysym.sym = SDL_GetKeyFromScancode(key);
+    event.key.keysym.mod = modifiers;
+    ASSERT_EQ(SDL_PushEvent(&event), 1);
+    ASSERT_EQ(ProcessMessage(), 0);
+    PresentFrame();
+  };
+  ASSERT_FALSE(Sdl().Presenter().FullScreen());
+  GiveEveryKeyToGame(1);
+  press(SDL_SCANCODE_F11, KMOD_NONE);
+  EXPECT_FALSE(Sdl().Presenter().FullScreen());
+  EXPECT_EQ(IsKeyDown(kKeyF11), 1);  // tapped since the last pump: it counts for one pass
+  press(SDL_SCANCODE_RETURN, KMOD_LALT);
+  EXPECT_FALSE(Sdl().Presenter().FullScreen());
+  GiveEveryKeyToGame(0);
+  press(SDL_SCANCODE_F11, KMOD_NONE);
+  EXPECT_TRUE(Sdl().Presenter().FullScreen());
+  press(SDL_SCANCODE_F11, KMOD_NONE);
+  EXPECT_FALSE(Sdl().Presenter().FullScreen());
+}
+
 INSTANTIATE_TEST_SUITE_P(Paths, PresentPathTest,
                          ::testing::Values(PresentChoice::Software, PresentChoice::Gpu),
                          [](const ::testing::TestParamInfo<PresentChoice>& testInfo) {

@@ -1,6 +1,7 @@
 // The page around the game: fetches its files, asks the full-screen question, starts the
-// program, shows its frames letterboxed in the page, and gives it what a page has to give:
-// sound after the first gesture, the focus, downloads.
+// program as soon as what it needs is in (the music follows while it runs), shows its frames
+// letterboxed in the page, and gives it what a page has to give: sound after the first
+// gesture, the focus, downloads.
 //
 // Address options: ?replay=URL plays a recorded run back and prints its state digests to the
 // console; with it, &fast replays at full speed, &shots=300,900 saves screenshots after those
@@ -89,7 +90,10 @@ var Module = {
     firstFrame(ms) {
       showStatus("");
       console.log(`kelvaro: first frame ${ms.toFixed(0)} ms after navigation`);
+      fetchMusic();
     },
+    // Whether a track the program looks for is still on its way (it then waits for it).
+    musicComing(path) { return music.get(path.replace(/^\.\//, "")) === "coming"; },
     replayEnded() {
       showStatus("The recorded run has ended. Reload the page to play.");
       console.log("kelvaro: replay ended");
@@ -116,10 +120,14 @@ async function fetchBytes(url) {
   return new Uint8Array(await response.arrayBuffer());
 }
 
-// Every file the program reads, by the list the build wrote, fetched at once.
+async function fetchList(url) {
+  const list = new TextDecoder().decode(await fetchBytes(url));
+  return list.split("\n").map((line) => line.trim()).filter((line) => line !== "");
+}
+
+// Every file the program needs to start, by the list the build wrote, fetched at once.
 async function fetchGameFiles() {
-  const list = new TextDecoder().decode(await fetchBytes("files.txt"));
-  const names = list.split("\n").map((line) => line.trim()).filter((line) => line !== "");
+  const names = await fetchList("files.txt");
   const files = await Promise.all(names.map(async (name) => [name, await fetchBytes(name)]));
   const replay = params.get("replay");
   // The recording is the player's to choose, so it goes to a fixed name and is read as data.
@@ -127,8 +135,12 @@ async function fetchGameFiles() {
   return files;
 }
 
+// The question keeps the keyboard while it shows: Tab and Shift+Tab go between its buttons
+// only. Enter and Space answer the button in focus (Yes at first: Enter answers Yes, as the
+// desktop's box does), Y and N answer either way, Escape answers No.
 function askFullScreen() {
   return new Promise((resolve) => {
+    const buttons = [document.getElementById("yes"), document.getElementById("no")];
     question.hidden = false;
     const answer = (fullScreen) => {
       question.hidden = true;
@@ -139,20 +151,83 @@ function askFullScreen() {
       resolve(fullScreen);
     };
     const onKey = (event) => {
-      if (event.key === "y" || event.key === "Y" || event.key === "Enter") answer(true);
-      else if (event.key === "n" || event.key === "N" || event.key === "Escape") answer(false);
-      else return;
+      const focused = buttons.indexOf(document.activeElement);
+      if (event.key === "Tab") {
+        const step = event.shiftKey ? buttons.length - 1 : 1;
+        buttons[focused === -1 ? 0 : (focused + step) % buttons.length].focus();
+      } else if (event.key === "Enter" || event.key === " ") {
+        answer(focused !== 1);
+      } else if (event.key === "y" || event.key === "Y") {
+        answer(true);
+      } else if (event.key === "n" || event.key === "N" || event.key === "Escape") {
+        answer(false);
+      } else {
+        return;
+      }
       event.preventDefault();
       event.stopPropagation();
     };
-    document.getElementById("yes").onclick = () => answer(true);
-    document.getElementById("no").onclick = () => answer(false);
+    buttons[0].onclick = () => answer(true);
+    buttons[1].onclick = () => answer(false);
     window.addEventListener("keydown", onKey, true);
-    document.getElementById("no").focus();
+    buttons[0].focus();
   });
 }
 
+// After the question the keyboard belongs to the game: Tab does not take the focus from it to
+// the page's links.
+window.addEventListener("keydown", (event) => {
+  if (event.key === "Tab" && question.hidden) {
+    event.preventDefault();
+    canvas.focus();
+  }
+}, true);
+
 const runtimeReady = new Promise((resolve) => { Module.onRuntimeInitialized = resolve; });
+
+// The music, by the build's second list: fetched once the game has what it needs, one track
+// after the other in the list's order (the title's first), so that it never slows the start.
+// Each track is "coming", "here" or "missing"; one that arrives before the program starts is
+// put in its folder with the other files, a later one is handed to the running program.
+const music = new Map();
+const musicList = fetchList("music.txt").catch((error) => {
+  console.error(`kelvaro: no music (${error.message})`);
+  return [];
+});
+let programRunning = false;
+const musicBeforeStart = [];
+let musicFetching = null;
+
+function fetchMusic() {
+  if (musicFetching === null) {
+    musicFetching = (async () => {
+      for (const name of await musicList) {
+        let bytes;
+        try {
+          bytes = await fetchBytes(name);
+        } catch (error) {
+          music.set(name, "missing");
+          console.error(`kelvaro: the music ${name} could not be loaded (${error.message}); ` +
+            "the game plays on without it");
+          continue;
+        }
+        music.set(name, "here");
+        if (!programRunning) {
+          musicBeforeStart.push([name, bytes]);
+          continue;
+        }
+        try {
+          Module.FS.writeFile(name, bytes);
+          Module._KelvaroPageMusicArrived();
+          console.log(`kelvaro: music ${name} arrived`);
+        } catch (error) {
+          console.error(`kelvaro: the music ${name} arrived after the game stopped (${error.message})`);
+        }
+      }
+    })();
+  }
+  return musicFetching;
+}
 
 async function start() {
   const script = document.createElement("script");
@@ -161,8 +236,16 @@ async function start() {
   document.body.appendChild(script);
 
   const replaying = params.has("replay");
+  musicList.then((names) => {
+    for (const name of names) if (!music.has(name)) music.set(name, "coming");
+  });
   const filesFetched = fetchGameFiles();
-  const fullScreen = replaying ? false : await askFullScreen();
+  const questionAnswered = replaying ? Promise.resolve(false) : askFullScreen();
+  // A player still reading the question has the music fetched meanwhile.
+  Promise.all([filesFetched, runtimeReady]).then(() => {
+    if (!question.hidden) fetchMusic();
+  }, () => {});
+  const fullScreen = await questionAnswered;
   let files;
   try {
     files = await filesFetched;
@@ -172,6 +255,8 @@ async function start() {
   }
   await runtimeReady;
   showStatus("Starting…");
+  await musicList;
+  files.push(...musicBeforeStart.splice(0));
   for (const [name, bytes] of files) {
     const slash = name.lastIndexOf("/");
     if (slash > 0) Module.FS.mkdirTree(name.slice(0, slash));
@@ -186,6 +271,7 @@ async function start() {
     if (params.get("shots")) args.push("--shots", params.get("shots"));
   }
   let result = 0;
+  programRunning = true;
   try {
     result = Module.callMain(args);
   } catch (error) {

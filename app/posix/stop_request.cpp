@@ -21,6 +21,8 @@ void CatchStopSignals() {
   std::signal(SIGPIPE, SIG_IGN);
 }
 
+void IgnoreClosedOutput() { std::signal(SIGPIPE, SIG_IGN); }
+
 bool StopRequested() { return gStopRequested != 0; }
 void RequestStop() { gStopRequested = 1; }
 void ClearStopRequest() { gStopRequested = 0; }

@@ -1,6 +1,7 @@
-// Font files for face names in the browser. The page carries the files that fontconfig picked
-// for the game's face names on the machine that built it, and a table "fonts/match.txt" of
-// lines "PATTERN<TAB>FILE", so the page draws its text with the desktop's fonts.
+// Font files for face names where there is no fontconfig (the browser, Windows). The game's
+// folder carries the files that fontconfig picked for the game's face names on the machine that
+// built it, in "fonts/", with a table "fonts/match.txt" of lines "PATTERN<TAB>FILE", so the text
+// is drawn with the desktop's fonts.
 #include <cstdio>
 #include <cstring>
 #include <string>
@@ -20,7 +21,7 @@ bool MatchFontFile(const std::string& pattern, std::string& file, int& index) {
     line[std::strcspn(line, "\r\n")] = '\0';
     const char* tab = std::strchr(line, '\t');
     if (tab == nullptr || pattern.compare(0, std::string::npos, line, tab - line) != 0) continue;
-    // Only bare file names: the table never points outside the page's font folder.
+    // Only bare file names: the table never points outside the font folder.
     if (tab[1] == '\0' || std::strchr(tab + 1, '/') != nullptr || tab[1] == '.') continue;
     file = std::string(kFontFolder) + (tab + 1);
     index = 0;
@@ -30,5 +31,5 @@ bool MatchFontFile(const std::string& pattern, std::string& file, int& index) {
   return found;
 }
 
-// The page's fonts are known from its start.
+// The fonts are known from the start.
 void PrepareFontMatching() {}

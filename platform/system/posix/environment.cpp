@@ -1,0 +1,5 @@
+#include "platform/system/environment.h"
+
+#include <stdlib.h>
+
+void UnsetEnvironment(const char* name) { unsetenv(name); }
