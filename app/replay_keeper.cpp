@@ -1,8 +1,5 @@
 #include "app/replay_keeper.h"
 
-#include <fcntl.h>
-#include <unistd.h>
-
 #include <algorithm>
 #include <cerrno>
 #include <cstdio>
@@ -15,6 +12,7 @@
 #include "core/game_context.h"
 #include "input/input.h"
 #include "menus/menu.h"
+#include "platform/system/folder_files.h"
 #include "player/player.h"
 #include "practice/practice.h"
 #include "profile/replay_shelf.h"
@@ -96,7 +94,7 @@ bool ApplyCarriedState(GameContext& game, const uint8_t* bytes, size_t size) {
 ReplayKeeper::ReplayKeeper() = default;
 
 ReplayKeeper::~ReplayKeeper() {
-  if (fd_ >= 0) close(fd_);
+  if (fd_ >= 0) CloseFile(fd_);
 }
 
 void ReplayKeeper::Use(ReplayShelf* shelf, const char* build, uint64_t assetsSize,
@@ -184,7 +182,7 @@ void ReplayKeeper::Begin(const GameContext& game) {
     return;
   }
   std::snprintf(path_, sizeof path_, "%s/%s.krec", shelf_->folder(), stem_);
-  fd_ = open(path_, O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0644);
+  fd_ = CreateNewFile(path_);
   if (fd_ < 0) {
     int cause = errno;
     path_[0] = '\0';
@@ -207,11 +205,13 @@ void ReplayKeeper::Finish(const GameContext& game, RunEnd end) {
   Write(trailer, sizeof trailer);
   Flush();
   // The whole file on the disk before it is listed.
-  if (fd_ >= 0 && fsync(fd_) != 0 && errno != EINVAL && errno != EROFS) Fail("cannot write", errno);
+  if (int error = fd_ >= 0 ? SyncFile(fd_) : 0; error != 0 && error != EINVAL && error != EROFS) {
+    Fail("cannot write", error);
+  }
   if (fd_ < 0) return;
-  if (close(fd_) != 0) {
+  if (int error = CloseFile(fd_)) {
     fd_ = -1;
-    Fail("cannot write", errno);
+    Fail("cannot write", error);
     return;
   }
   fd_ = -1;
@@ -242,8 +242,7 @@ void ReplayKeeper::Write(const void* bytes, size_t size) {
 void ReplayKeeper::Flush() {
   size_t at = 0;
   while (fd_ >= 0 && at < buffered_) {
-    ssize_t n = write(fd_, buffer_ + at, buffered_ - at);
-    if (n < 0 && errno == EINTR) continue;
+    long n = WriteToFile(fd_, buffer_ + at, buffered_ - at);
     if (n <= 0) {
       Fail("cannot write", n < 0 ? errno : ENOSPC);
       break;
@@ -256,9 +255,9 @@ void ReplayKeeper::Flush() {
 
 // The run is lost, the game plays on: one line, and no half file left to be listed.
 void ReplayKeeper::Fail(const char* what, int cause) {
-  if (fd_ >= 0) close(fd_);
+  if (fd_ >= 0) CloseFile(fd_);
   fd_ = -1;
-  if (path_[0] != '\0') unlink(path_);
+  if (path_[0] != '\0') RemoveFile(path_);
   if (!failed_ && messages != nullptr) {
     std::fprintf(messages, "kelvaro: this run's replay is not kept: %s %s: %s\n", what,
                  path_[0] != '\0' ? path_ : shelf_->folder(), std::strerror(cause));

@@ -200,13 +200,7 @@ void ReplayList::Draw(GameContext& game) {
       SetBlend(kBlendNone, 255);
     }
     uint32_t colour = i == cursor ? white : dim;
-    std::time_t when = static_cast<std::time_t>(entry.startTime);
-    std::tm local{};
-    if (localtime_r(&when, &local) != nullptr) {
-      std::strftime(text, sizeof text, "%Y-%m-%d %H:%M", &local);
-    } else {
-      text[0] = '\0';
-    }
+    ReplayShelf::DescribeStart(entry, text, sizeof text);
     int next = DrawColumn(kDateX, 0, y, text, colour, font_);
     if (entry.practiceSpell == 0) {
       std::snprintf(text, sizeof text, "%s", GameText(language, TextReplayFullFight));

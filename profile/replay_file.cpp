@@ -1,12 +1,10 @@
 #include "profile/replay_file.h"
 
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
+
+#include "platform/system/folder_files.h"
 
 namespace {
 constexpr uint8_t kMagic[8] = {'K', 'E', 'L', 'V', 'R', 'E', 'C', '5'};
@@ -22,17 +20,6 @@ void PutLittle(uint8_t* bytes, uint64_t value, int count) {
   for (int i = 0; i < count; ++i) bytes[i] = static_cast<uint8_t>(value >> (8 * i));
 }
 
-bool ReadAt(int fd, uint8_t* bytes, size_t size, off_t at, size_t& got) {
-  got = 0;
-  while (got < size) {
-    ssize_t n = pread(fd, bytes + got, size - got, at + static_cast<off_t>(got));
-    if (n < 0 && errno == EINTR) continue;
-    if (n < 0) return false;
-    if (n == 0) break;
-    got += static_cast<size_t>(n);
-  }
-  return true;
-}
 }  // namespace
 
 size_t ComposeKeptHeader(const RunStart& start, uint8_t* out) {
@@ -128,21 +115,20 @@ uint32_t PassesInBody(uint64_t bodyBytes) {
 
 uint64_t BodyBytesFor(uint64_t passes) { return 2 * passes + 8 * (passes / 300); }
 
-RunSummary ReadRunSummary(int folder, const char* name, uint64_t* fileSize) {
+RunSummary ReadRunSummary(const char* path, uint64_t* fileSize) {
   RunSummary summary;
   summary.damaged = true;
   if (fileSize != nullptr) *fileSize = 0;
-  int fd = openat(folder, name, O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+  uint64_t size = 0;
+  int fd = OpenPlainFileToRead(path, size);
   if (fd < 0) return summary;
-  struct stat info {};
   uint8_t head[kKeptHeaderMaxBytes];
   size_t got = 0, headerBytes = 0;
-  if (fstat(fd, &info) != 0 || !S_ISREG(info.st_mode) || !ReadAt(fd, head, sizeof head, 0, got) ||
+  if (!ReadFileAt(fd, head, sizeof head, 0, got) ||
       !ParseKeptHeader(head, got, summary.start, headerBytes)) {
-    close(fd);
+    CloseFile(fd);
     return summary;
   }
-  uint64_t size = static_cast<uint64_t>(info.st_size);
   if (fileSize != nullptr) *fileSize = size;
   uint64_t body = size - headerBytes;
   summary.damaged = false;
@@ -150,8 +136,8 @@ RunSummary ReadRunSummary(int folder, const char* name, uint64_t* fileSize) {
   uint32_t passes = 0;
   uint64_t endDigest = 0;
   if (body >= kKeptTrailerBytes &&
-      ReadAt(fd, tail, sizeof tail, static_cast<off_t>(size - kKeptTrailerBytes), got) &&
-      got == sizeof tail && ParseKeptTrailer(tail, passes, endDigest, summary.tally)) {
+      ReadFileAt(fd, tail, sizeof tail, size - kKeptTrailerBytes, got) && got == sizeof tail &&
+      ParseKeptTrailer(tail, passes, endDigest, summary.tally)) {
     // An end marker that disagrees with the length is damage, not an end.
     if (BodyBytesFor(passes) == body - kKeptTrailerBytes) {
       summary.whole = true;
@@ -163,6 +149,6 @@ RunSummary ReadRunSummary(int folder, const char* name, uint64_t* fileSize) {
     summary.tally = RunTally{};
     summary.passes = PassesInBody(body);
   }
-  close(fd);
+  CloseFile(fd);
   return summary;
 }

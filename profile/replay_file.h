@@ -77,7 +77,7 @@ struct RunSummary {
   bool damaged = false;  // not a kept run the game can read
 };
 
-// Reads the summary from the file `name` in the open folder `folder`: its header, and its end
-// when that is a trailer (otherwise the run was cut short, and its length comes from its size).
-// Allocates nothing. A file that cannot be read or is not a kept run is `damaged`.
-RunSummary ReadRunSummary(int folder, const char* name, uint64_t* fileSize = nullptr);
+// Reads the summary from the file at `path`: its header, and its end when that is a trailer
+// (otherwise the run was cut short, and its length comes from its size). Allocates nothing. A
+// file that cannot be read or is not a kept run is `damaged`.
+RunSummary ReadRunSummary(const char* path, uint64_t* fileSize = nullptr);

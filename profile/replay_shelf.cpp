@@ -1,16 +1,16 @@
 #include "profile/replay_shelf.h"
 
-#include <dirent.h>
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
 #include <algorithm>
 #include <cerrno>
 #include <chrono>
 #include <cinttypes>
 #include <cstdlib>
 #include <cstring>
+#include <ctime>
+
+#include "platform/system/file_stream.h"
+#include "platform/system/folder_files.h"
+#include "platform/system/new_file.h"
 
 namespace {
 constexpr char kIndexName[] = "index.txt";
@@ -18,16 +18,17 @@ constexpr char kIndexFirstLine[] = "kelvaro-replays 1";
 // One index line at most: the stem and fifteen numbers.
 constexpr size_t kIndexLineRoom = 256;
 
-bool MakeFolders(const char* folder) {
+// 0, or errno.
+int MakeFolders(const char* folder) {
   char partial[SaveFile::kMaxPath];
   std::snprintf(partial, sizeof partial, "%s", folder);
   for (char* slash = std::strchr(partial + 1, '/');; slash = std::strchr(slash + 1, '/')) {
     if (slash != nullptr) *slash = '\0';
-    if (mkdir(partial, 0700) != 0 && errno != EEXIST) return false;
+    if (int error = MakeFolderIfMissing(partial)) return error;
     if (slash == nullptr) break;
     *slash = '/';
   }
-  return true;
+  return 0;
 }
 
 bool EndsWith(const char* text, size_t length, const char* end) {
@@ -176,6 +177,13 @@ void ReplayShelf::SetFolder(const char* folder) {
   indexFile.messages = messages;
 }
 
+void ReplayShelf::DescribeStart(const ShelfEntry& entry, char* text, size_t room) {
+  std::tm local{};
+  if (room == 0) return;
+  text[0] = '\0';
+  if (LocalTimeOf(entry.startTime, local)) std::strftime(text, room, "%Y-%m-%d %H:%M", &local);
+}
+
 void ReplayShelf::PathOf(int i, char* path, size_t room) const {
   char name[64];
   FileName(entries_[i], name, sizeof name);
@@ -184,7 +192,7 @@ void ReplayShelf::PathOf(int i, char* path, size_t room) const {
 
 bool ReplayShelf::ReadIndex(std::unique_ptr<ShelfEntry[]>& listed, int& listedCount) {
   listedCount = 0;
-  FILE* file = std::fopen(indexFile.path(), "r");
+  FILE* file = OpenFileStream(indexFile.path(), "r");
   if (file == nullptr) return false;
   char line[kIndexLineRoom * 2];
   bool ok = std::fgets(line, sizeof line, file) != nullptr &&
@@ -208,10 +216,10 @@ void ReplayShelf::Open(FILE* report) {
   runsRead = 0;
   usable_ = false;
   if (!located()) return;
-  if (!MakeFolders(folder_)) {
+  if (int error = MakeFolders(folder_)) {
     if (report != nullptr) {
       std::fprintf(report, "kelvaro: replays cannot be kept: cannot make the folder %s: %s\n",
-                   folder_, std::strerror(errno));
+                   folder_, std::strerror(error));
     }
     return;
   }
@@ -222,57 +230,16 @@ void ReplayShelf::Open(FILE* report) {
     return std::strcmp(a.stem, b.stem) < 0;
   });
 
-  int folder = open(folder_, O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-  DIR* dir = folder >= 0 ? fdopendir(folder) : nullptr;
-  if (dir == nullptr) {
+  Walk walk{this, listed.get(), listedCount, !indexRead, 0};
+  if (int error = ListPlainFiles(folder_, &ReplayShelf::Visit, &walk)) {
     if (report != nullptr) {
       std::fprintf(report, "kelvaro: the replays in %s cannot be read: %s\n", folder_,
-                   std::strerror(errno));
+                   std::strerror(error));
     }
-    if (folder >= 0) close(folder);
     return;
   }
-  bool changed = !indexRead;
-  int matched = 0;
-  while (dirent* item = readdir(dir)) {
-    const char* name = item->d_name;
-    // A temporary index a killed save left behind.
-    if (std::strncmp(name, kIndexName, sizeof kIndexName - 1) == 0 &&
-        EndsWith(name, std::strlen(name), ".tmp")) {
-      unlinkat(folder, name, 0);
-      continue;
-    }
-    char stem[sizeof ShelfEntry{}.stem];
-    bool kept = false;
-    if (!ParseRunFileName(name, stem, sizeof stem, kept) || count_ >= kCapacity) continue;
-    struct stat info {};
-    if (fstatat(folder, name, &info, AT_SYMLINK_NOFOLLOW) != 0 || !S_ISREG(info.st_mode)) continue;
-    // A run killed before its first byte holds nothing to watch.
-    if (info.st_size == 0 && !kept) {
-      unlinkat(folder, name, 0);
-      changed = true;
-      continue;
-    }
-    ShelfEntry probe;
-    std::snprintf(probe.stem, sizeof probe.stem, "%s", stem);
-    ShelfEntry* known = std::lower_bound(
-        listed.get(), listed.get() + listedCount, probe,
-        [](const ShelfEntry& a, const ShelfEntry& b) { return std::strcmp(a.stem, b.stem) < 0; });
-    bool inIndex = known != listed.get() + listedCount && std::strcmp(known->stem, stem) == 0 &&
-                   known->size == static_cast<uint64_t>(info.st_size) && known->kept == kept;
-    if (inIndex) {
-      entries_[count_++] = *known;
-      ++matched;
-      continue;
-    }
-    // Not listed, or listed otherwise than it is: the file says what it holds.
-    uint64_t size = 0;
-    RunSummary summary = ReadRunSummary(folder, name, &size);
-    entries_[count_++] = EntryFrom(stem, kept, summary, static_cast<uint64_t>(info.st_size));
-    ++runsRead;
-    changed = true;
-  }
-  closedir(dir);
+  bool changed = walk.changed;
+  int matched = walk.matched;
   usable_ = true;
   if (matched != listedCount) changed = true;  // listed runs whose files are gone
   Sort();
@@ -282,6 +249,46 @@ void ReplayShelf::Open(FILE* report) {
   openMicros = static_cast<long>(std::chrono::duration_cast<std::chrono::microseconds>(
                                      std::chrono::steady_clock::now() - began)
                                      .count());
+}
+
+// One file of the folder, as Open walks it.
+void ReplayShelf::Visit(void* context, const char* name, uint64_t size) {
+  Walk& walk = *static_cast<Walk*>(context);
+  ReplayShelf& shelf = *walk.shelf;
+  char path[SaveFile::kMaxPath + 64];
+  std::snprintf(path, sizeof path, "%s/%s", shelf.folder_, name);
+  // A temporary index a killed save left behind.
+  if (std::strncmp(name, kIndexName, sizeof kIndexName - 1) == 0 &&
+      EndsWith(name, std::strlen(name), ".tmp")) {
+    RemoveFile(path);
+    return;
+  }
+  char stem[sizeof ShelfEntry{}.stem];
+  bool kept = false;
+  if (!ParseRunFileName(name, stem, sizeof stem, kept) || shelf.count_ >= kCapacity) return;
+  // A run killed before its first byte holds nothing to watch.
+  if (size == 0 && !kept) {
+    RemoveFile(path);
+    walk.changed = true;
+    return;
+  }
+  ShelfEntry probe;
+  std::snprintf(probe.stem, sizeof probe.stem, "%s", stem);
+  const ShelfEntry* known = std::lower_bound(
+      walk.listed, walk.listed + walk.listedCount, probe,
+      [](const ShelfEntry& a, const ShelfEntry& b) { return std::strcmp(a.stem, b.stem) < 0; });
+  bool inIndex = known != walk.listed + walk.listedCount && std::strcmp(known->stem, stem) == 0 &&
+                 known->size == size && known->kept == kept;
+  if (inIndex) {
+    shelf.entries_[shelf.count_++] = *known;
+    ++walk.matched;
+    return;
+  }
+  // Not listed, or listed otherwise than it is: the file says what it holds.
+  RunSummary summary = ReadRunSummary(path);
+  shelf.entries_[shelf.count_++] = EntryFrom(stem, kept, summary, size);
+  ++shelf.runsRead;
+  walk.changed = true;
 }
 
 void ReplayShelf::Sort() { std::sort(entries_.get(), entries_.get() + count_, NewerFirst); }
@@ -303,7 +310,7 @@ void ReplayShelf::Insert(const ShelfEntry& entry) {
     }
     char path[SaveFile::kMaxPath + 64];
     PathOf(oldest, path, sizeof path);
-    unlink(path);
+    RemoveFile(path);
     EraseAt(oldest);
   }
   int at = 0;
@@ -322,7 +329,7 @@ void ReplayShelf::Prune() {
     }
     char path[SaveFile::kMaxPath + 64];
     PathOf(i, path, sizeof path);
-    if (unlink(path) == 0 || errno == ENOENT) {
+    if (int error = RemoveFile(path); error == 0 || error == ENOENT) {
       EraseAt(i);
     } else {
       ++i;  // it stays listed while it is there
@@ -370,8 +377,7 @@ bool ReplayShelf::NameNewRun(int64_t startTime, char* stem, size_t room) {
     bool taken = false;
     for (const char* end : {".krec", ".kept.krec"}) {
       std::snprintf(path, sizeof path, "%s/%s%s", folder_, stem, end);
-      struct stat info {};
-      if (lstat(path, &info) == 0) taken = true;
+      if (NameIsTaken(path)) taken = true;
     }
     if (!taken) return true;
   }
@@ -390,7 +396,7 @@ bool ReplayShelf::ToggleKept(int i) {
   PathOf(i, from, sizeof from);
   entries_[i].kept = !entries_[i].kept;
   PathOf(i, to, sizeof to);
-  if (rename(from, to) != 0) {
+  if (RenameFile(from, to) != 0) {
     entries_[i].kept = !entries_[i].kept;
     return false;
   }
@@ -403,7 +409,7 @@ bool ReplayShelf::Remove(int i) {
   if (i < 0 || i >= count_) return false;
   char path[SaveFile::kMaxPath + 64];
   PathOf(i, path, sizeof path);
-  if (unlink(path) != 0 && errno != ENOENT) return false;
+  if (int error = RemoveFile(path); error != 0 && error != ENOENT) return false;
   EraseAt(i);
   SaveIndex();
   return true;

@@ -63,6 +63,8 @@ class ReplayShelf {
   // The path of entry `i`'s file into `path`.
   void PathOf(int i, char* path, size_t room) const;
   static uint64_t HashBuild(const char* build);
+  // When the run began, in local time ("2026-12-14 20:15"); empty when the system cannot say.
+  static void DescribeStart(const ShelfEntry& entry, char* text, size_t room);
   // This build and its assets; a run made by another, or with other assets, is foreign.
   void SetHere(const char* build, uint64_t assetsSize, uint64_t assetsHash);
   bool IsForeign(int i) const;
@@ -86,6 +88,15 @@ class ReplayShelf {
   FILE* messages = stderr;
 
  private:
+  // What Open's walk through the folder knows and finds.
+  struct Walk {
+    ReplayShelf* shelf;
+    const ShelfEntry* listed;  // the index's runs, by stem
+    int listedCount;
+    bool changed;
+    int matched;
+  };
+  static void Visit(void* context, const char* name, uint64_t size);
   void Sort();
   void Prune();
   void SaveIndex();
