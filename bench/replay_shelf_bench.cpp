@@ -106,10 +106,10 @@ int main() {
   shelf.SetFolder(replays.c_str());
   shelf.Open(stderr);
   std::printf("1000 runs, no index: opened in %.1f ms (%d runs read from their files)\n",
-              shelf.openMicros / 1000.0, shelf.runsRead);
+              static_cast<double>(shelf.openMicros) / 1000.0, shelf.runsRead);
   shelf.Open(stderr);
   std::printf("1000 runs, from the index: opened in %.1f ms (%d runs read)\n",
-              shelf.openMicros / 1000.0, shelf.runsRead);
+              static_cast<double>(shelf.openMicros) / 1000.0, shelf.runsRead);
   gGame.profile.replays = std::move(shelf);
   auto start = std::chrono::steady_clock::now();
   gGame.replayList->Open(gGame, SceneTitle);

@@ -120,6 +120,7 @@ enum TextId {
   TextViewerMark,
   TextReplayNotWhileRecorded,
   TextViewerNoJumpBack,
+  TextVsyncUnavailable,
   kTextCount
 };
 

@@ -650,6 +650,8 @@ const char* OptionsScreen::MainValue(GameContext& game, int line, char* buffer, 
                         : s.picture == Picture::Sharp ? TextSharp
                                                       : TextSmooth);
     case LineVsync:
+      // Asked for where it cannot be had: the line says the picture does not wait.
+      if (s.vsync && !VsyncInEffect()) return Text(game, TextVsyncUnavailable);
       return Text(game, s.vsync ? TextOn : TextOff);
     case LineMusic:
     case LineEffects:

@@ -203,6 +203,35 @@ TEST_F(OptionsTest, AWindowSizeTooLargeForTheScreenSaysSo) {
   EXPECT_EQ(game.profile.settings.windowScale, 3);
 }
 
+// Vsync asked for where the picture cannot wait for the retrace says so; the choice is kept.
+TEST_F(OptionsTest, VsyncThatCannotApplySaysSo) {
+  struct Case {
+    const char* what;
+    Language language;
+    bool chosen, inEffect;
+    const char* shown;
+  };
+  const Case cases[] = {
+      {"on and waiting", Language::English, true, true, "On"},
+      {"on, not possible", Language::English, true, false, "On (not possible here: off)"},
+      {"off", Language::English, false, false, "Off"},
+      // オン（ここでは使えません：オフ）
+      {"on, not possible, in Japanese", Language::Japanese, true, false,
+       "\x83\x49\x83\x93\x81\x69\x82\xb1\x82\xb1\x82\xc5\x82\xcd\x8e\x67\x82\xa6\x82\xdc\x82"
+       "\xb9\x82\xf1\x81\x46\x83\x49\x83\x74\x81\x6a"},
+  };
+  OpenOptions();
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    game.profile.settings.language = c.language;
+    game.profile.settings.vsync = c.chosen;
+    platform.vsyncInEffect = c.inEffect;
+    Pass();
+    EXPECT_TRUE(Drew(c.shown));
+  }
+  EXPECT_TRUE(game.profile.settings.vsync);
+}
+
 TEST_F(OptionsTest, VolumesChangeAtOnceAndTheEffectsAreHeardAtTheNewLevel) {
   OpenOptions();
   PressTimes(kKeyDown, OptionsScreen::LineMusic);
