@@ -31,6 +31,8 @@
 #include "app/build_identity.h"
 #include "app/main_loop.h"
 #include "app/program_main.h"
+#include "app/replay_keeper.h"
+#include "app/replay_viewer.h"
 #include "app/run_recording.h"
 #include "app/screenshot.h"
 #include "app/stop_request.h"
@@ -236,6 +238,10 @@ void PrintFilePlaces(const Profile& profile) {
               profile.settingsFile.located() ? profile.settingsFile.path() : notKept);
   std::printf("spell history: %s\n",
               profile.historyFile.located() ? profile.historyFile.path() : notKept);
+  // Found as the game finds it, without making or reading anything.
+  ReplayShelf replays;
+  std::printf("replays: %s\n",
+              profile.historyFile.located() && replays.Locate() ? replays.folder() : notKept);
   // Without its data the game does not start, and the folder is never chosen.
   if (!search.found.empty()) {
     std::printf("screenshots: %s\n",
@@ -315,9 +321,25 @@ int KelvaroMain(int argc, char** argv) {
   }
 
   gGame.windowedThisRun = options.windowed;
+  // A replay is watched as the settings say, without the full-screen question.
+  if (options.replayPath && options.windowed == -1 &&
+      gGame.profile.settings.display == DisplayMode::Ask) {
+    gGame.windowedThisRun = 1;
+  }
   loop.practiceSpell = options.practiceSpell;
 
   if (!EnterDataFolder()) return kExitFileProblem;
+  // Every fight and practice played is kept (the shelf is opened once the game has started);
+  // a watched recording is not kept again.
+  ReplayKeeper keeper;
+  if (options.replayPath == nullptr) loop.keeper = &keeper;
+  // Watching in the window, from the list or from --replay; the room for an hour's run is
+  // taken now.
+  ReplayViewer viewer;
+  if (!options.headless) {
+    viewer.Reserve(60 * 60 * 60);
+    loop.viewer = &viewer;
+  }
   std::unique_ptr<PlatformBackend> backend;
   if (options.headless) {
     auto headless = std::make_unique<RecordingBackend>();

@@ -7,6 +7,8 @@
 
 #include "app/build_identity.h"
 #include "app/game_assets.h"
+#include "app/replay_keeper.h"
+#include "app/replay_viewer.h"
 #include "app/run_recording.h"
 #include "app/screenshot.h"
 #include "app/state_digest.h"
@@ -16,7 +18,9 @@
 #include "core/texts.h"
 #include "input/input.h"
 #include "menus/key_hints.h"
+#include "menus/menu.h"
 #include "menus/options.h"
+#include "menus/replay_list.h"
 #include "platform/platform.h"
 #include "practice/practice.h"
 #include "profile/apply_settings.h"
@@ -96,9 +100,10 @@ void TellVerdict(const MainLoopState& loop, const RunRecording& replay, bool atI
   // The first format stores nothing to check a replay against.
   const bool checkable = replay.version >= 2;
   if (!atItsEnd) {
-    const char* why = loop.stoppedBy == RunStop::WindowClosed   ? "the window was closed"
-                      : loop.stoppedBy == RunStop::OutputClosed ? "standard output was closed"
-                                                                : "it was asked to stop";
+    const char* why = loop.stoppedBy == RunStop::WindowClosed    ? "the window was closed"
+                      : loop.stoppedBy == RunStop::OutputClosed  ? "standard output was closed"
+                      : loop.stoppedBy == RunStop::LeftByWatcher ? "it was left from its menu"
+                                                                 : "it was asked to stop";
     size_t passed =
         std::min(static_cast<size_t>(loop.updates / kDigestInterval), replay.digests.size());
     std::fprintf(stderr, "kelvaro: replay stopped at update %d of %zu (%s): ", loop.updates,
@@ -203,7 +208,25 @@ bool StartUp(GameContext& game) {
   return true;
 }
 
+namespace {
+// The list asked for a run to be watched: the viewer takes over from the next pass.
+void TakeWatchRequest(GameContext& game, MainLoopState& loop) {
+  ReplayList& list = *game.replayList;
+  int chosen = list.watchRequest;
+  list.watchRequest = -1;
+  // A recorded run holds pad 0's buttons, not what a watch in the middle of it would show.
+  if (loop.viewer == nullptr || loop.recorder != nullptr || loop.replay != nullptr) {
+    list.noteText = TextReplayNotWhileRecorded;
+    return;
+  }
+  char path[SaveFile::kMaxPath + 64];
+  game.profile.replays.PathOf(chosen, path, sizeof path);
+  if (!loop.viewer->Watch(game, loop, path)) list.noteText = TextReplayUnreadable;
+}
+}  // namespace
+
 bool RunMainLoopPass(GameContext& game, MainLoopState& loop) {
+  if (loop.viewer != nullptr && loop.viewer->watching()) return loop.viewer->Frame(game, loop);
   int now = GetTickMs();
   if (now >= loop.lastSecond + 1000) {
     game.framesPerSecond = loop.passesThisSecond;
@@ -220,6 +243,7 @@ bool RunMainLoopPass(GameContext& game, MainLoopState& loop) {
     if (loop.recorder != nullptr) loop.recorder->Append(Pad0Buttons(*game.input));
   }
   game.Update();
+  if (loop.keeper != nullptr) loop.keeper->AfterUpdate(game, Pad0Buttons(*game.input));
   // The player's files are written between updates, the history only while no game is under way.
   game.profile.SaveWhatIsDue(!game.InAGame());
   ShowControlsWhenChanged(game, loop);
@@ -227,6 +251,7 @@ bool RunMainLoopPass(GameContext& game, MainLoopState& loop) {
   if (loop.updates % kDigestInterval == 0 && !CheckPoint(game, loop)) return false;
   game.Draw();
   PresentFrame();
+  if (loop.keeper != nullptr) loop.keeper->AfterDraw(game);
 
   bool snapshotKeyDown = game.input->ScreenshotHeld();
   if (snapshotKeyDown && !loop.snapshotKeyWasDown) TakeScreenshot();
@@ -239,6 +264,9 @@ bool RunMainLoopPass(GameContext& game, MainLoopState& loop) {
   if (StopRequested()) {
     loop.stoppedBy = RunStop::StopAsked;
     return false;
+  }
+  if (game.replayList != nullptr && game.replayList->watchRequest >= 0) {
+    TakeWatchRequest(game, loop);
   }
   return true;
 }
@@ -260,7 +288,8 @@ bool PrintStateDigest(uint64_t digest, const MainLoopState& loop) {
 
 bool BeginRun(GameContext& game, MainLoopState& loop) {
   RunOrigin here;
-  if (loop.replay != nullptr || loop.recorder != nullptr) {
+  bool keeping = loop.keeper != nullptr && loop.replay == nullptr;
+  if (loop.replay != nullptr || loop.recorder != nullptr || keeping) {
     here.build = BuildIdentity();
     HashAssetFile("zelvor.dat", here.assetsSize, here.assetsHash);
   }
@@ -287,23 +316,61 @@ bool BeginRun(GameContext& game, MainLoopState& loop) {
       return false;
     }
   }
-  if (loop.practiceSpell != 0) game.practice->Start(game, loop.practiceSpell);
+  // The shelf of kept runs, once the game is known to run: a game that cannot start says that
+  // alone. A keeper a test set up is left as it is.
+  if (keeping && !loop.keeper->inUse()) {
+    game.profile.OpenReplays(stderr);
+    loop.keeper->Use(&game.profile.replays, here.build.c_str(), here.assetsSize, here.assetsHash);
+  }
+  if (loop.keeper != nullptr && !loop.keeper->inUse()) loop.keeper = nullptr;
+  if (loop.replay != nullptr && loop.replay->Kept()) {
+    StartKeptRun(game, loop.replay->start);
+  } else if (loop.practiceSpell != 0) {
+    game.practice->Start(game, loop.practiceSpell);
+  }
+  if (loop.replay != nullptr && loop.viewer != nullptr) loop.viewer->WatchGiven(game, loop);
   return true;
 }
 
-void EndRun(const GameContext& game, MainLoopState& loop) {
+void StartKeptRun(GameContext& game, const RunStart& start) {
+  game.randomSeed = start.seed;
+  Input& input = *game.input;
+  for (int b = 0; b < kButtonsPerPad && b < kStartButtons; ++b) {
+    bool held = (start.buttons >> b & 1u) != 0;
+    input.previous[0][b] = false;
+    input.pressed[0][b] = held;
+    input.heldFrames[0][b] = held ? start.heldFrames[b] : 0;
+  }
+  if (start.practiceSpell != 0) {
+    game.practice->Start(game, start.practiceSpell);
+  } else {
+    game.StartGame();
+  }
+  // The rest of the update the run began in, and what its picture left.
+  game.practice->Update(game);
+  ++game.frameCount;
+  game.whiteFade = start.whiteFade;
+  game.menu->cursor = start.menuCursor;
+  ApplyCarriedState(game, start.carried, start.carriedBytes);
+}
+
+void EndRun(GameContext& game, MainLoopState& loop) {
+  if (loop.viewer != nullptr) loop.viewer->EndWithTheProgram(game, loop);
   uint64_t digest = DigestGameState(game);
   const RunRecording* replay = loop.replay;
   bool atItsEnd = replay != nullptr && loop.replayPass >= replay->passes.size();
-  // Whoever closes the window of a replay, or stops it with a signal, stops watching: where it
-  // stood then is no run's end, and an end digest would read as one that the recording's does
-  // not match.
-  bool abandoned = replay != nullptr && !atItsEnd &&
-                   (loop.stoppedBy == RunStop::WindowClosed || loop.stoppedBy == RunStop::StopAsked);
+  // Whoever closes the window of a replay, stops it with a signal or leaves it from the viewer
+  // stops watching: where it stood then is no run's end, and an end digest would read as one
+  // that the recording's does not match.
+  bool abandoned =
+      replay != nullptr && !atItsEnd &&
+      (loop.stoppedBy == RunStop::WindowClosed || loop.stoppedBy == RunStop::StopAsked ||
+       loop.stoppedBy == RunStop::LeftByWatcher);
   if (loop.printDigests && !abandoned) {
     std::printf("end ");
     PrintStateDigest(digest, loop);
   }
+  if (loop.keeper != nullptr) loop.keeper->Close(game);
   if (loop.recorder != nullptr && !loop.recorder->Finish(digest)) {
     loop.outcome = RunOutcome::RecordingFailed;
   }

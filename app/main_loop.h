@@ -12,7 +12,10 @@ struct GameContext;
 #include <cstdint>
 
 class RunRecorder;
+class ReplayKeeper;
+class ReplayViewer;
 struct RunRecording;
+struct RunStart;
 
 // How a run ended, as far as its recording is concerned.
 enum class RunOutcome {
@@ -26,8 +29,9 @@ enum class RunOutcome {
 enum class RunStop {
   None,
   WindowClosed,
-  StopAsked,     // SIGTERM, SIGINT or SIGHUP (stop_request.h)
-  OutputClosed,  // a digest could not be printed
+  StopAsked,      // SIGTERM, SIGINT or SIGHUP (stop_request.h)
+  OutputClosed,   // a digest could not be printed
+  LeftByWatcher,  // the viewer's menu left the replay
 };
 
 struct MainLoopState {
@@ -42,6 +46,10 @@ struct MainLoopState {
   const RunRecording* replay = nullptr;
   size_t replayPass = 0;
   bool printDigests = false;  // the state digests on standard output, too
+  // Every fight and practice played (not watched) is kept on the player's replay shelf.
+  ReplayKeeper* keeper = nullptr;
+  // Replays watched in the window: a run chosen in the list, or the one given to --replay.
+  ReplayViewer* viewer = nullptr;
   int updates = 0;
 
   RunOutcome outcome = RunOutcome::Ended;
@@ -73,12 +81,15 @@ void ShutDown(GameContext& game);
 // and writes its header; then a practice run begins. False (with the outcome RecordingFailed, told
 // on standard error) if the recording cannot be made.
 bool BeginRun(GameContext& game, MainLoopState& loop);
+// A kept run's replay begins as the pass that began the run left the game: its buttons held as
+// long as they had been, the game (or the practice) started, and the rest of that update.
+void StartKeptRun(GameContext& game, const RunStart& start);
 // After the last pass: the final digest is printed, stored in the recording's trailer, or
 // checked against the replay's; sets `loop.outcome`. A replay ends with one verdict line on
 // standard error: it checked out, where it differs, that the recording was cut short, or where
 // it was stopped. A replay whose window was closed before the recording's end prints no end
 // digest: its state there is not the end of the recorded run.
-void EndRun(const GameContext& game, MainLoopState& loop);
+void EndRun(GameContext& game, MainLoopState& loop);
 // The check of the game's assets, start-up, the run until the window closes (or a stop is
 // asked for, or the replay ends), shutdown: kRunEnded with `loop.outcome` saying how the run
 // ended, or another kRun... result, first told on standard error.

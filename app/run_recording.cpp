@@ -10,13 +10,16 @@
 #include "app/recording_files.h"
 #include "input/input.h"
 #include "platform/system/file_stream.h"
+#include "profile/replay_file.h"
 
 namespace {
 constexpr uint8_t kMagic1[8] = {'K', 'E', 'L', 'V', 'R', 'E', 'C', '1'};
 constexpr uint8_t kMagic2[8] = {'K', 'E', 'L', 'V', 'R', 'E', 'C', '2'};
 constexpr uint8_t kMagic3[8] = {'K', 'E', 'L', 'V', 'R', 'E', 'C', '3'};
 constexpr uint8_t kMagic4[8] = {'K', 'E', 'L', 'V', 'R', 'E', 'C', '4'};
+constexpr uint8_t kMagic5[8] = {'K', 'E', 'L', 'V', 'R', 'E', 'C', '5'};
 constexpr uint8_t kTrailerMagic[8] = {'K', 'E', 'L', 'V', 'E', 'N', 'D', '2'};
+constexpr uint8_t kTrailerMagic5[8] = {'K', 'E', 'L', 'V', 'E', 'N', 'D', '5'};
 // What every version's magic starts with: a file that begins so is one of our recordings.
 constexpr size_t kFamilyBytes = 7;
 constexpr size_t kHeader1Bytes = 12;
@@ -28,8 +31,7 @@ constexpr size_t kTrailerBytes = 8 + 4 + 8;
 constexpr size_t kMaxPasses = 60 * 60 * 60 * 24;
 
 constexpr size_t BodyBytes(size_t passes) { return 2 * passes + 8 * (passes / kDigestInterval); }
-constexpr size_t kMaxFileBytes =
-    kFixedHeader2Bytes + kOpeningBytes + 255 + BodyBytes(kMaxPasses) + kTrailerBytes;
+constexpr size_t kMaxFileBytes = kKeptHeaderMaxBytes + BodyBytes(kMaxPasses) + kKeptTrailerBytes;
 
 uint64_t GetLittle(const uint8_t* bytes, int count) {
   uint64_t value = 0;
@@ -91,8 +93,8 @@ bool ParseVersion1(const uint8_t* bytes, size_t size, RunRecording& recording, s
 }
 
 // Versions 2, 3 and 4: the same but for what versions 3 and 4 hold after the seed.
-bool ParseVersion2(const uint8_t* bytes, size_t size, RunRecording& recording, std::string& error,
-                   int version) {
+bool ParseHeader2(const uint8_t* bytes, size_t size, RunRecording& recording, std::string& error,
+                  int version, size_t& headerBytes) {
   size_t spellBytes = version == 4 ? kOpeningBytes : version == 3 ? kPracticeBytes : 0;
   size_t fixedBytes = kFixedHeader2Bytes + spellBytes;
   size_t identityBytes = size >= fixedBytes ? bytes[fixedBytes - 1] : 0;
@@ -107,7 +109,6 @@ bool ParseVersion2(const uint8_t* bytes, size_t size, RunRecording& recording, s
     error = "has a damaged header";
     return false;
   }
-  recording.version = version;
   recording.seed = static_cast<int>(GetLittle(bytes + 8, 4));
   if (version == 3) {
     uint64_t spell = GetLittle(bytes + 12, 4);
@@ -130,17 +131,56 @@ bool ParseVersion2(const uint8_t* bytes, size_t size, RunRecording& recording, s
   recording.origin.assetsSize = GetLittle(bytes + 12 + spellBytes, 8);
   recording.origin.assetsHash = GetLittle(bytes + 20 + spellBytes, 8);
   recording.origin.build.assign(identity, identity + identityBytes);
+  headerBytes = fixedBytes + identityBytes;
+  return true;
+}
 
-  const uint8_t* body = identity + identityBytes;
-  size_t bodyBytes = size - fixedBytes - identityBytes;
-  if (bodyBytes >= kTrailerBytes &&
-      std::memcmp(body + bodyBytes - kTrailerBytes, kTrailerMagic, sizeof kTrailerMagic) == 0) {
-    const uint8_t* trailer = body + bodyBytes - kTrailerBytes;
+// Version 5, a kept run: it begins at a fight's start and ends with the run's tally.
+bool ParseHeader5(const uint8_t* bytes, size_t size, RunRecording& recording, std::string& error,
+                  size_t& headerBytes) {
+  if (!ParseKeptHeader(bytes, size, recording.start, headerBytes)) {
+    error =
+        size < kKeptHeaderFixedBytes ? "has a header that is cut short" : "has a damaged header";
+    return false;
+  }
+  recording.seed = recording.start.seed;
+  recording.practiceSpell = recording.start.practiceSpell;
+  recording.shortOpening = recording.start.shortOpening;
+  recording.origin.assetsSize = recording.start.assetsSize;
+  recording.origin.assetsHash = recording.start.assetsHash;
+  recording.origin.build.assign(recording.start.build);
+  return true;
+}
+
+// Versions 2 to 5: a header, groups of passes and digests, and a trailer when the run ended.
+bool ParseVersion2(const uint8_t* bytes, size_t size, RunRecording& recording, std::string& error,
+                   int version) {
+  size_t headerBytes = 0;
+  bool kept = version == 5;
+  bool read = kept ? ParseHeader5(bytes, size, recording, error, headerBytes)
+                   : ParseHeader2(bytes, size, recording, error, version, headerBytes);
+  if (!read) return false;
+  recording.version = version;
+  const uint8_t* trailerMagic = kept ? kTrailerMagic5 : kTrailerMagic;
+  size_t trailerBytes = kept ? kKeptTrailerBytes : kTrailerBytes;
+
+  const uint8_t* body = bytes + headerBytes;
+  size_t bodyBytes = size - headerBytes;
+  if (bodyBytes >= trailerBytes &&
+      std::memcmp(body + bodyBytes - trailerBytes, trailerMagic, sizeof kTrailerMagic) == 0) {
+    const uint8_t* trailer = body + bodyBytes - trailerBytes;
     auto passes = static_cast<size_t>(GetLittle(trailer + 8, 4));  // four bytes
-    bodyBytes -= kTrailerBytes;
+    bodyBytes -= trailerBytes;
     if (passes > kMaxPasses || BodyBytes(passes) != bodyBytes) {
       error = "is damaged: its end marker does not agree with its length";
       return false;
+    }
+    if (kept) {
+      uint32_t count = 0;
+      if (!ParseKeptTrailer(trailer, count, recording.endDigest, recording.tally)) {
+        error = "is damaged: its end marker is not one the game writes";
+        return false;
+      }
     }
     recording.hasTrailer = true;
     recording.endDigest = GetLittle(trailer + 12, 8);
@@ -168,10 +208,11 @@ bool ParseVersion2(const uint8_t* bytes, size_t size, RunRecording& recording, s
   if (!recording.hasTrailer && inGroup < kDigestInterval) {
     // A trailer cut short is no passes: it starts right after the last pass with its mark (a
     // whole group is followed by its digest first).
-    for (size_t i = inGroup > 9 ? inGroup - 9 : 0; i < inGroup; ++i) {
+    size_t reach = trailerBytes / 2 - 1;  // passes a trailer cut short can look like
+    for (size_t i = inGroup > reach ? inGroup - reach : 0; i < inGroup; ++i) {
       size_t start = groupStart + 2 * i, tail = bodyBytes - start;
-      if (tail >= kTrailerBytes ||
-          std::memcmp(body + start, kTrailerMagic, std::min(tail, sizeof kTrailerMagic)) != 0) {
+      if (tail >= trailerBytes ||
+          std::memcmp(body + start, trailerMagic, std::min(tail, sizeof kTrailerMagic)) != 0) {
         continue;
       }
       recording.passes.resize(recording.passes.size() - (inGroup - i));
@@ -327,7 +368,7 @@ bool RunRecorder::Close() {
 
 bool ParseRunRecording(const uint8_t* bytes, size_t size, RunRecording& recording,
                        std::string& error) {
-  recording = RunRecording{};
+  recording.Clear();
   bool ok = false;
   if (size >= sizeof kMagic1 && std::memcmp(bytes, kMagic1, sizeof kMagic1) == 0) {
     ok = ParseVersion1(bytes, size, recording, error);
@@ -337,6 +378,8 @@ bool ParseRunRecording(const uint8_t* bytes, size_t size, RunRecording& recordin
     ok = ParseVersion2(bytes, size, recording, error, 3);
   } else if (size >= sizeof kMagic4 && std::memcmp(bytes, kMagic4, sizeof kMagic4) == 0) {
     ok = ParseVersion2(bytes, size, recording, error, 4);
+  } else if (size >= sizeof kMagic5 && std::memcmp(bytes, kMagic5, sizeof kMagic5) == 0) {
+    ok = ParseVersion2(bytes, size, recording, error, 5);
   } else {
     error = "is not a recorded run";
   }
@@ -345,19 +388,36 @@ bool ParseRunRecording(const uint8_t* bytes, size_t size, RunRecording& recordin
     error = "has a damaged header";
     ok = false;
   }
-  if (!ok) recording = RunRecording{};
+  if (!ok) recording.Clear();
   return ok;
 }
 
-bool LoadRunRecording(const char* path, RunRecording& recording, std::string& error) {
-  recording = RunRecording{};
+void RunRecording::Clear() {
+  version = 0;
+  seed = 0;
+  practiceSpell = 0;
+  shortOpening = false;
+  passes.clear();
+  digests.clear();
+  origin.build.clear();
+  origin.assetsSize = origin.assetsHash = 0;
+  hasTrailer = false;
+  endDigest = 0;
+  start = RunStart{};
+  tally = RunTally{};
+}
+
+bool LoadRunRecording(const char* path, RunRecording& recording, std::string& error,
+                      std::vector<uint8_t>* room) {
+  recording.Clear();
   int fd = OpenToRead(path);
   if (fd < 0) {
     error = "cannot open the recording " + Quoted(path) + ": " + std::strerror(errno);
     return false;
   }
   struct stat info {};
-  std::vector<uint8_t> bytes;
+  std::vector<uint8_t> ownBytes;
+  std::vector<uint8_t>& bytes = room != nullptr ? *room : ownBytes;
   std::string problem;
   if (fstat(fd, &info) != 0) {
     problem = "cannot open the recording " + Quoted(path) + ": " + std::strerror(errno);

@@ -16,6 +16,8 @@
 // Version 4 is version 3 for a run begun with the short practice opening: "KELVREC4", and after
 // the seed the spell it began at (u32, 0 for the title, 1..5) and the opening (u32, 1 short);
 // runs begun with the full opening are written as before, so they read as they always did.
+// Version 5 is a run the game kept on its own, from a fight's start to its end, with the state
+// it began in and the run's tally in its trailer (profile/replay_file.h).
 // The file is flushed at every stored digest: a run that is killed keeps all of it up to there,
 // and a replay of it says where it ends. Version 1 ("KELVREC1", the seed, the masks; no digests
 // and no trailer) is still read.
@@ -25,6 +27,8 @@
 #include <cstdio>
 #include <string>
 #include <vector>
+
+#include "profile/replay_file.h"
 
 constexpr int kDigestInterval = 300;  // passes between two stored digests
 
@@ -75,8 +79,8 @@ class RunRecorder {
 struct RunRecording {
   int version = 0;
   int seed = 0;
-  int practiceSpell = 0;      // versions 3 and 4: the spell the run began at in practice
-  bool shortOpening = false;  // version 4: practices began without the wait before the entry
+  int practiceSpell = 0;      // versions 3 to 5: the spell the run began at in practice
+  bool shortOpening = false;  // versions 4 and 5: practices began without the wait before the entry
   std::vector<uint16_t> passes;
   // digests[k]: the state digest after pass 300 (k + 1).
   std::vector<uint64_t> digests;
@@ -84,8 +88,15 @@ struct RunRecording {
   RunOrigin origin;
   bool hasTrailer = false;
   uint64_t endDigest = 0;
+  // Version 5: the state the run began in, and its tally from the trailer.
+  RunStart start;
+  RunTally tally;
+  bool Kept() const { return version == 5; }
   // Version 2 without its trailer: the run was cut short (a crash, a full disk).
   bool CutShort() const { return version >= 2 && !hasTrailer; }
+  // Empties the recording, keeping the room its lists took (a replay read in play allocates
+  // nothing when the room is there).
+  void Clear();
 };
 
 class Input;
@@ -101,4 +112,6 @@ bool ParseRunRecording(const uint8_t* bytes, size_t size, RunRecording& recordin
                        std::string& error);
 // Reads a whole recording from a regular file (a FIFO or a device is refused, never waited
 // on); false with `error` set, naming the file.
-bool LoadRunRecording(const char* path, RunRecording& recording, std::string& error);
+// `room`, when given, holds the file's bytes (and keeps its capacity from one load to the next).
+bool LoadRunRecording(const char* path, RunRecording& recording, std::string& error,
+                      std::vector<uint8_t>* room = nullptr);

@@ -23,6 +23,8 @@
 
 #include "app/game_assets.h"
 #include "app/main_loop.h"
+#include "app/replay_keeper.h"
+#include "app/replay_viewer.h"
 #include "app/run_recording.h"
 #include "boss/boss.h"
 #include "bullets/bullet.h"
@@ -56,6 +58,8 @@ struct WebRun {
   WebBackend* backend = nullptr;
   MainLoopState loop;
   RunRecording replay;
+  ReplayKeeper keeper;
+  ReplayViewer viewer;
   AnimationFramePacer pacer;
   bool firstFrameShown = false;
   std::vector<FrameTime> frameTimes;
@@ -226,6 +230,13 @@ int main(int argc, char** argv) {
   }
   // The player's settings and spell history, in the page's memory: kept for this visit only.
   gGame.profile.Open(stderr);
+  // Every fight and practice of the visit is kept in the page's memory too, and can be watched
+  // from the list; a replay given to the page is played as it always was.
+  if (gRun.options.replayPath == nullptr) {
+    gRun.loop.keeper = &gRun.keeper;
+    gRun.viewer.Reserve(60 * 60 * 60);
+    gRun.loop.viewer = &gRun.viewer;
+  }
   // Screenshots of this visit go here and are offered as downloads.
   mkdir("snapshot", 0755);
   static WebBackend backend(gRun.options.fullScreen);

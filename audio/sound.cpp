@@ -54,6 +54,6 @@ void Sound::PlayEffect(int index) {
   if (index < 0 || index >= kEffectSlots) return;
   // A request too soon after the last start of the same effect is dropped, not queued.
   if (minInterval[index] != 0 && game_.frameCount <= lastStart[index] + minInterval[index]) return;
-  StartSound(effectHandles[index], kPlayOnce);
+  if (!silent) StartSound(effectHandles[index], kPlayOnce);
   lastStart[index] = game_.frameCount;
 }

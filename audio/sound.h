@@ -31,6 +31,8 @@ class Sound {
 
   void ApplyEffectVolume();
   void PlayEffect(int index);
+  // Effects counted but not heard: while a watched run is simulated ahead to where it jumps.
+  bool silent = false;
 
   SoundHandle effectHandles[kEffectSlots];
   int lastStart[kEffectSlots] = {};

@@ -9,6 +9,7 @@
 #include "items/item.h"
 #include "menus/menu.h"
 #include "menus/options.h"
+#include "menus/replay_list.h"
 #include "menus/title.h"
 #include "player/player.h"
 #include "practice/practice.h"
@@ -38,6 +39,7 @@ void GameContext::CreateObjects() {
   background = std::make_unique<Background>(*this);
   options = std::make_unique<OptionsScreen>(*this);
   practice = std::make_unique<Practice>(*this);
+  replayList = std::make_unique<ReplayList>(*this);
 }
 
 void GameContext::DestroyObjects() {
@@ -56,6 +58,7 @@ void GameContext::DestroyObjects() {
   background.reset();
   options.reset();
   practice.reset();
+  replayList.reset();
 }
 
 void GameContext::Update() {
@@ -82,6 +85,9 @@ void GameContext::Update() {
       break;
     case SceneOptions:
       options->Update(*this);
+      break;
+    case SceneReplays:
+      replayList->Update(*this);
       break;
     default:
       break;
@@ -113,16 +119,23 @@ void GameContext::Draw() {
     case SceneOptions:
       options->Draw(*this);
       break;
+    case SceneReplays:
+      replayList->Draw(*this);
+      break;
     default:
       break;
   }
   practice->Draw(*this);
   if (whiteFade > 0) {
-    --whiteFade;
+    AdvanceFade();
     SetBlend(kBlendAlpha, 255 - whiteFade);
     FillBox(0, 0, 640, 480, PackColor(255, 255, 255), 1);
     SetBlend(kBlendNone, 255);
   }
+}
+
+void GameContext::AdvanceFade() {
+  if (whiteFade > 0) --whiteFade;
 }
 
 void GameContext::ResetStage() {
@@ -152,6 +165,7 @@ void GameContext::ResetStage() {
 }
 
 void GameContext::StartGame() {
+  ++gamesStarted;
   ChangeScene(ScenePlay);
   player->ResetPlayer(*this);
   ResetStage();

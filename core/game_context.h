@@ -22,6 +22,7 @@ class BackgroundFrame;
 class Background;
 class OptionsScreen;
 class Practice;
+class ReplayList;
 
 using SceneId = int;
 constexpr SceneId SceneTitle = 0;
@@ -33,6 +34,8 @@ constexpr SceneId SceneOptions = 30;
 // A practised spell's result with its menu (retry, the practice list, the title): the field
 // stands still under it.
 constexpr SceneId ScenePracticeResult = 31;
+// The list of kept runs, from the title or the options screen.
+constexpr SceneId SceneReplays = 32;
 
 struct GameContext {
   GameContext();
@@ -56,12 +59,14 @@ struct GameContext {
   // Beyond the fight itself, created after it: the options screen and spell practice.
   std::unique_ptr<OptionsScreen> options;
   std::unique_ptr<Practice> practice;
+  std::unique_ptr<ReplayList> replayList;
 
   // Frame and scene state
   SceneId scene = SceneTitle;
   int frameCount = 0;       // +1 at the end of every Update, whatever the scene
   int framesPerSecond = 0;  // main-loop passes over the last second
   int whiteFade = 0;        // frames left of the fade to white
+  int gamesStarted = 0;     // +1 at every StartGame: whoever watches sees each new game begin
 
   // Play state
   int randomSeed = 0;  // re-applied by every ResetStage: all games of a run draw alike
@@ -86,6 +91,9 @@ struct GameContext {
 
   void Update();
   void Draw();
+  // What a drawn frame does to the game beyond its picture (the fade to white moves on): for an
+  // update whose picture is not drawn.
+  void AdvanceFade();
   void ResetStage();
   // A new game from its first update: into play, the player and the stage as at a start.
   void StartGame();

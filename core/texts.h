@@ -90,8 +90,42 @@ enum TextId {
   TextFootChange,
   TextFootConfirm,
   TextFootBack,
+  TextReplays,
+  TextNoReplays,
+  TextReplayFullFight,
+  TextReplayPractice,
+  TextReplayCleared,
+  TextReplayGameOver,
+  TextReplayGivenUp,
+  TextReplayCut,
+  TextReplayDamaged,
+  TextReplayTally,
+  TextReplayForeign,
+  TextReplayDamagedNote,
+  TextReplayListKeys,
+  TextReplayDeleteAsk,
+  TextReplayKept,
+  TextActionReplays,
+  TextHintReplays,
+  TextViewerPaused,
+  TextViewerKeys,
+  TextViewerWatchOn,
+  TextViewerFromStart,
+  TextViewerBackToList,
+  TextViewerDiffers,
+  TextViewerEnded,
+  TextViewerFast,
+  TextViewerHalf,
+  TextReplayUnreadable,
+  TextViewerMark,
+  TextReplayNotWhileRecorded,
+  TextViewerNoJumpBack,
+  TextVsyncUnavailable,
   kTextCount
 };
+
+// The name of an action of the controls page.
+TextId ActionTextId(int action);
 
 // The line `id` in `language`.
 const char* GameText(Language language, TextId id);

@@ -12,6 +12,8 @@ constexpr int ButtonFocus = 6;
 constexpr int ButtonPause = 8;
 // Beyond the game's first buttons: opens the options screen from the title (O, pad button 10).
 constexpr int ButtonOptions = 10;
+// Opens the list of kept runs from the title (R, pad button 4); marks a run to keep there.
+constexpr int ButtonReplays = 11;
 // Keys beyond the first that the player's settings may bind to a button of pad 0.
 constexpr int kExtraKeys = 3;
 

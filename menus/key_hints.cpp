@@ -97,6 +97,9 @@ void DescribeTitleHints(const Settings& settings, bool pad, TitleHints& hints) {
   NameActionControl(settings, ActionOptions, pad, name, sizeof name);
   hints.options[0] = '\0';
   AppendHint(hints.options, sizeof hints.options, "", name, GameText(language, TextHintOptions));
+  NameActionControl(settings, ActionReplays, pad, name, sizeof name);
+  AppendHint(hints.options, sizeof hints.options, "    ", name,
+             GameText(language, TextHintReplays));
 
   // Options is named on its own line above: once is enough.
   const char* gap = "    ";

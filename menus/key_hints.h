@@ -13,7 +13,7 @@ void NameActionControl(const Settings& settings, int action, bool pad, char* out
 
 struct TitleHints {
   char start[96];    // "Press Shift to start"
-  char options[96];  // "O: options and spell practice"
+  char options[96];  // "O: options and spell practice    R: replays"
   char keys[256];    // "Arrows: move    Shift: focus    Esc: pause    P: screenshot"
 };
 

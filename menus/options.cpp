@@ -8,6 +8,7 @@
 #include "core/game_context.h"
 #include "input/input.h"
 #include "menus/key_hints.h"
+#include "menus/replay_list.h"
 #include "menus/title.h"
 #include "practice/practice.h"
 #include "profile/apply_settings.h"
@@ -65,8 +66,8 @@ int LanguagePlace(Language language) {
 }
 
 constexpr TextId kMainLabels[OptionsScreen::kMainLines] = {
-    TextDisplay,      TextWindowSize, TextPicture,  TextVsync,         TextMusicVolume,
-    TextEffectVolume, TextLanguage,   TextControls, TextSpellPractice, TextBackToTitle,
+    TextDisplay,  TextWindowSize, TextPicture,       TextVsync,   TextMusicVolume, TextEffectVolume,
+    TextLanguage, TextControls,   TextSpellPractice, TextReplays, TextBackToTitle,
 };
 
 int BitCount(int bits) {
@@ -350,6 +351,9 @@ void OptionsScreen::Confirm(GameContext& game) {
     case Page::Main:
       if (cursor <= LineLanguage) {
         Change(game, 1);
+      } else if (cursor == LineReplays) {
+        game.profile.SettingsSettled();
+        game.replayList->Open(game, SceneOptions);
       } else if (cursor == LineControls || cursor == LinePractice) {
         game.sound->PlayEffect(EffectOk);
         page = cursor == LineControls ? Page::Controls : Page::Practice;
@@ -477,7 +481,7 @@ void OptionsScreen::BindKey(GameContext& game, int scanCode) {
   Settings& s = game.profile.settings;
   int action = capturing;
   const char* name = KeyName(scanCode);
-  const char* label = Text(game, static_cast<TextId>(TextActionUp + action));
+  const char* label = Text(game, ActionTextId(action));
   if (IsReservedKey(scanCode)) {
     Note(game, TextReserved, name);
     EndCapture(game, false);
@@ -485,7 +489,7 @@ void OptionsScreen::BindKey(GameContext& game, int scanCode) {
   }
   int owner = s.ActionOfKey(scanCode);
   if (owner >= 0 && owner != action) {
-    Note(game, TextAlreadyUsed, name, Text(game, static_cast<TextId>(TextActionUp + owner)));
+    Note(game, TextAlreadyUsed, name, Text(game, ActionTextId(owner)));
     EndCapture(game, false);
     return;
   }
@@ -520,14 +524,14 @@ void OptionsScreen::BindPadBit(GameContext& game, int bit) {
   std::snprintf(name, sizeof name, "Pad %s", PadBitName(bit) != nullptr ? PadBitName(bit) : "?");
   int owner = s.ActionOfPadBit(bit);
   if (owner >= 0 && owner != action) {
-    Note(game, TextAlreadyUsed, name, Text(game, static_cast<TextId>(TextActionUp + owner)));
+    Note(game, TextAlreadyUsed, name, Text(game, ActionTextId(owner)));
     EndCapture(game, false);
     return;
   }
   if (owner == action) {
     s.padBits[action] &= ~bit;
   } else if (BitCount(s.padBits[action]) >= kKeysPerAction) {
-    Note(game, TextTooManyKeys, Text(game, static_cast<TextId>(TextActionUp + action)));
+    Note(game, TextTooManyKeys, Text(game, ActionTextId(action)));
     EndCapture(game, false);
     return;
   } else {
@@ -598,7 +602,7 @@ void OptionsScreen::Draw(GameContext& game) {
     char prompt[160];
     int secondsLeft = (kCaptureFrames - captureFrames + 59) / 60;
     std::snprintf(prompt, sizeof prompt, Text(game, TextPressKey),
-                  Text(game, static_cast<TextId>(TextActionUp + capturing)), secondsLeft);
+                  Text(game, ActionTextId(capturing)), secondsLeft);
     DrawCentred(prompt, lineFont_, kPromptY, kPaleGold, kNavy);
   } else if (confirmingReset) {
     char yes[32], no[32], question[192];
@@ -646,6 +650,8 @@ const char* OptionsScreen::MainValue(GameContext& game, int line, char* buffer, 
                         : s.picture == Picture::Sharp ? TextSharp
                                                       : TextSmooth);
     case LineVsync:
+      // Asked for where it cannot be had: the line says the picture does not wait.
+      if (s.vsync && !VsyncInEffect()) return Text(game, TextVsyncUnavailable);
       return Text(game, s.vsync ? TextOn : TextOff);
     case LineMusic:
     case LineEffects:
@@ -680,7 +686,7 @@ void OptionsScreen::DrawControls(GameContext& game) {
         std::snprintf(value, sizeof value, "...");
       else
         DescribeControls(game.profile.settings, line, value, sizeof value);
-      DrawLine(line, y, Text(game, static_cast<TextId>(TextActionUp + line)), value);
+      DrawLine(line, y, Text(game, ActionTextId(line)), value);
     } else {
       DrawLine(line, y, Text(game, line == kLineResetControls ? TextResetControls : TextBack),
                nullptr);

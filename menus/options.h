@@ -26,6 +26,7 @@ class OptionsScreen {
     LineLanguage,
     LineControls,
     LinePractice,
+    LineReplays,
     LineBackToTitle,
     kMainLines
   };
@@ -68,7 +69,7 @@ class OptionsScreen {
   static constexpr int kHeadingSize = 24;
   static constexpr int kLineSize = 18;
   static constexpr int kSmallSize = 15;
-  static constexpr int kLineHeight = 30;  // from one line of a page to the next
+  static constexpr int kLineHeight = 28;  // from one line of a page to the next
   // The widest a centred line (a prompt, a note, the foot) is drawn whole; a longer one is cut.
   static constexpr int kCentredRoom = 536;
 

@@ -5,6 +5,7 @@
 #include "core/helpers.h"
 #include "input/input.h"
 #include "menus/options.h"
+#include "menus/replay_list.h"
 
 namespace {
 // Where the title picture leaves room for the hints: the prompt on its dark ribbon (386..422),
@@ -27,7 +28,11 @@ Title::~Title() { ReleaseImage(titlePicture); }
 void Title::Update(GameContext& game) {
   // Only a fresh press starts: a button still held from the last game does not.
   if (!game.input->IsNewlyPressed(ButtonFocus)) {
-    if (game.input->IsNewlyPressed(ButtonOptions)) game.options->Open(game);
+    if (game.input->IsNewlyPressed(ButtonOptions)) {
+      game.options->Open(game);
+    } else if (game.input->IsNewlyPressed(ButtonReplays)) {
+      game.replayList->Open(game, SceneTitle);
+    }
     return;
   }
   game.sound->PlayEffect(EffectOk);

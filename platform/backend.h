@@ -45,6 +45,7 @@ class PlatformBackend {
   virtual void SetDisplayPreferences(const DisplayPreferences& preferences) = 0;
   virtual int LargestWindowScaleOnScreen() { return 0; }
   virtual bool Offers(WindowChoice) { return true; }
+  virtual bool VsyncInEffect() { return false; }
 
   // Frames and time
   virtual void PresentFrame() = 0;

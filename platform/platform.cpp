@@ -62,6 +62,7 @@ int LargestWindowScaleOnScreen() {
   return std::clamp(gBackend->LargestWindowScaleOnScreen(), 0, kMaxWindowScale);
 }
 bool PlatformOffers(WindowChoice choice) { return gBackend->Offers(choice); }
+bool VsyncInEffect() { return gBackend->VsyncInEffect(); }
 
 void PresentFrame() { gBackend->PresentFrame(); }
 void SetDrawTarget(int target) { gBackend->SetDrawTarget(target); }

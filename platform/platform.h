@@ -43,6 +43,10 @@ int LargestWindowScaleOnScreen();
 // size and no retrace of its own to wait for, and asks its start question itself.
 enum class WindowChoice { DisplayAtStart, WindowSize, Vsync };
 bool PlatformOffers(WindowChoice choice);
+// Whether the picture waits for the display's retrace now. Off where it cannot, whatever the
+// player chose: a picture the CPU copies into the window, or a display whose rate the game
+// does not keep (it then paces itself).
+bool VsyncInEffect();
 
 // --- Frames ------------------------------------------------------------------------------
 constexpr int kDrawTargetBack = -2;

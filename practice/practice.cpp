@@ -109,6 +109,8 @@ void Practice::WatchBoss(GameContext& game) {
   bool capture = boss.hitPoints <= 0;
   if (!capture && boss.timer >= 0) return;
   if (capture) {
+    ++captures;
+    lastCaptured = tracked_;
     game.profile.history.CountCapture(tracked_, trackedInPractice_);
     game.profile.HistoryChanged();
   }

@@ -61,6 +61,9 @@ class Practice {
   int cursor = 0;        // the result menu's choice
   int resultFrames = 0;  // frames left of a given-up try's result on the title
   Result result;         // the last try's
+  // Every capture, full fights and practice alike: the count and the last spell captured.
+  int captures = 0;
+  int lastCaptured = 0;
 
  private:
   void EndTry(GameContext& game, bool captured);

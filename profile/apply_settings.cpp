@@ -5,8 +5,9 @@
 
 namespace {
 // The button of pad 0 that each action holds; the screenshot is none of them.
-constexpr int kActionButtons[kActions] = {ButtonUp,    ButtonDown,  ButtonLeft, ButtonRight,
-                                          ButtonFocus, ButtonPause, -1,         ButtonOptions};
+constexpr int kActionButtons[kActions] = {ButtonUp,    ButtonDown,    ButtonLeft,
+                                          ButtonRight, ButtonFocus,   ButtonPause,
+                                          -1,          ButtonOptions, ButtonReplays};
 static_assert(kExtraKeys == kKeysPerAction - 1, "every key of an action reaches the input");
 }  // namespace
 

@@ -15,6 +15,13 @@ void Profile::Open(FILE* report) {
   savedHistory_ = history;
 }
 
+void Profile::OpenReplays(FILE* report) {
+  // Where the history has no folder, neither have the replays (and that was said once).
+  if (!historyFile.located()) return;
+  replays.messages = report;
+  if (replays.Locate()) replays.Open(report);
+}
+
 void Profile::SaveWhatIsDue(bool quietMoment) {
   if (settingsDueIn_ == 0) SaveSettingsNow();
   if (settingsDueIn_ > 0) --settingsDueIn_;

@@ -7,6 +7,7 @@
 
 #include <cstdio>
 
+#include "profile/replay_shelf.h"
 #include "profile/save_file.h"
 #include "profile/settings.h"
 #include "profile/spell_history.h"
@@ -39,11 +40,15 @@ class Profile {
   void SaveAll();
   // Nothing that changes from here on is kept: while a recording is watched.
   void KeepNothing();
+  // Finds and reads the shelf of kept runs, beside the spell history (after Open, when the game
+  // is to be played).
+  void OpenReplays(FILE* report);
 
   Settings settings;
   SpellHistory history;
   SaveFile settingsFile;
   SaveFile historyFile;
+  ReplayShelf replays;
 
  private:
   void SaveSettingsNow();

@@ -4,11 +4,13 @@
 
 namespace {
 constexpr int kKeyO = 24;
+constexpr int kKeyR = 19;
 
-// The game's own bindings, and O for the options screen (pad button 10).
-constexpr int kDefaultKeys[kActions] = {kKeyUp,        kKeyDown,   kKeyLeft, kKeyRight,
-                                        kKeyLeftShift, kKeyEscape, kKeyP,    kKeyO};
-constexpr int kDefaultPadBits[kActions] = {8, 1, 2, 4, 16 << 1, 16 << 8, 0, 16 << 9};
+// The game's own bindings, O for the options screen (pad button 10) and R for the replays (pad
+// button 4, Y or Triangle).
+constexpr int kDefaultKeys[kActions] = {kKeyUp,     kKeyDown, kKeyLeft, kKeyRight, kKeyLeftShift,
+                                        kKeyEscape, kKeyP,    kKeyO,    kKeyR};
+constexpr int kDefaultPadBits[kActions] = {8, 1, 2, 4, 16 << 1, 16 << 8, 0, 16 << 9, 16 << 3};
 }  // namespace
 
 Settings::Settings() { ResetControls(); }

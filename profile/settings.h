@@ -27,6 +27,7 @@ enum Action {
   ActionPause,       // pause; back
   ActionScreenshot,  // save a screenshot
   ActionOptions,     // open the options screen from the title
+  ActionReplays,     // open the list of kept runs from the title; keep a run in the list
   kActions
 };
 

@@ -13,8 +13,8 @@
 #include "profile/save_file.h"
 
 namespace {
-constexpr const char* kActionNames[kActions] = {"up",    "down",  "left",       "right",
-                                                "focus", "pause", "screenshot", "options"};
+constexpr const char* kActionNames[kActions] = {"up",    "down",       "left",    "right",  "focus",
+                                                "pause", "screenshot", "options", "replays"};
 constexpr const char* kDisplayNames[] = {"ask", "window", "fullscreen"};
 constexpr const char* kPictureNames[] = {"auto", "sharp", "smooth"};
 constexpr const char* kPresentNames[] = {"auto", "gpu", "software"};

@@ -311,6 +311,7 @@ def test_info_says_where_the_files_are(work):
             "data": os.path.join(run_folder, "zelvor.dat"),
             "settings": os.path.join(config, "kelvaro", "settings.ini"),
             "spell history": os.path.join(data, "kelvaro", "spell_history.ini"),
+            "replays": os.path.join(data, "kelvaro", "replays"),
             "screenshots": os.path.join(run_folder, "snapshot"),
             "audio driver": "dummy",
             "window manager": "*"}),
@@ -318,6 +319,7 @@ def test_info_says_where_the_files_are(work):
             "data": os.path.join(prefix, "share", "kelvaro", "zelvor.dat"),
             "settings": os.path.join(home, ".config", "kelvaro", "settings.ini"),
             "spell history": os.path.join(home, ".local", "share", "kelvaro", "spell_history.ini"),
+            "replays": os.path.join(home, ".local", "share", "kelvaro", "replays"),
             "screenshots": os.path.join(home, ".local", "share", "kelvaro", "snapshot")}),
         ("without its data", lonely, {}, {
             "data": "missing: zelvor.dat is in none of %s, %s" % (

@@ -203,6 +203,35 @@ TEST_F(OptionsTest, AWindowSizeTooLargeForTheScreenSaysSo) {
   EXPECT_EQ(game.profile.settings.windowScale, 3);
 }
 
+// Vsync asked for where the picture cannot wait for the retrace says so; the choice is kept.
+TEST_F(OptionsTest, VsyncThatCannotApplySaysSo) {
+  struct Case {
+    const char* what;
+    Language language;
+    bool chosen, inEffect;
+    const char* shown;
+  };
+  const Case cases[] = {
+      {"on and waiting", Language::English, true, true, "On"},
+      {"on, not possible", Language::English, true, false, "On (not possible here: off)"},
+      {"off", Language::English, false, false, "Off"},
+      // オン（ここでは使えません：オフ）
+      {"on, not possible, in Japanese", Language::Japanese, true, false,
+       "\x83\x49\x83\x93\x81\x69\x82\xb1\x82\xb1\x82\xc5\x82\xcd\x8e\x67\x82\xa6\x82\xdc\x82"
+       "\xb9\x82\xf1\x81\x46\x83\x49\x83\x74\x81\x6a"},
+  };
+  OpenOptions();
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    game.profile.settings.language = c.language;
+    game.profile.settings.vsync = c.chosen;
+    platform.vsyncInEffect = c.inEffect;
+    Pass();
+    EXPECT_TRUE(Drew(c.shown));
+  }
+  EXPECT_TRUE(game.profile.settings.vsync);
+}
+
 TEST_F(OptionsTest, VolumesChangeAtOnceAndTheEffectsAreHeardAtTheNewLevel) {
   OpenOptions();
   PressTimes(kKeyDown, OptionsScreen::LineMusic);
@@ -407,12 +436,12 @@ TEST_F(OptionsTest, PadButtonsRebindAndMoveThroughTheScreen) {
 
   screen().cursor = ActionPause;
   Press({kKeyLeftShift});
-  platform.padBits[0] = 16 << 3;  // button 4
+  platform.padBits[0] = 16 << 4;  // button 5, bound to nothing
   Pass();
   platform.padBits[0] = 0;
   Pass();
-  EXPECT_EQ(game.profile.settings.padBits[ActionPause], 16 << 8 | 16 << 3);
-  platform.padBits[0] = 16 << 3;
+  EXPECT_EQ(game.profile.settings.padBits[ActionPause], 16 << 8 | 16 << 4);
+  platform.padBits[0] = 16 << 4;
   game.input->Poll();
   EXPECT_TRUE(game.input->IsHeld(ButtonPause));
   platform.padBits[0] = 0;
@@ -498,25 +527,27 @@ TEST_F(OptionsTest, LinesThePlatformDoesNotOfferAreHidden) {
     if (call.op == DrawOp::Text && call.x < 200 && call.y > 60 && call.y < 380)
       labelRows.push_back(call.y);
   }
-  ASSERT_EQ(labelRows.size(), 7u);
+  ASSERT_EQ(labelRows.size(), 8u);
   for (size_t i = 1; i < labelRows.size(); ++i) {
     EXPECT_EQ(labelRows[i] - labelRows[i - 1], OptionsScreen::kLineHeight);
   }
-  // Round the page each way: the seven shown lines, each once.
+  // Round the page each way: the eight shown lines, each once.
   std::vector<int> down, up;
-  for (int i = 0; i < 7; ++i) {
+  for (int i = 0; i < 8; ++i) {
     Press({kKeyDown});
     down.push_back(screen().cursor);
   }
-  for (int i = 0; i < 7; ++i) {
+  for (int i = 0; i < 8; ++i) {
     Press({kKeyUp});
     up.push_back(screen().cursor);
   }
   using O = OptionsScreen;
   EXPECT_EQ(down, (std::vector<int>{O::LineMusic, O::LineEffects, O::LineLanguage, O::LineControls,
-                                    O::LinePractice, O::LineBackToTitle, O::LinePicture}));
-  EXPECT_EQ(up, (std::vector<int>{O::LineBackToTitle, O::LinePractice, O::LineControls,
-                                  O::LineLanguage, O::LineEffects, O::LineMusic, O::LinePicture}));
+                                    O::LinePractice, O::LineReplays, O::LineBackToTitle,
+                                    O::LinePicture}));
+  EXPECT_EQ(up,
+            (std::vector<int>{O::LineBackToTitle, O::LineReplays, O::LinePractice, O::LineControls,
+                              O::LineLanguage, O::LineEffects, O::LineMusic, O::LinePicture}));
   // Left and right on the picture line still change it.
   Press({kKeyRight});
   EXPECT_EQ(game.profile.settings.picture, Picture::Sharp);
@@ -660,11 +691,13 @@ TEST(DefaultSettings, BindExactlyTheGamesOwnControls) {
   bound.ControlSetup();
   BindControls(Settings{}, bound);
   for (int b = 0; b < kButtonsPerPad; ++b) {
-    if (b == ButtonOptions) continue;
+    if (b == ButtonOptions || b == ButtonReplays) continue;
     EXPECT_EQ(bound.keyCode[0][b], own.keyCode[0][b]) << b;
     EXPECT_EQ(bound.padMask[0][b], own.padMask[0][b]) << b;
     for (int k = 0; k < kExtraKeys; ++k) EXPECT_EQ(bound.extraKeys[b][k], -1);
   }
   EXPECT_EQ(bound.keyCode[0][ButtonOptions], kKeyO);
   EXPECT_EQ(bound.padMask[0][ButtonOptions], 16 << 9);
+  EXPECT_EQ(bound.keyCode[0][ButtonReplays], 0x13);  // R
+  EXPECT_EQ(bound.padMask[0][ButtonReplays], 16 << 3);
 }

@@ -41,7 +41,8 @@ TEST_F(TitleTest, DrawsTheTitlePictureOpaqueThenTheHintsOverIt) {
   EXPECT_EQ(picture->width, 640);
   EXPECT_EQ(picture->height, 480);
   // The player's own keys, each named once: options on its own line, not in the key line.
-  const std::string lines[] = {"Press Shift to start", "O: options and spell practice",
+  const std::string lines[] = {"Press Shift to start",
+                               "O: options and spell practice    R: replays",
                                "Arrows: move    Shift: focus    Esc: pause    P: screenshot"};
   const int lineY[] = {392, 427, 452};
   for (int i = 0; i < 3; ++i) {
@@ -72,19 +73,19 @@ TEST_F(TitleTest, HintsNameTheKeysThePlayerHas) {
          s.keys[ActionRight][0] = KeyFromName("D");
        },
        false,
-       {"Press Z to start", "O: options and spell practice",
+       {"Press Z to start", "O: options and spell practice    R: replays",
         "W/S/A/D: move    Z: focus    Esc: pause"}},
       {"the pad in hand",
        [](Settings&) {},
        true,
-       {"Press Button2 to start", "Button10: options and spell practice",
+       {"Press Button2 to start", "Button10: options and spell practice    Button4: replays",
         "Stick: move    Button2: focus    Button9: pause    P: screenshot"}},
       {"Japanese",
        [](Settings& s) { s.language = Language::Japanese; },
        false,
        {"Shift\x82\xc5\x83\x58\x83\x5e\x81\x5b\x83\x67",
         "O\x81\x46\x83\x49\x83\x76\x83\x56\x83\x87\x83\x93\x82\xc6\x83\x58\x83\x79"
-        "\x83\x8b\x82\xcc\x97\xfb\x8f\x4b",
+        "\x83\x8b\x82\xcc\x97\xfb\x8f\x4b    R\x81\x46\x83\x8a\x83\x76\x83\x8c\x83\x43",
         "\x96\xee\x88\xf3\x83\x4c\x81\x5b\x81\x46\x88\xda\x93\xae    Shift\x81\x46\x92\xe1"
         "\x91\xac    Esc\x81\x46\x83\x7c\x81\x5b\x83\x59    P\x81\x46\x89\xe6\x96\xca\x8e\xca"
         "\x90\x5e"}},

@@ -66,6 +66,7 @@ class RecordingBackend : public PlatformBackend {
   // (false: as in the page, which has no window of its own).
   int largestWindowScale = kMaxWindowScale;
   bool offersWindowChoices = true;
+  bool vsyncInEffect = true;  // what VsyncInEffect answers
 
   void PressKey(int scanCode, bool down) { keys[scanCode & 255] = down; }
   void ClearLog();
@@ -126,6 +127,7 @@ class RecordingBackend : public PlatformBackend {
   void SetDisplayPreferences(const DisplayPreferences& preferences) override;
   int LargestWindowScaleOnScreen() override { return largestWindowScale; }
   bool Offers(WindowChoice) override { return offersWindowChoices; }
+  bool VsyncInEffect() override { return vsyncInEffect; }
   void PresentFrame() override;
   void SetDrawTarget(int target) override;
   int GetTickMs() override { return tickMs; }

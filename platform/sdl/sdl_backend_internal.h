@@ -76,6 +76,7 @@ class SdlBackend : public PlatformBackend {
   void SetScreenMode(int width, int height, int colourBits, int refreshRate) override;
   void SetDisplayPreferences(const DisplayPreferences& preferences) override;
   int LargestWindowScaleOnScreen() override;
+  bool VsyncInEffect() override { return started_ && presenter_.VsyncOn(); }
   void PresentFrame() override;
   void SetDrawTarget(int target) override;
   int GetTickMs() override;

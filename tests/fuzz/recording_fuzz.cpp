@@ -1,7 +1,8 @@
 // libFuzzer target: arbitrary bytes read as a recorded run. Nothing may crash, read out of
 // bounds or allocate without bound, and whatever reads as a recording must hold together: as
 // many digests as whole groups of passes, a seed start-up could draw, a spell a practice can
-// begin at (versions 3 and 4 only), the short opening in version 4 alone, a printable build name.
+// begin at (versions 3 to 5 only), the short opening in versions 4 and 5 alone (always in 4), a
+// printable build name.
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
@@ -22,15 +23,17 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     Require(!error.empty() && recording.passes.empty() && recording.digests.empty());
     return 0;
   }
-  Require(recording.version >= 1 && recording.version <= 4);
+  Require(recording.version >= 1 && recording.version <= 5);
   Require(recording.seed >= 0 && recording.seed <= 255);
   if (recording.version == 3)
     Require(recording.practiceSpell >= 1 && recording.practiceSpell <= 5);
-  else if (recording.version == 4)
+  else if (recording.version >= 4)
     Require(recording.practiceSpell >= 0 && recording.practiceSpell <= 5);
   else
     Require(recording.practiceSpell == 0);
-  Require(recording.shortOpening == (recording.version == 4));
+  if (recording.version == 4) Require(recording.shortOpening);
+  if (recording.version < 4) Require(!recording.shortOpening);
+  Require(recording.Kept() == (recording.version == 5));
   size_t wholeGroups = recording.passes.size() / kDigestInterval;
   if (recording.version == 1) {
     Require(recording.digests.empty() && !recording.hasTrailer);
@@ -46,6 +49,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   Require(ParseRunRecording(data, size, again, error));
   Require(again.passes == recording.passes && again.digests == recording.digests &&
           again.endDigest == recording.endDigest && again.hasTrailer == recording.hasTrailer &&
-          again.practiceSpell == recording.practiceSpell);
+          again.practiceSpell == recording.practiceSpell &&
+          again.shortOpening == recording.shortOpening);
   return 0;
 }

@@ -16,6 +16,7 @@
 #include <string>
 
 #include "app/main_loop.h"
+#include "app/replay_keeper.h"
 #include "boss/boss.h"
 #include "core/game_context.h"
 #include "menus/options.h"
@@ -125,6 +126,9 @@ int main(int argc, char** argv) {
   }
   gGame.profile.settingsFile.SetPath(folder.c_str(), "settings.ini");
   gGame.profile.historyFile.SetPath(folder.c_str(), "spell_history.ini");
+  // Every fight and practice is kept as it is played, as a player's game keeps them.
+  gGame.profile.replays.SetFolder((folder + "/replays").c_str());
+  gGame.profile.replays.Open(stderr);
   if (!StartUp(gGame)) {
     std::fprintf(stderr, "kelvaro_soak: start-up failed\n");
     return 1;
@@ -134,6 +138,9 @@ int main(int argc, char** argv) {
 
   RandomPlayer player(seed);
   MainLoopState loop;
+  ReplayKeeper keeper;
+  keeper.Use(&gGame.profile.replays, "soak", 0, 0);
+  loop.keeper = &keeper;
   Tally tally;
   long long allocationsAtFirstPlay = -1;
   for (long update = 0; update < updates; ++update) {
@@ -166,11 +173,15 @@ int main(int argc, char** argv) {
       "allocations during play: %lld\n",
       tally.games, tally.fights, tally.spellsEnded, tally.deaths, tally.gameOvers, tally.continues,
       tally.pauses, tally.restarts, tally.optionVisits, tally.practices, allocated);
+  keeper.Close(gGame);
+  int replaysKept = gGame.profile.replays.count();
+  std::printf("replays kept: %d\n", replaysKept);
   ShutDown(gGame);
   UseBackend(nullptr);
-  // Both files were written along the way.
+  // Both files were written along the way, and the runs kept.
   bool kept = std::filesystem::exists(folder + "/settings.ini") &&
-              std::filesystem::exists(folder + "/spell_history.ini");
+              std::filesystem::exists(folder + "/spell_history.ini") &&
+              (tally.games == 0 || replaysKept > 0);
   std::filesystem::remove_all(folder);
 
   // A run this long must have seen every kind of event, whole fights included.

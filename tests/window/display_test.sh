@@ -170,7 +170,11 @@ case "$mode" in
     start_window_manager
     export KELVARO_PRESENT=$path
     launch --replay "$recording"
-    game=$(find_game) || fail "no window titled $title"
+    # A replay asks no full-screen question: the settings decide, and asked nothing, a window.
+    game=$(wait_for_window "$title") || fail "no window titled $title"
+    game=${game%% *}
+    [ -n "$(find_window "Kelvaro")" ] && fail "the full-screen question was asked for a replay"
+    wait_until_viewable "$game" || fail "the replay's window never showed"
     wait_for_size "$game" 1280x960
     # Both keys, both ways, twice over, while the recorded run plays on.
     for key in F11 alt+Return alt+Return F11; do

@@ -9,6 +9,10 @@ usage: shot_check.py WHAT SHOT [TITLE_TGA]
   options   SHOT TITLE_TGA  the options screen: the title round a translucent night-blue panel
                             of lines, the title's sky and sea showing through it
   play      SHOT TITLE_TGA  a game in play: the field shows no title picture
+  replays   SHOT TITLE_TGA  the replay list: the title darkened nearly to black, a highlighted
+                            line near the top and lines of text
+  watch     SHOT TITLE_TGA  a replay watched: the field in play, and the bar along the foot
+                            lit part way
   continue  SHOT            the continue prompt's highlighted answer: prints yes or no
 
 Exit status 0 when the screenshot shows it. The comparisons use averages with tolerances, as
@@ -72,6 +76,21 @@ def check(what, shot, title):
         yes, no = lit(240), lit(264)
         print("yes" if yes > no else "no")
         return max(yes, no) > 20
+    if what == "replays":
+        d = mean_difference(shot, title, EVERYWHERE)
+        inside = [(x, y) for y in range(16, 464, 3) for x in range(16, 624, 3)]
+        dark = sum(1 for x, y in inside if brightness(shot[y][x]) < 60) / len(inside)
+        # The chosen line's blue band, under the first line of the list.
+        band = [(x, y) for y in range(52, 66, 2) for x in range(20, 620, 4)]
+        blue = sum(1 for x, y in band if shot[y][x][2] > shot[y][x][0] + 20) / len(band)
+        print(f"replays: difference from the title {d:.1f}; {dark:.0%} dark; chosen line {blue:.0%} blue")
+        return d >= 20 and dark >= 0.7 and blue >= 0.3
+    if what == "watch":
+        d = mean_difference(shot, title, FIELD)
+        bar = [shot[477][x] for x in range(0, 640, 2)]
+        gold = sum(1 for r, g, b in bar if r > 150 and g > 120 and b < 140) / len(bar)
+        print(f"watch: field's difference from the title picture {d:.1f}; bar {gold:.0%} lit")
+        return d >= 20 and 0 < gold < 1
     if what == "play":
         d = mean_difference(shot, title, FIELD)
         print(f"play: field's difference from the title picture {d:.1f}")

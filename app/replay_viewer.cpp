@@ -1,0 +1,334 @@
+#include "app/replay_viewer.h"
+
+#include <algorithm>
+#include <cstdio>
+#include <cstring>
+
+#include "app/main_loop.h"
+#include "app/screenshot.h"
+#include "app/state_digest.h"
+#include "app/stop_request.h"
+#include "audio/sound.h"
+#include "core/game_context.h"
+#include "core/helpers.h"
+#include "core/texts.h"
+#include "menus/key_hints.h"
+#include "menus/replay_list.h"
+#include "player/player.h"
+#include "practice/practice.h"
+#include "profile/apply_settings.h"
+
+namespace {
+constexpr int kMenuLines = 3;
+constexpr TextId kMenuItems[kMenuLines] = {TextViewerWatchOn, TextViewerFromStart,
+                                           TextViewerBackToList};
+constexpr int kBarTop = 474;
+constexpr int kKeysShownFrames = 240;
+}  // namespace
+
+ReplayViewer::ReplayViewer() = default;
+ReplayViewer::~ReplayViewer() = default;
+
+void ReplayViewer::Reserve(size_t passes) {
+  own_.passes.reserve(passes);
+  own_.digests.reserve(passes / kDigestInterval + 1);
+  own_.origin.build.reserve(256);
+  bytes_.reserve(kKeptHeaderMaxBytes + BodyBytesFor(passes) + kKeptTrailerBytes);
+}
+
+bool ReplayViewer::Watch(GameContext& game, MainLoopState& loop, const char* path) {
+  std::string error;
+  if (!LoadRunRecording(path, own_, error, &bytes_) || !own_.Kept()) return false;
+  fromList_ = true;
+  recording_ = &own_;
+  savedUpdates_ = loop.updates;
+  historyBefore_ = game.profile.history;
+  // Practices open as the run's did while it is watched; the player's own setting, saved first
+  // if a change of it waits, comes back after.
+  game.profile.SaveAll();
+  openingBefore_ = game.profile.settings.practiceOpening;
+  game.profile.settings.practiceOpening =
+      own_.shortOpening ? PracticeOpening::Short : PracticeOpening::Full;
+  loop.replay = recording_;
+  Begin(game, loop);
+  Restart(game, loop);
+  return true;
+}
+
+void ReplayViewer::WatchGiven(GameContext& game, MainLoopState& loop) {
+  fromList_ = false;
+  recording_ = loop.replay;
+  Begin(game, loop);
+}
+
+void ReplayViewer::Begin(GameContext& game, MainLoopState& loop) {
+  if (font_ < 0) font_ = CreateFontToHandle("Georgia", 13, 4, kFontTypeAntialiasedEdge);
+  controls_.ControlSetup();
+  BindControls(game.profile.settings, controls_);
+  watching_ = true;
+  paused = false;
+  menuOpen = false;
+  menuCursor = 0;
+  differsAt_ = -1;
+  printedUpTo_ = loop.updates;
+  endFrames_ = 0;
+  shownFrames_ = 0;
+  noteFrames_ = 0;
+}
+
+// The run from its first update again, as the pass that began it left the game.
+void ReplayViewer::Restart(GameContext& game, MainLoopState& loop) {
+  StartKeptRun(game, recording_->start);
+  loop.replayPass = 0;
+  loop.updates = 0;
+  differsAt_ = -1;
+  endFrames_ = 0;
+}
+
+bool ReplayViewer::ended(const MainLoopState& loop) const {
+  return recording_ != nullptr && loop.replayPass >= recording_->passes.size();
+}
+
+bool ReplayViewer::StepOne(GameContext& game, MainLoopState& loop, bool drawn) {
+  if (differsAt_ >= 0 || ended(loop)) return false;
+  ApplyRecordedButtons(*game.input, recording_->passes[loop.replayPass++]);
+  game.Update();
+  ++loop.updates;
+  if (loop.updates % kDigestInterval == 0) {
+    uint64_t digest = DigestGameState(game);
+    if (loop.printDigests && loop.updates > printedUpTo_) {
+      PrintStateDigest(digest, loop);
+      printedUpTo_ = loop.updates;
+    }
+    size_t stored = static_cast<size_t>(loop.updates / kDigestInterval) - 1;
+    if (stored < recording_->digests.size() && recording_->digests[stored] != digest) {
+      differsAt_ = loop.updates;
+      if (!fromList_) {
+        loop.outcome = RunOutcome::ReplayDiffers;
+        loop.differsAt = loop.updates;
+        loop.recordedDigest = recording_->digests[stored];
+        loop.replayedDigest = digest;
+      }
+    }
+  }
+  if (!drawn) game.AdvanceFade();
+  return true;
+}
+
+bool ReplayViewer::Advance(GameContext& game, MainLoopState& loop, int count, bool drawLast) {
+  for (int k = 0; k < count; ++k) {
+    if (!StepOne(game, loop, drawLast && k == count - 1)) return false;
+  }
+  return differsAt_ < 0 && !ended(loop);
+}
+
+bool ReplayViewer::JumpTo(GameContext& game, MainLoopState& loop, size_t update) {
+  update = std::min(update, recording_->passes.size());
+  if (update < loop.replayPass) {
+    // Only a kept run can begin again without the program beginning again.
+    if (!recording_->Kept()) return false;
+    if (differsAt_ >= 0 && static_cast<size_t>(differsAt_) <= update) return true;
+    Restart(game, loop);
+  }
+  game.sound->silent = true;
+  while (loop.replayPass < update && StepOne(game, loop, false)) {
+  }
+  game.sound->silent = false;
+  return true;
+}
+
+void ReplayViewer::EndWithTheProgram(GameContext& game, MainLoopState& loop) {
+  if (watching_ && fromList_) Leave(game, loop);
+}
+
+void ReplayViewer::Leave(GameContext& game, MainLoopState& loop) {
+  watching_ = false;
+  game.sound->silent = false;
+  // What was watched leaves nothing behind: the history as it was, no practice result waiting
+  // at the title.
+  game.profile.history = historyBefore_;
+  game.profile.settings.practiceOpening = openingBefore_;
+  game.practice->spell = 0;
+  game.practice->ended = false;
+  game.practice->resultFrames = 0;
+  loop.replay = nullptr;
+  loop.replayPass = 0;
+  loop.updates = savedUpdates_;
+  recording_ = nullptr;
+  game.replayList->Reopen(game);
+}
+
+void ReplayViewer::UpdateControls(GameContext& game, MainLoopState& loop, int& count) {
+  controls_.Poll();
+  const Input& in = controls_;
+  count = 0;
+  if (menuOpen) {
+    if (in.IsNewlyPressed(ButtonUp)) menuCursor = (menuCursor + kMenuLines - 1) % kMenuLines;
+    if (in.IsNewlyPressed(ButtonDown)) menuCursor = (menuCursor + 1) % kMenuLines;
+    if (in.IsNewlyPressed(ButtonUp) || in.IsNewlyPressed(ButtonDown)) {
+      game.sound->PlayEffect(EffectCursor);
+    }
+    if (in.IsNewlyPressed(ButtonPause)) {
+      game.sound->PlayEffect(EffectCancel);
+      menuOpen = false;
+    } else if (in.IsNewlyPressed(ButtonFocus)) {
+      game.sound->PlayEffect(EffectOk);
+      menuOpen = false;
+      if (menuCursor == 1) {
+        JumpTo(game, loop, 0);
+        if (loop.replayPass != 0) noteFrames_ = kKeysShownFrames;
+        paused = false;
+      } else if (menuCursor == 2) {
+        if (fromList_) {
+          Leave(game, loop);
+        } else {
+          loop.stoppedBy = RunStop::LeftByWatcher;
+          watching_ = false;
+        }
+      }
+    }
+    return;
+  }
+  if (in.IsNewlyPressed(ButtonPause)) {
+    game.sound->PlayEffect(EffectOk);
+    menuOpen = true;
+    menuCursor = 0;
+    return;
+  }
+  if (in.IsNewlyPressed(ButtonUp)) paused = !paused;
+  if (in.IsNewlyPressed(ButtonLeft)) {
+    size_t at = loop.replayPass;
+    if (!JumpTo(game, loop, at > kJumpUpdates ? at - kJumpUpdates : 0))
+      noteFrames_ = kKeysShownFrames;
+  }
+  if (in.IsNewlyPressed(ButtonRight)) JumpTo(game, loop, loop.replayPass + kJumpUpdates);
+  if (paused) {
+    count = in.IsNewlyPressed(ButtonFocus) ? 1 : 0;
+  } else if (in.IsHeld(ButtonFocus)) {
+    count = in.heldFrames[0][ButtonFocus] > kFastHoldFrames ? 16 : 4;
+  } else if (in.IsHeld(ButtonDown)) {
+    count = halfTick_++ % 2 == 0 ? 1 : 0;
+  } else {
+    count = 1;
+  }
+}
+
+bool ReplayViewer::Frame(GameContext& game, MainLoopState& loop) {
+  int now = GetTickMs();
+  if (now >= loop.lastSecond + 1000) {
+    game.framesPerSecond = loop.passesThisSecond;
+    loop.passesThisSecond = 0;
+    loop.lastSecond = now;
+  }
+  ++loop.passesThisSecond;
+
+  int count = 0;
+  UpdateControls(game, loop, count);
+  if (!watching_) return fromList_;  // left for the list, or stopped from the command line
+  if (count > 0) Advance(game, loop, count, true);
+  if (ended(loop) && differsAt_ < 0) ++endFrames_;
+  // A frame without an update draws what is there and leaves the fade where it was.
+  int fade = game.whiteFade;
+  game.Draw();
+  if (count == 0) game.whiteFade = fade;
+  DrawOverlay(game, loop, paused ? 0 : count);
+  PresentFrame();
+  ++shownFrames_;
+  if (noteFrames_ > 0) --noteFrames_;
+
+  bool snapshotKeyDown = controls_.ScreenshotHeld();
+  if (snapshotKeyDown && !snapshotKeyWasDown_) TakeScreenshot();
+  snapshotKeyWasDown_ = snapshotKeyDown;
+
+  if (ProcessMessage() == -1) {
+    loop.stoppedBy = RunStop::WindowClosed;
+    return false;
+  }
+  if (StopRequested()) {
+    loop.stoppedBy = RunStop::StopAsked;
+    return false;
+  }
+  // The end of the run: a run given on the command line ends the program as it always did; one
+  // watched from the list rests a moment on its last picture, then the list returns.
+  if (ended(loop) && differsAt_ < 0) {
+    if (!fromList_) return false;
+    if (endFrames_ > kEndFrames) Leave(game, loop);
+  }
+  return true;
+}
+
+void ReplayViewer::DrawOverlay(GameContext& game, const MainLoopState& loop, int speed) {
+  Language language = game.profile.settings.language;
+  uint32_t white = PackColor(255, 255, 255);
+  uint32_t gold = PackColor(255, 224, 128);
+  char text[256];
+
+  // The mark and the speed, at the top left of the frame beside the field.
+  SetBlend(kBlendAlpha, 200);
+  DrawTextWithFont(8, 4, GameText(language, TextViewerMark), gold, font_, PackColor(0, 0, 0));
+  const char* state = nullptr;
+  if (paused) {
+    state = GameText(language, TextViewerPaused);
+  } else if (speed > 1) {
+    std::snprintf(text, sizeof text, GameText(language, TextViewerFast), speed);
+    state = text;
+  } else if (controls_.IsHeld(ButtonDown)) {
+    state = GameText(language, TextViewerHalf);
+  }
+  if (state != nullptr) DrawTextWithFont(8, 22, state, white, font_, PackColor(0, 0, 0));
+  SetBlend(kBlendNone, 255);
+
+  // Where the run is: a bar across the foot.
+  size_t total = std::max<size_t>(recording_->passes.size(), 1);
+  int filled = static_cast<int>(640 * std::min(loop.replayPass, total) / total);
+  SetBlend(kBlendAlpha, 160);
+  FillBox(0, kBarTop, 640, 480, PackColor(20, 24, 40), 1);
+  SetBlend(kBlendAlpha, 220);
+  FillBox(0, kBarTop, filled, 480, PackColor(255, 224, 128), 1);
+  SetBlend(kBlendNone, 255);
+
+  // The controls for a while after the start, and whenever paused.
+  bool pad = controls_.padUsedLast;
+  if (shownFrames_ < kKeysShownFrames || paused) {
+    char fast[32], slow[32], pause[32], step[32], back[32], forward[32];
+    const Settings& s = game.profile.settings;
+    NameActionControl(s, ActionFocus, pad, fast, sizeof fast);
+    NameActionControl(s, ActionDown, pad, slow, sizeof slow);
+    NameActionControl(s, ActionUp, pad, pause, sizeof pause);
+    NameActionControl(s, ActionFocus, pad, step, sizeof step);
+    NameActionControl(s, ActionLeft, pad, back, sizeof back);
+    NameActionControl(s, ActionRight, pad, forward, sizeof forward);
+    std::snprintf(text, sizeof text, GameText(language, TextViewerKeys), fast, slow, pause, step,
+                  back, forward);
+    SetBlend(kBlendAlpha, 90);
+    FillBox(0, kBarTop - 20, 640, kBarTop, PackColor(0, 0, 0), 1);
+    SetBlend(kBlendNone, 255);
+    DrawCentredText(text, font_, kBarTop - 18, white);
+  }
+
+  const char* line = nullptr;
+  if (differsAt_ >= 0) {
+    std::snprintf(text, sizeof text, GameText(language, TextViewerDiffers), differsAt_);
+    line = text;
+  } else if (ended(loop)) {
+    line = GameText(language, TextViewerEnded);
+  } else if (noteFrames_ > 0) {
+    line = GameText(language, TextViewerNoJumpBack);
+  }
+  if (line != nullptr) {
+    SetBlend(kBlendAlpha, 180);
+    FillBox(0, 200, 640, 240, PackColor(0, 0, 0), 1);
+    SetBlend(kBlendNone, 255);
+    DrawCentredText(line, font_, 212, differsAt_ >= 0 ? PackColor(255, 140, 120) : white);
+  }
+
+  if (menuOpen) {
+    SetBlend(kBlendAlpha, 200);
+    FillBox(160, 180, 480, 300, PackColor(0, 0, 0), 1);
+    for (int i = 0; i < kMenuLines; ++i) {
+      SetBlend(i == menuCursor ? kBlendNone : kBlendAlpha, i == menuCursor ? 255 : 127);
+      DrawCentredText(GameText(language, kMenuItems[i]), game.fontLarge, 192 + 34 * i, white);
+    }
+    SetBlend(kBlendNone, 255);
+  }
+}

@@ -1,0 +1,34 @@
+// Files in the player's folders, named by UTF-8 paths, on this system (posix/, windows/): what
+// the list of kept runs needs to write, read, list, rename and remove them, never through a
+// symbolic link. Descriptors are the C library's.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <ctime>
+
+// A new file to write: -1 with errno set (EEXIST when the name is taken).
+int CreateNewFile(const char* path);
+// A plain file to read, and its size: -1 with errno set (EINVAL for what is no plain file).
+// Never waits for a FIFO's writer.
+int OpenPlainFileToRead(const char* path, uint64_t& size);
+// Up to `size` bytes from `at`; false on a read error. `got` is less at the file's end.
+bool ReadFileAt(int fd, void* bytes, size_t size, uint64_t at, size_t& got);
+// Bytes written (some, at least one), or -1 with errno set.
+long WriteToFile(int fd, const void* bytes, size_t size);
+// The file's bytes on the disk: 0, or errno.
+int SyncFile(int fd);
+// 0, or errno.
+int CloseFile(int fd);
+int RemoveFile(const char* path);
+// Whether anything has this name: a file, a folder, a link even to nothing.
+bool NameIsTaken(const char* path);
+int RenameFile(const char* from, const char* to);
+
+// Calls `each` with the name and size of every plain file in `folder`: 0, or errno when the
+// folder cannot be read.
+using PlainFileVisitor = void (*)(void* context, const char* name, uint64_t size);
+int ListPlainFiles(const char* folder, PlainFileVisitor each, void* context);
+
+// The local calendar time of `seconds` since 1970 UTC; false when the system cannot say.
+bool LocalTimeOf(int64_t seconds, std::tm& out);

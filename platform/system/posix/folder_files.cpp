@@ -1,0 +1,80 @@
+#include "platform/system/folder_files.h"
+
+#include <dirent.h>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdio>
+
+int CreateNewFile(const char* path) {
+  return open(path, O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0644);
+}
+
+int OpenPlainFileToRead(const char* path, uint64_t& size) {
+  int fd = open(path, O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+  if (fd < 0) return -1;
+  struct stat info {};
+  if (fstat(fd, &info) != 0 || !S_ISREG(info.st_mode)) {
+    close(fd);
+    errno = EINVAL;
+    return -1;
+  }
+  size = static_cast<uint64_t>(info.st_size);
+  return fd;
+}
+
+bool ReadFileAt(int fd, void* bytes, size_t size, uint64_t at, size_t& got) {
+  got = 0;
+  while (got < size) {
+    ssize_t n =
+        pread(fd, static_cast<char*>(bytes) + got, size - got, static_cast<off_t>(at + got));
+    if (n < 0 && errno == EINTR) continue;
+    if (n < 0) return false;
+    if (n == 0) break;
+    got += static_cast<size_t>(n);
+  }
+  return true;
+}
+
+long WriteToFile(int fd, const void* bytes, size_t size) {
+  for (;;) {
+    ssize_t n = write(fd, bytes, size);
+    if (n < 0 && errno == EINTR) continue;
+    return static_cast<long>(n);
+  }
+}
+
+int SyncFile(int fd) { return fsync(fd) == 0 ? 0 : errno; }
+int CloseFile(int fd) { return close(fd) == 0 ? 0 : errno; }
+int RemoveFile(const char* path) { return unlink(path) == 0 ? 0 : errno; }
+bool NameIsTaken(const char* path) {
+  struct stat info {};
+  return lstat(path, &info) == 0;
+}
+int RenameFile(const char* from, const char* to) { return rename(from, to) == 0 ? 0 : errno; }
+
+int ListPlainFiles(const char* folder, PlainFileVisitor each, void* context) {
+  int fd = open(folder, O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  DIR* dir = fd >= 0 ? fdopendir(fd) : nullptr;
+  if (dir == nullptr) {
+    int error = errno;
+    if (fd >= 0) close(fd);
+    return error;
+  }
+  while (dirent* item = readdir(dir)) {
+    struct stat info {};
+    if (fstatat(fd, item->d_name, &info, AT_SYMLINK_NOFOLLOW) != 0 || !S_ISREG(info.st_mode)) {
+      continue;
+    }
+    each(context, item->d_name, static_cast<uint64_t>(info.st_size));
+  }
+  closedir(dir);
+  return 0;
+}
+
+bool LocalTimeOf(int64_t seconds, std::tm& out) {
+  time_t when = static_cast<time_t>(seconds);
+  return localtime_r(&when, &out) != nullptr;
+}

@@ -1,0 +1,101 @@
+#include "platform/system/folder_files.h"
+
+#include <fcntl.h>
+#include <io.h>
+#include <sys/stat.h>
+
+#include <cerrno>
+#include <string>
+
+#include "platform/system/windows/wide.h"
+
+namespace {
+// A link is a reparse point here: the game opens none of the player's files through one.
+bool IsLink(const std::wstring& path) {
+  DWORD attributes = GetFileAttributesW(path.c_str());
+  return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_REPARSE_POINT);
+}
+}  // namespace
+
+int CreateNewFile(const char* path) {
+  return _wopen(WideFromUtf8(path).c_str(),
+                _O_WRONLY | _O_CREAT | _O_EXCL | _O_BINARY | _O_NOINHERIT, _S_IREAD | _S_IWRITE);
+}
+
+int OpenPlainFileToRead(const char* path, uint64_t& size) {
+  std::wstring wide = WideFromUtf8(path);
+  if (IsLink(wide)) {
+    errno = EINVAL;
+    return -1;
+  }
+  int fd = _wopen(wide.c_str(), _O_RDONLY | _O_BINARY | _O_NOINHERIT);
+  if (fd < 0) return -1;
+  struct _stat64 info {};
+  if (_fstat64(fd, &info) != 0 || (info.st_mode & _S_IFMT) != _S_IFREG) {
+    _close(fd);
+    errno = EINVAL;
+    return -1;
+  }
+  size = static_cast<uint64_t>(info.st_size);
+  return fd;
+}
+
+bool ReadFileAt(int fd, void* bytes, size_t size, uint64_t at, size_t& got) {
+  got = 0;
+  if (_lseeki64(fd, static_cast<long long>(at), SEEK_SET) < 0) return false;
+  while (got < size) {
+    int n = _read(fd, static_cast<char*>(bytes) + got, static_cast<unsigned>(size - got));
+    if (n < 0) return false;
+    if (n == 0) break;
+    got += static_cast<size_t>(n);
+  }
+  return true;
+}
+
+long WriteToFile(int fd, const void* bytes, size_t size) {
+  return _write(fd, bytes, static_cast<unsigned>(size));
+}
+
+int SyncFile(int fd) { return _commit(fd) == 0 ? 0 : errno; }
+int CloseFile(int fd) { return _close(fd) == 0 ? 0 : errno; }
+
+int RemoveFile(const char* path) {
+  if (DeleteFileW(WideFromUtf8(path).c_str())) return 0;
+  return ErrnoFromWindows(GetLastError());
+}
+
+bool NameIsTaken(const char* path) {
+  return GetFileAttributesW(WideFromUtf8(path).c_str()) != INVALID_FILE_ATTRIBUTES;
+}
+
+int RenameFile(const char* from, const char* to) {
+  if (MoveFileExW(WideFromUtf8(from).c_str(), WideFromUtf8(to).c_str(),
+                  MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)) {
+    return 0;
+  }
+  return ErrnoFromWindows(GetLastError());
+}
+
+int ListPlainFiles(const char* folder, PlainFileVisitor each, void* context) {
+  WIN32_FIND_DATAW found;
+  HANDLE search = FindFirstFileW(WideFromUtf8(std::string(folder) + "/*").c_str(), &found);
+  if (search == INVALID_HANDLE_VALUE) {
+    DWORD error = GetLastError();
+    return error == ERROR_FILE_NOT_FOUND ? 0 : ErrnoFromWindows(error);
+  }
+  do {
+    if (found.dwFileAttributes &
+        (FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_REPARSE_POINT | FILE_ATTRIBUTE_DEVICE)) {
+      continue;
+    }
+    uint64_t size = (static_cast<uint64_t>(found.nFileSizeHigh) << 32) | found.nFileSizeLow;
+    each(context, Utf8FromWide(found.cFileName).c_str(), size);
+  } while (FindNextFileW(search, &found));
+  FindClose(search);
+  return 0;
+}
+
+bool LocalTimeOf(int64_t seconds, std::tm& out) {
+  __time64_t when = seconds;
+  return _localtime64_s(&out, &when) == 0;
+}

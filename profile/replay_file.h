@@ -1,0 +1,83 @@
+// A kept run's file: the recording the game makes of every fight and every practice while it is
+// played (version 5 of the recording format, see app/run_recording.h), and the summary a list
+// of runs shows, read from the file's two ends without reading the passes between.
+//
+// Version 5 (little-endian) begins at the pass that started the fight, after that pass:
+//   header   "KELVREC5"; the seed (u32); the start (u32: 0 a full fight, 1..5 practice of that
+//            spell); the start time (i64, seconds since 1970 UTC); pad 0's buttons in the
+//            starting pass (u16) and how long each had been held (16 x u16); the white fade
+//            then (u8) and the menu's cursor (u8); zelvor.dat's size (u64) and hash (u64); the
+//            practice opening (u8: 0 full, 1 short, without the wait before the boss's entry);
+//            what earlier games left in the game that a new one does not reset (a u16 length
+//            and as many bytes, app/replay_keeper.h); the build's identity (a length byte and
+//            as many printable ASCII bytes)
+//   body     as version 2: groups of 300 button masks, each whole group followed by the digest
+//   trailer  "KELVEND5", the number of passes (u32), the end digest (u64), how the run ended
+//            (u8), the spells captured (u8, bit s-1 for spell s), lives lost (u8), continues
+//            used (u8), grazes (u32)
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+
+constexpr int kStartButtons = 16;
+// Room for what earlier games left behind: the boss's state and the graze sparks.
+constexpr size_t kCarriedMaxBytes = 16384;
+constexpr size_t kKeptHeaderFixedBytes = 8 + 4 + 4 + 8 + 2 + 2 * kStartButtons + 1 + 1 + 8 + 8 + 1;
+constexpr size_t kKeptTrailerBytes = 8 + 4 + 8 + 1 + 1 + 1 + 1 + 4;
+constexpr size_t kKeptHeaderMaxBytes = kKeptHeaderFixedBytes + 2 + kCarriedMaxBytes + 1 + 255;
+
+// How a kept run ended. Cut: the window was closed, or the game was stopped or killed, in it.
+enum class RunEnd : uint8_t { Cut = 0, Cleared = 1, GameOver = 2, GivenUp = 3 };
+constexpr int kRunEnds = 4;
+
+// What the game's state was as the run began, beyond the seed: a replay starts from it.
+struct RunStart {
+  int seed = 0;
+  int practiceSpell = 0;  // 0: a full fight
+  int64_t startTime = 0;
+  uint16_t buttons = 0;
+  uint16_t heldFrames[kStartButtons] = {};
+  int whiteFade = 0;
+  int menuCursor = 0;
+  uint64_t assetsSize = 0;
+  uint64_t assetsHash = 0;
+  bool shortOpening = false;  // practices began without the wait before the boss's entry
+  uint16_t carriedBytes = 0;
+  uint8_t carried[kCarriedMaxBytes] = {};
+  char build[256] = {};
+};
+
+struct RunTally {
+  RunEnd end = RunEnd::Cut;
+  uint8_t captured = 0;
+  int livesLost = 0;
+  int continues = 0;
+  int grazes = 0;
+};
+
+// Writes the header into `out` (room for kKeptHeaderMaxBytes); returns its length.
+size_t ComposeKeptHeader(const RunStart& start, uint8_t* out);
+// Writes the trailer into `out` (room for kKeptTrailerBytes).
+void ComposeKeptTrailer(uint32_t passes, uint64_t endDigest, const RunTally& tally, uint8_t* out);
+// Reads a header; false for bytes that are not a version 5 header. `headerBytes` is its length.
+bool ParseKeptHeader(const uint8_t* bytes, size_t size, RunStart& start, size_t& headerBytes);
+// Reads a trailer from its first byte; false when the bytes are not one.
+bool ParseKeptTrailer(const uint8_t* bytes, uint32_t& passes, uint64_t& endDigest, RunTally& tally);
+// The passes in a body of `bodyBytes` (groups of 300 passes and a digest).
+uint32_t PassesInBody(uint64_t bodyBytes);
+uint64_t BodyBytesFor(uint64_t passes);
+
+// What the list of kept runs shows of one file.
+struct RunSummary {
+  RunStart start;
+  RunTally tally;
+  uint32_t passes = 0;
+  bool whole = false;    // it has its end marker
+  bool damaged = false;  // not a kept run the game can read
+};
+
+// Reads the summary from the file at `path`: its header, and its end when that is a trailer
+// (otherwise the run was cut short, and its length comes from its size). Allocates nothing. A
+// file that cannot be read or is not a kept run is `damaged`.
+RunSummary ReadRunSummary(const char* path, uint64_t* fileSize = nullptr);

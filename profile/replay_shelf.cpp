@@ -1,0 +1,416 @@
+#include "profile/replay_shelf.h"
+
+#include <algorithm>
+#include <cerrno>
+#include <chrono>
+#include <cinttypes>
+#include <cstdlib>
+#include <cstring>
+#include <ctime>
+
+#include "platform/system/file_stream.h"
+#include "platform/system/folder_files.h"
+#include "platform/system/new_file.h"
+
+namespace {
+constexpr char kIndexName[] = "index.txt";
+constexpr char kIndexFirstLine[] = "kelvaro-replays 1";
+// One index line at most: the stem and fifteen numbers.
+constexpr size_t kIndexLineRoom = 256;
+
+// 0, or errno.
+int MakeFolders(const char* folder) {
+  char partial[SaveFile::kMaxPath];
+  std::snprintf(partial, sizeof partial, "%s", folder);
+  for (char* slash = std::strchr(partial + 1, '/');; slash = std::strchr(slash + 1, '/')) {
+    if (slash != nullptr) *slash = '\0';
+    if (int error = MakeFolderIfMissing(partial)) return error;
+    if (slash == nullptr) break;
+    *slash = '/';
+  }
+  return 0;
+}
+
+bool EndsWith(const char* text, size_t length, const char* end) {
+  size_t n = std::strlen(end);
+  return length >= n && std::memcmp(text + length - n, end, n) == 0;
+}
+
+// A stem is the start time's seconds, a dash and a number of the same second.
+bool IsStem(const char* text, size_t length) {
+  size_t dash = 0;
+  for (size_t i = 0; i < length; ++i) {
+    if (text[i] == '-' && dash == 0 && i > 0) {
+      dash = i;
+    } else if (text[i] < '0' || text[i] > '9') {
+      return false;
+    }
+  }
+  return dash > 0 && dash + 1 < length && length < sizeof(ShelfEntry{}.stem);
+}
+
+void FileName(const ShelfEntry& entry, char* name, size_t room) {
+  std::snprintf(name, room, "%s%s", entry.stem, entry.kept ? ".kept.krec" : ".krec");
+}
+
+ShelfEntry EntryFrom(const char* stem, bool kept, const RunSummary& summary, uint64_t size) {
+  ShelfEntry entry;
+  std::snprintf(entry.stem, sizeof entry.stem, "%s", stem);
+  entry.size = size;
+  entry.kept = kept;
+  entry.whole = summary.whole;
+  entry.damaged = summary.damaged;
+  // A file that cannot be read still has its name, which begins with its start time.
+  entry.startTime = summary.damaged ? std::strtoll(stem, nullptr, 10) : summary.start.startTime;
+  entry.practiceSpell = summary.start.practiceSpell;
+  entry.tally = summary.tally;
+  entry.passes = summary.passes;
+  entry.assetsSize = summary.start.assetsSize;
+  entry.assetsHash = summary.start.assetsHash;
+  entry.buildHash = ReplayShelf::HashBuild(summary.start.build);
+  return entry;
+}
+
+bool NewerFirst(const ShelfEntry& a, const ShelfEntry& b) {
+  if (a.startTime != b.startTime) return a.startTime > b.startTime;
+  // Within one second, the later number; numbers of unequal length compare by length first.
+  size_t la = std::strlen(a.stem), lb = std::strlen(b.stem);
+  if (la != lb) return la > lb;
+  return std::strcmp(a.stem, b.stem) > 0;
+}
+
+bool ParseIndexLine(const char* line, ShelfEntry& entry) {
+  char stem[sizeof entry.stem] = {};
+  unsigned long long size = 0, assetsSize = 0, assetsHash = 0, buildHash = 0;
+  long long start = 0;
+  int kept = 0, whole = 0, damaged = 0, spell = 0, end = 0, captured = 0, lives = 0, continues = 0,
+      grazes = 0;
+  unsigned passes = 0;
+  int got = std::sscanf(line, "%31s %d %llu %d %d %lld %d %d %d %d %d %d %u %llu %llx %llx", stem,
+                        &kept, &size, &whole, &damaged, &start, &spell, &end, &captured, &lives,
+                        &continues, &grazes, &passes, &assetsSize, &assetsHash, &buildHash);
+  if (got != 16 || !IsStem(stem, std::strlen(stem)) || kept < 0 || kept > 1 || whole < 0 ||
+      whole > 1 || damaged < 0 || damaged > 1 || spell < 0 || spell > 5 || end < 0 ||
+      end >= kRunEnds || captured < 0 || captured > 31 || lives < 0 || lives > 255 ||
+      continues < 0 || continues > 255 || grazes < 0) {
+    return false;
+  }
+  std::snprintf(entry.stem, sizeof entry.stem, "%s", stem);
+  entry.kept = kept != 0;
+  entry.size = size;
+  entry.whole = whole != 0;
+  entry.damaged = damaged != 0;
+  entry.startTime = start;
+  entry.practiceSpell = spell;
+  entry.tally.end = static_cast<RunEnd>(end);
+  entry.tally.captured = static_cast<uint8_t>(captured);
+  entry.tally.livesLost = lives;
+  entry.tally.continues = continues;
+  entry.tally.grazes = grazes;
+  entry.passes = passes;
+  entry.assetsSize = assetsSize;
+  entry.assetsHash = assetsHash;
+  entry.buildHash = buildHash;
+  return true;
+}
+}  // namespace
+
+bool ParseRunFileName(const char* name, char* stem, size_t room, bool& kept) {
+  size_t length = std::strlen(name);
+  size_t stemLength = 0;
+  if (EndsWith(name, length, ".kept.krec")) {
+    kept = true;
+    stemLength = length - 10;
+  } else if (EndsWith(name, length, ".krec")) {
+    kept = false;
+    stemLength = length - 5;
+  } else {
+    return false;
+  }
+  if (!IsStem(name, stemLength) || stemLength >= room) return false;
+  std::memcpy(stem, name, stemLength);
+  stem[stemLength] = '\0';
+  return true;
+}
+
+ReplayShelf::ReplayShelf()
+    : entries_(new ShelfEntry[kCapacity]),
+      indexText_(new char[kCapacity * kIndexLineRoom + 256]),
+      indexRoom_(kCapacity * kIndexLineRoom + 256) {
+  indexFile.loses = "the list of replays";
+}
+
+ReplayShelf::~ReplayShelf() = default;
+
+uint64_t ReplayShelf::HashBuild(const char* build) {
+  uint64_t hash = 0xcbf29ce484222325ull;
+  for (const char* c = build; *c != '\0'; ++c) {
+    hash = (hash ^ static_cast<uint8_t>(*c)) * 0x100000001b3ull;
+  }
+  return hash;
+}
+
+void ReplayShelf::SetHere(const char* build, uint64_t assetsSize, uint64_t assetsHash) {
+  hereBuild_ = HashBuild(build);
+  hereAssetsSize_ = assetsSize;
+  hereAssetsHash_ = assetsHash;
+}
+
+bool ReplayShelf::IsForeign(int i) const {
+  const ShelfEntry& e = entries_[i];
+  return e.buildHash != hereBuild_ || e.assetsSize != hereAssetsSize_ ||
+         e.assetsHash != hereAssetsHash_;
+}
+
+bool ReplayShelf::Locate() {
+  // The data folder as the spell history finds it, with "replays" in the place of the file.
+  SaveFile probe;
+  probe.messages = nullptr;
+  if (!probe.Locate("XDG_DATA_HOME", ".local/share", "replays")) return false;
+  SetFolder(probe.path());
+  return true;
+}
+
+void ReplayShelf::SetFolder(const char* folder) {
+  std::snprintf(folder_, sizeof folder_, "%s", folder);
+  indexFile.SetPath(folder_, kIndexName);
+  indexFile.messages = messages;
+}
+
+void ReplayShelf::DescribeStart(const ShelfEntry& entry, char* text, size_t room) {
+  std::tm local{};
+  if (room == 0) return;
+  text[0] = '\0';
+  if (LocalTimeOf(entry.startTime, local)) std::strftime(text, room, "%Y-%m-%d %H:%M", &local);
+}
+
+void ReplayShelf::PathOf(int i, char* path, size_t room) const {
+  char name[64];
+  FileName(entries_[i], name, sizeof name);
+  std::snprintf(path, room, "%s/%s", folder_, name);
+}
+
+bool ReplayShelf::ReadIndex(std::unique_ptr<ShelfEntry[]>& listed, int& listedCount) {
+  listedCount = 0;
+  FILE* file = OpenFileStream(indexFile.path(), "r");
+  if (file == nullptr) return false;
+  char line[kIndexLineRoom * 2];
+  bool ok = std::fgets(line, sizeof line, file) != nullptr &&
+            std::strncmp(line, kIndexFirstLine, sizeof kIndexFirstLine - 1) == 0;
+  while (ok && std::fgets(line, sizeof line, file) != nullptr) {
+    if (line[0] == '#' || line[0] == '\n') continue;
+    if (listedCount >= kCapacity || !ParseIndexLine(line, listed[listedCount])) {
+      ok = false;
+      break;
+    }
+    ++listedCount;
+  }
+  std::fclose(file);
+  if (!ok) listedCount = 0;
+  return ok;
+}
+
+void ReplayShelf::Open(FILE* report) {
+  auto began = std::chrono::steady_clock::now();
+  count_ = 0;
+  runsRead = 0;
+  usable_ = false;
+  if (!located()) return;
+  if (int error = MakeFolders(folder_)) {
+    if (report != nullptr) {
+      std::fprintf(report, "kelvaro: replays cannot be kept: cannot make the folder %s: %s\n",
+                   folder_, std::strerror(error));
+    }
+    return;
+  }
+  std::unique_ptr<ShelfEntry[]> listed(new ShelfEntry[kCapacity]);
+  int listedCount = 0;
+  bool indexRead = ReadIndex(listed, listedCount);
+  std::sort(listed.get(), listed.get() + listedCount, [](const ShelfEntry& a, const ShelfEntry& b) {
+    return std::strcmp(a.stem, b.stem) < 0;
+  });
+
+  Walk walk{this, listed.get(), listedCount, !indexRead, 0};
+  if (int error = ListPlainFiles(folder_, &ReplayShelf::Visit, &walk)) {
+    if (report != nullptr) {
+      std::fprintf(report, "kelvaro: the replays in %s cannot be read: %s\n", folder_,
+                   std::strerror(error));
+    }
+    return;
+  }
+  bool changed = walk.changed;
+  int matched = walk.matched;
+  usable_ = true;
+  if (matched != listedCount) changed = true;  // listed runs whose files are gone
+  Sort();
+  int before = count_;
+  Prune();
+  if (changed || count_ != before) SaveIndex();
+  openMicros = static_cast<long>(std::chrono::duration_cast<std::chrono::microseconds>(
+                                     std::chrono::steady_clock::now() - began)
+                                     .count());
+}
+
+// One file of the folder, as Open walks it.
+void ReplayShelf::Visit(void* context, const char* name, uint64_t size) {
+  Walk& walk = *static_cast<Walk*>(context);
+  ReplayShelf& shelf = *walk.shelf;
+  char path[SaveFile::kMaxPath + 64];
+  std::snprintf(path, sizeof path, "%s/%s", shelf.folder_, name);
+  // A temporary index a killed save left behind.
+  if (std::strncmp(name, kIndexName, sizeof kIndexName - 1) == 0 &&
+      EndsWith(name, std::strlen(name), ".tmp")) {
+    RemoveFile(path);
+    return;
+  }
+  char stem[sizeof ShelfEntry{}.stem];
+  bool kept = false;
+  if (!ParseRunFileName(name, stem, sizeof stem, kept) || shelf.count_ >= kCapacity) return;
+  // A run killed before its first byte holds nothing to watch.
+  if (size == 0 && !kept) {
+    RemoveFile(path);
+    walk.changed = true;
+    return;
+  }
+  ShelfEntry probe;
+  std::snprintf(probe.stem, sizeof probe.stem, "%s", stem);
+  const ShelfEntry* known = std::lower_bound(
+      walk.listed, walk.listed + walk.listedCount, probe,
+      [](const ShelfEntry& a, const ShelfEntry& b) { return std::strcmp(a.stem, b.stem) < 0; });
+  bool inIndex = known != walk.listed + walk.listedCount && std::strcmp(known->stem, stem) == 0 &&
+                 known->size == size && known->kept == kept;
+  if (inIndex) {
+    shelf.entries_[shelf.count_++] = *known;
+    ++walk.matched;
+    return;
+  }
+  // Not listed, or listed otherwise than it is: the file says what it holds.
+  RunSummary summary = ReadRunSummary(path);
+  shelf.entries_[shelf.count_++] = EntryFrom(stem, kept, summary, size);
+  ++shelf.runsRead;
+  walk.changed = true;
+}
+
+void ReplayShelf::Sort() { std::sort(entries_.get(), entries_.get() + count_, NewerFirst); }
+
+void ReplayShelf::EraseAt(int i) {
+  for (int k = i; k + 1 < count_; ++k) entries_[k] = entries_[k + 1];
+  --count_;
+}
+
+void ReplayShelf::Insert(const ShelfEntry& entry) {
+  if (count_ >= kCapacity) {
+    // Full of marked runs: the oldest unmarked one, or else the oldest, makes room.
+    int oldest = count_ - 1;
+    for (int k = count_ - 1; k >= 0; --k) {
+      if (!entries_[k].kept) {
+        oldest = k;
+        break;
+      }
+    }
+    char path[SaveFile::kMaxPath + 64];
+    PathOf(oldest, path, sizeof path);
+    RemoveFile(path);
+    EraseAt(oldest);
+  }
+  int at = 0;
+  while (at < count_ && NewerFirst(entries_[at], entry)) ++at;
+  for (int k = count_; k > at; --k) entries_[k] = entries_[k - 1];
+  entries_[at] = entry;
+  ++count_;
+}
+
+void ReplayShelf::Prune() {
+  int unmarked = 0;
+  for (int i = 0; i < count_;) {
+    if (entries_[i].kept || ++unmarked <= kLastRuns) {
+      ++i;
+      continue;
+    }
+    char path[SaveFile::kMaxPath + 64];
+    PathOf(i, path, sizeof path);
+    if (int error = RemoveFile(path); error == 0 || error == ENOENT) {
+      EraseAt(i);
+    } else {
+      ++i;  // it stays listed while it is there
+    }
+  }
+}
+
+size_t ReplayShelf::ComposeIndex(char* out, size_t room) const {
+  size_t length = 0;
+  auto add = [&](int n) {
+    if (n < 0 || static_cast<size_t>(n) >= room - length) {
+      length = room;
+      return;
+    }
+    length += static_cast<size_t>(n);
+  };
+  add(std::snprintf(out, room,
+                    "%s\n# The kept runs' summaries, newest first: rebuilt from the runs "
+                    "themselves when lost.\n",
+                    kIndexFirstLine));
+  for (int i = 0; i < count_ && length < room; ++i) {
+    const ShelfEntry& e = entries_[i];
+    add(std::snprintf(
+        out + length, room - length, "%s %d %llu %d %d %lld %d %d %d %d %d %d %u %llu %llx %llx\n",
+        e.stem, e.kept ? 1 : 0, static_cast<unsigned long long>(e.size), e.whole ? 1 : 0,
+        e.damaged ? 1 : 0, static_cast<long long>(e.startTime), e.practiceSpell,
+        static_cast<int>(e.tally.end), e.tally.captured, e.tally.livesLost, e.tally.continues,
+        e.tally.grazes, e.passes, static_cast<unsigned long long>(e.assetsSize),
+        static_cast<unsigned long long>(e.assetsHash),
+        static_cast<unsigned long long>(e.buildHash)));
+  }
+  return length < room ? length : 0;
+}
+
+void ReplayShelf::SaveIndex() {
+  indexFile.Save(indexText_.get(), indexRoom_,
+                 [this](char* out, size_t room) { return ComposeIndex(out, room); });
+}
+
+bool ReplayShelf::NameNewRun(int64_t startTime, char* stem, size_t room) {
+  if (!located()) return false;
+  for (int n = 0; n < 1000; ++n) {
+    std::snprintf(stem, room, "%010lld-%03d", static_cast<long long>(startTime), n);
+    char path[SaveFile::kMaxPath + 64];
+    bool taken = false;
+    for (const char* end : {".krec", ".kept.krec"}) {
+      std::snprintf(path, sizeof path, "%s/%s%s", folder_, stem, end);
+      if (NameIsTaken(path)) taken = true;
+    }
+    if (!taken) return true;
+  }
+  return false;
+}
+
+void ReplayShelf::Added(const char* stem, const RunSummary& summary, uint64_t size) {
+  Insert(EntryFrom(stem, false, summary, size));
+  Prune();
+  SaveIndex();
+}
+
+bool ReplayShelf::ToggleKept(int i) {
+  if (i < 0 || i >= count_) return false;
+  char from[SaveFile::kMaxPath + 64], to[SaveFile::kMaxPath + 64];
+  PathOf(i, from, sizeof from);
+  entries_[i].kept = !entries_[i].kept;
+  PathOf(i, to, sizeof to);
+  if (RenameFile(from, to) != 0) {
+    entries_[i].kept = !entries_[i].kept;
+    return false;
+  }
+  // An unmarked run stays until new runs push it out.
+  SaveIndex();
+  return true;
+}
+
+bool ReplayShelf::Remove(int i) {
+  if (i < 0 || i >= count_) return false;
+  char path[SaveFile::kMaxPath + 64];
+  PathOf(i, path, sizeof path);
+  if (int error = RemoveFile(path); error != 0 && error != ENOENT) return false;
+  EraseAt(i);
+  SaveIndex();
+  return true;
+}

@@ -1,0 +1,761 @@
+// Every fight and practice kept as it is played, on the replay shelf: what each kept run's
+// summary says, that each replays to its own digests, the thirty-run limit, the index rebuilt
+// from the runs, damaged and foreign files, a folder that cannot be written, and kills at any
+// moment.
+#include "app/replay_keeper.h"
+
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <cstring>
+#include <filesystem>
+#include <functional>
+#include <memory>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "app/main_loop.h"
+#include "app/replay_viewer.h"
+#include "app/run_recording.h"
+#include "app/state_digest.h"
+#include "boss/boss.h"
+#include "core/game_context.h"
+#include "menus/menu.h"
+#include "menus/options.h"
+#include "menus/replay_list.h"
+#include "platform/headless/recording_backend.h"
+#include "player/player.h"
+#include "practice/practice.h"
+#include "profile/replay_shelf.h"
+#include "tests/captured_output.h"
+#include "tests/file_size_limit.h"
+#include "tests/temp_folder.h"
+
+namespace {
+constexpr char kBuild[] = "test-build";
+
+int64_t gClockNow = 1700000000;
+int64_t TestClock() { return gClockNow++; }
+
+// A player at the keyboard: what it does in each pass, from the game as it is. False ends it.
+using Script = std::function<bool(RecordingBackend&, const GameContext&, int pass)>;
+
+void ReleaseAll(RecordingBackend& platform) {
+  for (int key : {kKeyUp, kKeyDown, kKeyLeft, kKeyRight, kKeyLeftShift, kKeyEscape, 0x18}) {
+    platform.PressKey(key, false);
+  }
+}
+
+// Plays `script` with a keeper on the shelf in `folder`, then ends as the program does.
+void PlayKept(const std::string& folder, const Script& script, int maxPasses = 60 * 60 * 10,
+              FILE* messages = nullptr, PracticeOpening opening = PracticeOpening::Full) {
+  RecordingBackend platform;
+  platform.recording = false;
+  platform.clockFollowsPresents = true;
+  UseBackend(&platform);
+  gGame = GameContext{};
+  gGame.profile.replays.messages = messages;
+  gGame.profile.replays.SetFolder(folder.c_str());
+  gGame.profile.replays.Open(messages);
+  ASSERT_TRUE(StartUp(gGame));
+  gGame.profile.settings.practiceOpening = opening;
+  ReplayKeeper keeper;
+  keeper.clock = TestClock;
+  keeper.messages = messages;
+  keeper.Use(&gGame.profile.replays, kBuild, 0, 0);
+  MainLoopState loop;
+  loop.keeper = &keeper;
+  ASSERT_TRUE(BeginRun(gGame, loop));
+  for (int pass = 0; pass < maxPasses; ++pass) {
+    ReleaseAll(platform);
+    if (!script(platform, gGame, pass)) break;
+    if (!RunMainLoopPass(gGame, loop)) break;
+  }
+  EndRun(gGame, loop);
+  ShutDown(gGame);
+  UseBackend(nullptr);
+}
+
+// Replays a kept run headless; the outcome says whether every digest matched.
+RunOutcome Replay(const std::string& path, int* updates = nullptr) {
+  RunRecording recording;
+  std::string error;
+  EXPECT_TRUE(LoadRunRecording(path.c_str(), recording, error)) << error;
+  RecordingBackend platform;
+  platform.recording = false;
+  platform.clockFollowsPresents = true;
+  UseBackend(&platform);
+  gGame = GameContext{};
+  EXPECT_TRUE(StartUp(gGame));
+  MainLoopState loop;
+  loop.replay = &recording;
+  CapturedOutput said;
+  FILE* saved = stderr;
+  stderr = said.file;
+  BeginRun(gGame, loop);
+  while (RunMainLoopPass(gGame, loop)) {
+  }
+  EndRun(gGame, loop);
+  stderr = saved;
+  ShutDown(gGame);
+  UseBackend(nullptr);
+  if (updates != nullptr) *updates = loop.updates;
+  return loop.outcome;
+}
+
+std::string PathOf(const ReplayShelf& shelf, int i) {
+  char path[4096];
+  shelf.PathOf(i, path, sizeof path);
+  return path;
+}
+
+// Steers toward (x, y) with the arrows.
+void SteerTo(RecordingBackend& platform, const Player& player, float x, float y) {
+  platform.PressKey(kKeyLeft, player.x > x + 3);
+  platform.PressKey(kKeyRight, player.x < x - 3);
+  platform.PressKey(kKeyUp, player.y > y + 3);
+  platform.PressKey(kKeyDown, player.y < y - 3);
+}
+
+// A press held for one pass in every two: a fresh press each time it is wanted.
+void Press(RecordingBackend& platform, int key, int pass) { platform.PressKey(key, pass % 2 == 0); }
+
+// Four runs and the start of a fifth, one after another:
+//   a full fight lost (three deaths, a continue, three deaths, the continue declined);
+//   spell 1 practised from the options screen, captured from the top of the field, then the
+//   result's way to the title;
+//   a full fight given up from the pause menu;
+//   a full fight started over from the pause menu, and the new one cut as the program ends.
+class Session {
+ public:
+  bool operator()(RecordingBackend& platform, const GameContext& game, int pass) {
+    bool entered = game.scene != lastScene_;
+    lastScene_ = game.scene;
+    if (entered && game.scene == SceneContinue) ++prompts_;
+    if (entered) played_ = 0;
+    switch (phase_) {
+      case Phase::Lose:
+        if (game.scene == SceneTitle && prompts_ == 2) {
+          phase_ = Phase::ToPractice;
+        } else if (game.scene == SceneTitle) {
+          Press(platform, kKeyLeftShift, pass);
+        } else if (game.scene == SceneContinue) {
+          if (prompts_ == 2 && game.menu->cursor != 1) {
+            Press(platform, kKeyDown, pass);
+          } else {
+            Press(platform, kKeyLeftShift, pass);
+          }
+        } else if (game.boss->active) {
+          SteerTo(platform, *game.player, game.boss->x, game.boss->y);
+        }
+        return true;
+      case Phase::ToPractice:
+        if (game.scene == SceneTitle) {
+          Press(platform, 0x18, pass);  // O
+        } else if (game.scene == SceneOptions) {
+          const OptionsScreen& options = *game.options;
+          bool onPractice = options.page != OptionsScreen::Page::Main ||
+                            options.cursor == OptionsScreen::LinePractice;
+          Press(platform, onPractice ? kKeyLeftShift : kKeyDown, pass);
+        } else {
+          phase_ = Phase::Capture;
+        }
+        return true;
+      case Phase::Capture:
+        if (game.scene == SceneTitle) {
+          phase_ = Phase::GiveUp;
+          return true;
+        }
+        if (game.scene == ScenePracticeResult) {  // its third line goes to the title
+          Press(platform, game.practice->cursor != 2 ? kKeyDown : kKeyLeftShift, pass);
+          return true;
+        }
+        platform.PressKey(kKeyUp, true);
+        platform.PressKey(kKeyLeft, pass % 200 < 50);
+        platform.PressKey(kKeyRight, pass % 200 >= 100 && pass % 200 < 150);
+        return true;
+      case Phase::GiveUp:
+      case Phase::StartOver:
+        if (game.scene == SceneTitle && left_) {
+          phase_ = Phase::StartOver;
+          left_ = false;
+        } else if (game.scene == SceneTitle) {
+          Press(platform, kKeyLeftShift, pass);
+        } else if (game.scene == ScenePlay) {
+          if (left_) {  // the fight started over
+            phase_ = Phase::Cut;
+          } else if (++played_ > 120) {
+            Press(platform, kKeyEscape, pass);
+          } else {
+            platform.PressKey(kKeyLeft, pass % 60 < 30);
+          }
+        } else if (game.scene == ScenePause) {
+          int wanted = phase_ == Phase::GiveUp ? 2 : 1;
+          if (game.menu->cursor != wanted) {
+            Press(platform, kKeyDown, pass);
+          } else {
+            Press(platform, kKeyLeftShift, pass);
+            left_ = pass % 2 == 0;
+          }
+        }
+        return true;
+      case Phase::Cut:
+        return ++played_ < 50;
+    }
+    return false;
+  }
+
+ private:
+  enum class Phase { Lose, ToPractice, Capture, GiveUp, StartOver, Cut };
+  Phase phase_ = Phase::Lose;
+  SceneId lastScene_ = SceneTitle;
+  int prompts_ = 0;
+  int played_ = 0;
+  bool left_ = false;
+};
+
+class ReplayKeeperTest : public ::testing::Test {
+ protected:
+  TempWorkFolder work{false};
+  std::string folder = (work.path / "replays").string();
+};
+
+TEST_F(ReplayKeeperTest, EachFightAndPracticeIsKeptWithItsSummaryAndReplaysToItsDigests) {
+  gClockNow = 1700000000;
+  PlayKept(folder, Session());
+  ReplayShelf shelf;
+  shelf.SetFolder(folder.c_str());
+  shelf.Open(nullptr);
+  ASSERT_EQ(shelf.count(), 5);
+  struct Expected {
+    int spell;
+    RunEnd end;
+    int captured, livesLost, continues;  // -1: whatever the scripted play did
+  };
+  // Newest first.
+  const Expected expected[] = {
+      {0, RunEnd::Cut, 0, 0, 0},       {0, RunEnd::GivenUp, 0, 0, 0},
+      {0, RunEnd::GivenUp, 0, 0, 0},   {1, RunEnd::Cleared, 1, -1, 0},
+      {0, RunEnd::GameOver, -1, 6, 1},
+  };
+  for (int i = 0; i < shelf.count(); ++i) {
+    SCOPED_TRACE(i);
+    const ShelfEntry& entry = shelf.entry(i);
+    EXPECT_TRUE(entry.whole);
+    EXPECT_FALSE(entry.damaged);
+    EXPECT_FALSE(entry.kept);
+    EXPECT_EQ(entry.practiceSpell, expected[i].spell);
+    EXPECT_EQ(entry.tally.end, expected[i].end);
+    if (expected[i].captured >= 0) {
+      EXPECT_EQ(entry.tally.captured, expected[i].captured);
+    }
+    if (expected[i].livesLost >= 0) {
+      EXPECT_EQ(entry.tally.livesLost, expected[i].livesLost);
+    }
+    EXPECT_EQ(entry.tally.continues, expected[i].continues);
+    EXPECT_EQ(entry.buildHash, ReplayShelf::HashBuild(kBuild));
+    int updates = 0;
+    EXPECT_EQ(Replay(PathOf(shelf, i), &updates), RunOutcome::Ended);
+    EXPECT_EQ(static_cast<uint32_t>(updates), entry.passes);
+  }
+  // Runs long enough to be checked along the way.
+  EXPECT_GT(shelf.entry(4).passes, 1500u);
+  EXPECT_GT(shelf.entry(3).passes, 600u);
+  EXPECT_GT(shelf.entry(4).tally.grazes + shelf.entry(3).tally.grazes, 0);
+}
+
+// Short runs, each given up from the pause menu after `play` updates, `count` of them.
+Script QuickRuns(int count, int play = 6) {
+  auto left = std::make_shared<int>(count);
+  auto played = std::make_shared<int>(0);
+  return [left, played, play](RecordingBackend& platform, const GameContext& game, int pass) {
+    if (game.scene == SceneTitle) {
+      if (*left == 0) return false;
+      *played = 0;
+      Press(platform, kKeyLeftShift, pass);
+    } else if (game.scene == ScenePlay) {
+      if (++*played > play) Press(platform, kKeyEscape, pass);
+    } else if (game.scene == ScenePause) {
+      if (game.menu->cursor != 2) {
+        Press(platform, kKeyDown, pass);
+      } else if (pass % 2 == 0) {
+        platform.PressKey(kKeyLeftShift, true);
+        --*left;
+      }
+    }
+    return true;
+  };
+}
+
+std::vector<std::string> FilesIn(const std::string& folder, const char* end) {
+  std::vector<std::string> names;
+  for (const auto& item : std::filesystem::directory_iterator(folder)) {
+    std::string name = item.path().filename().string();
+    if (name.size() >= std::strlen(end) && name.ends_with(end)) names.push_back(name);
+  }
+  std::sort(names.begin(), names.end());
+  return names;
+}
+
+TEST_F(ReplayKeeperTest, TheLastThirtyAreKeptAndMarkedRunsAreSpared) {
+  gClockNow = 1700000000;
+  PlayKept(folder, QuickRuns(5));
+  ReplayShelf shelf;
+  shelf.SetFolder(folder.c_str());
+  shelf.Open(nullptr);
+  ASSERT_EQ(shelf.count(), 5);
+  // The two oldest marked to keep.
+  std::string oldest = shelf.entry(4).stem, second = shelf.entry(3).stem;
+  ASSERT_TRUE(shelf.ToggleKept(4));
+  ASSERT_TRUE(shelf.ToggleKept(3));
+  // A third marked and unmarked again is an ordinary run.
+  ASSERT_TRUE(shelf.ToggleKept(2));
+  ASSERT_TRUE(shelf.ToggleKept(2));
+  std::string third = shelf.entry(2).stem;
+
+  PlayKept(folder, QuickRuns(30));
+  shelf.Open(nullptr);
+  ASSERT_EQ(shelf.count(), ReplayShelf::kLastRuns + 2);
+  EXPECT_EQ(FilesIn(folder, ".krec").size(), static_cast<size_t>(ReplayShelf::kLastRuns + 2));
+  EXPECT_EQ(FilesIn(folder, ".kept.krec"),
+            (std::vector<std::string>{oldest + ".kept.krec", second + ".kept.krec"}));
+  int unmarked = 0;
+  for (int i = 0; i < shelf.count(); ++i) {
+    if (!shelf.entry(i).kept) ++unmarked;
+    EXPECT_NE(shelf.entry(i).stem, third);
+    if (i > 0) {
+      EXPECT_GT(shelf.entry(i - 1).startTime, shelf.entry(i).startTime);
+    }
+  }
+  EXPECT_EQ(unmarked, ReplayShelf::kLastRuns);
+  EXPECT_EQ(shelf.entry(shelf.count() - 1).stem, oldest);
+  // Unmarked, the oldest goes with the next run.
+  ASSERT_TRUE(shelf.ToggleKept(shelf.count() - 1));
+  PlayKept(folder, QuickRuns(1));
+  shelf.Open(nullptr);
+  EXPECT_EQ(shelf.count(), ReplayShelf::kLastRuns + 1);
+  EXPECT_EQ(shelf.entry(shelf.count() - 1).stem, second);
+  // A run removed from the list is gone from the folder.
+  std::string newest = shelf.entry(0).stem;
+  ASSERT_TRUE(shelf.Remove(0));
+  EXPECT_FALSE(std::filesystem::exists(folder + "/" + newest + ".krec"));
+  shelf.Open(nullptr);
+  EXPECT_EQ(shelf.count(), ReplayShelf::kLastRuns);
+}
+
+// A practice begun with the short opening is kept with it: the run replays to its digests in
+// a game whose own setting is the full opening.
+TEST_F(ReplayKeeperTest, APracticeKeepsTheOpeningItBeganWith) {
+  gClockNow = 1700000000;
+  int played = 0;
+  PlayKept(
+      folder,
+      [&](RecordingBackend& platform, const GameContext& game, int pass) {
+        if (game.scene == SceneTitle) {
+          Press(platform, 0x18, pass);  // O
+        } else if (game.scene == SceneOptions) {
+          const OptionsScreen& options = *game.options;
+          bool onPractice = options.page != OptionsScreen::Page::Main ||
+                            options.cursor == OptionsScreen::LinePractice;
+          Press(platform, onPractice ? kKeyLeftShift : kKeyDown, pass);
+        } else {
+          platform.PressKey(kKeyLeft, pass % 90 < 45);
+          return ++played < 400;
+        }
+        return true;
+      },
+      3000, nullptr, PracticeOpening::Short);
+  ReplayShelf shelf;
+  shelf.SetFolder(folder.c_str());
+  shelf.Open(nullptr);
+  ASSERT_EQ(shelf.count(), 1);
+  EXPECT_EQ(shelf.entry(0).practiceSpell, 1);
+  RunRecording recording;
+  std::string error;
+  ASSERT_TRUE(LoadRunRecording(PathOf(shelf, 0).c_str(), recording, error)) << error;
+  EXPECT_TRUE(recording.Kept());
+  EXPECT_TRUE(recording.shortOpening);
+  int updates = 0;
+  EXPECT_EQ(Replay(PathOf(shelf, 0), &updates), RunOutcome::Ended);
+  EXPECT_EQ(static_cast<uint32_t>(updates), shelf.entry(0).passes);
+  EXPECT_GE(updates, 300);  // long enough for a stored digest to be checked
+}
+
+TEST_F(ReplayKeeperTest, TheIndexIsRebuiltFromTheRunsWhenMissingOrDamaged) {
+  gClockNow = 1700000000;
+  PlayKept(folder, QuickRuns(3));
+  PlayKept(folder, Session(), 1200);  // a fight, cut short as the program ends
+  ReplayShelf shelf;
+  shelf.SetFolder(folder.c_str());
+  shelf.Open(nullptr);
+  ASSERT_EQ(shelf.count(), 4);
+  EXPECT_EQ(shelf.runsRead, 0);  // all from the index
+  ASSERT_TRUE(shelf.ToggleKept(1));
+  for (const char* damage : {"", "kelvaro-replays 1\nnonsense\n", "something else\n"}) {
+    SCOPED_TRACE(damage);
+    work.Write("replays/index.txt", damage);
+    if (damage[0] == '\0') std::filesystem::remove(folder + "/index.txt");
+    ReplayShelf rebuilt;
+    rebuilt.SetFolder(folder.c_str());
+    rebuilt.Open(nullptr);
+    EXPECT_EQ(rebuilt.runsRead, 4);
+    ASSERT_EQ(rebuilt.count(), shelf.count());
+    for (int i = 0; i < shelf.count(); ++i) {
+      const ShelfEntry &a = shelf.entry(i), &b = rebuilt.entry(i);
+      EXPECT_STREQ(a.stem, b.stem);
+      EXPECT_EQ(a.kept, b.kept);
+      EXPECT_EQ(a.startTime, b.startTime);
+      EXPECT_EQ(a.passes, b.passes);
+      EXPECT_EQ(a.tally.end, b.tally.end);
+      EXPECT_EQ(a.tally.grazes, b.tally.grazes);
+      EXPECT_EQ(a.tally.livesLost, b.tally.livesLost);
+      EXPECT_EQ(a.size, b.size);
+    }
+  }
+}
+
+// Writes a kept run's header by hand: `build` names the build that made it.
+std::string HeaderOf(const char* build, int64_t startTime) {
+  RunStart start;
+  start.seed = 7;
+  start.startTime = startTime;
+  std::snprintf(start.build, sizeof start.build, "%s", build);
+  uint8_t bytes[kKeptHeaderMaxBytes];
+  size_t length = ComposeKeptHeader(start, bytes);
+  return std::string(reinterpret_cast<char*>(bytes), length);
+}
+
+TEST_F(ReplayKeeperTest, DamagedForeignAndStrangeFilesAreListedWithoutHarm) {
+  gClockNow = 1700000000;
+  PlayKept(folder, QuickRuns(1));
+  std::string own = FilesIn(folder, ".krec").at(0);
+  std::string whole = work.Read("replays/" + own);
+  std::string header = HeaderOf(kBuild, 1600000000);
+  RunStart ownStart;
+  size_t ownHeader = 0;
+  ASSERT_TRUE(ParseKeptHeader(reinterpret_cast<const uint8_t*>(whole.data()), whole.size(),
+                              ownStart, ownHeader));
+  work.Write("replays/1600000000-000.krec", "not a kept run at all");
+  work.Write("replays/1600000001-000.krec", header + std::string(700, '\0'));  // cut short
+  work.Write("replays/1600000002-000.krec",
+             HeaderOf("another-build", 1600000002) + whole.substr(ownHeader));
+  work.Write("replays/1600000003-000.krec", whole.substr(0, whole.size() - 3));
+  work.Write("replays/notes.txt", "the player's own");
+  work.Write("replays/1600000004-000.kept.krec", "");
+  std::filesystem::create_directory(folder + "/1600000005-000.krec");
+  std::filesystem::create_symlink(folder + "/" + own, folder + "/1600000006-000.krec");
+
+  ReplayShelf shelf;
+  shelf.SetFolder(folder.c_str());
+  shelf.Open(nullptr);
+  ASSERT_EQ(shelf.count(), 6);
+  auto find = [&](const char* stem) -> const ShelfEntry& {
+    for (int i = 0; i < shelf.count(); ++i) {
+      if (std::strcmp(shelf.entry(i).stem, stem) == 0) return shelf.entry(i);
+    }
+    ADD_FAILURE() << stem << " is not listed";
+    return shelf.entry(0);
+  };
+  EXPECT_TRUE(find("1600000000-000").damaged);
+  const ShelfEntry& cut = find("1600000001-000");
+  EXPECT_FALSE(cut.damaged);
+  EXPECT_FALSE(cut.whole);
+  EXPECT_EQ(cut.passes, 300u + 46u);
+  EXPECT_EQ(cut.tally.end, RunEnd::Cut);
+  const ShelfEntry& foreign = find("1600000002-000");
+  EXPECT_FALSE(foreign.damaged);
+  EXPECT_TRUE(foreign.whole);
+  EXPECT_NE(foreign.buildHash, ReplayShelf::HashBuild(kBuild));
+  EXPECT_FALSE(find("1600000003-000").whole);
+  EXPECT_TRUE(find("1600000004-000").damaged);
+  EXPECT_TRUE(find("1600000004-000").kept);
+  EXPECT_TRUE(std::filesystem::exists(folder + "/notes.txt"));
+
+  // Damaged files take their place among the thirty like any run, and go as any run.
+  PlayKept(folder, QuickRuns(ReplayShelf::kLastRuns));
+  shelf.Open(nullptr);
+  EXPECT_EQ(shelf.count(), ReplayShelf::kLastRuns + 1);
+  EXPECT_TRUE(std::filesystem::exists(folder + "/notes.txt"));
+}
+
+TEST_F(ReplayKeeperTest, AFolderThatCannotBeWrittenCostsTheReplayAndOneLine) {
+  gClockNow = 1700000000;
+  // A file where the folder should be.
+  work.Write("blocked", "a file");
+  CapturedOutput said;
+  PlayKept((work.path / "blocked" / "replays").string(), QuickRuns(3), 60 * 60, said.file);
+  std::string text = said.Text();
+  EXPECT_NE(text.find("kelvaro: replays cannot be kept"), std::string::npos) << text;
+  EXPECT_EQ(std::count(text.begin(), text.end(), '\n'), 1) << text;
+}
+
+TEST_F(ReplayKeeperTest, AFullDiskCostsTheReplayAndOneLineAndTheGamePlaysOn) {
+  gClockNow = 1700000000;
+  PlayKept(folder, QuickRuns(1));  // the folder and its index
+  CapturedOutput said;
+  {
+    // Room for the header and less than a second of play.
+    FileSizeLimit limit(200);
+    PlayKept(folder, Session(), 900, said.file);
+  }
+  std::string text = said.Text();
+  EXPECT_NE(text.find("this run's replay is not kept"), std::string::npos) << text;
+  EXPECT_EQ(std::count(text.begin(), text.end(), '\n'), 1) << text;
+  ReplayShelf shelf;
+  shelf.SetFolder(folder.c_str());
+  shelf.Open(nullptr);
+  EXPECT_EQ(shelf.count(), 1);
+  EXPECT_EQ(FilesIn(folder, ".krec").size(), 1u);
+}
+
+// A player's game killed at random moments of its runs and of the shelf's bookkeeping, many
+// times over: every start after a kill lists every run whole but at most the one in progress,
+// the index agrees with the folder, and no temporary file stays behind.
+TEST_F(ReplayKeeperTest, AKillAtAnyMomentLeavesTheListUsable) {
+  std::mt19937 random(2026);
+  int cutRuns = 0;
+  for (int round = 0; round < 40; ++round) {
+    SCOPED_TRACE(round);
+    std::fflush(nullptr);
+    int ready[2];
+    ASSERT_EQ(pipe(ready), 0);
+    pid_t child = fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+      close(ready[0]);
+      gClockNow = 1700000000 + 100000 * round;
+      // Runs of a few updates (the bookkeeping is most of the time) and of a few seconds (the
+      // play is), by turns; the parent's clock starts once the game has started.
+      Script runs = QuickRuns(100000, round % 2 == 0 ? 6 : 400);
+      bool told = false;
+      PlayKept(
+          folder,
+          [&](RecordingBackend& platform, const GameContext& game, int pass) {
+            if (!told) told = write(ready[1], "!", 1) == 1;
+            return runs(platform, game, pass);
+          },
+          1 << 30);
+      _exit(0);
+    }
+    close(ready[1]);
+    char byte = 0;
+    ASSERT_EQ(read(ready[0], &byte, 1), 1);
+    close(ready[0]);
+    usleep(static_cast<useconds_t>(random() % 300000));
+    kill(child, SIGKILL);
+    int status = 0;
+    waitpid(child, &status, 0);
+    ASSERT_TRUE(WIFSIGNALED(status));
+
+    ReplayShelf shelf;
+    shelf.SetFolder(folder.c_str());
+    shelf.Open(nullptr);
+    ASSERT_TRUE(shelf.usable());
+    EXPECT_LE(shelf.count(), ReplayShelf::kLastRuns);
+    int cutNow = 0;
+    for (int i = 0; i < shelf.count(); ++i) {
+      const ShelfEntry& entry = shelf.entry(i);
+      EXPECT_FALSE(entry.damaged) << entry.stem;
+      if (!entry.whole) ++cutNow;
+      RunRecording recording;
+      std::string error;
+      EXPECT_TRUE(LoadRunRecording(PathOf(shelf, i).c_str(), recording, error)) << error;
+      EXPECT_EQ(recording.passes.size(), entry.passes) << entry.stem;
+    }
+    // At most the run in progress at each kill is cut; older cut runs go as any run.
+    EXPECT_LE(cutNow, round + 1);
+    cutRuns = std::max(cutRuns, cutNow);
+    EXPECT_TRUE(FilesIn(folder, ".tmp").empty());
+    EXPECT_EQ(FilesIn(folder, ".krec").size(), static_cast<size_t>(shelf.count()));
+    // Once read again, the index is the folder's: a second start reads no run.
+    ReplayShelf again;
+    again.SetFolder(folder.c_str());
+    again.Open(nullptr);
+    EXPECT_EQ(again.runsRead, 0);
+    EXPECT_EQ(again.count(), shelf.count());
+  }
+  // The kills came in play as well as between runs.
+  EXPECT_GT(cutRuns, 0);
+}
+
+// The viewer over a kept fight: a game on the headless platform, the run chosen from the list.
+class ReplayViewerTest : public ReplayKeeperTest {
+ protected:
+  void SetUp() override {
+    gClockNow = 1700000000;
+    // A fight at the top of the field, its continue prompt left unanswered: one run, cut as
+    // the program ends.
+    PlayKept(
+        folder,
+        [](RecordingBackend& keys, const GameContext& game, int pass) {
+          if (game.scene == SceneTitle) {
+            Press(keys, kKeyLeftShift, pass);
+          } else if (game.scene == ScenePlay) {
+            keys.PressKey(kKeyUp, true);
+            keys.PressKey(kKeyLeft, pass % 200 < 50);
+            keys.PressKey(kKeyRight, pass % 200 >= 100 && pass % 200 < 150);
+          }
+          return true;
+        },
+        2400);
+    platform.recording = false;
+    UseBackend(&platform);
+    gGame = GameContext{};
+    gGame.profile.replays.SetFolder(folder.c_str());
+    gGame.profile.replays.Open(nullptr);
+    ASSERT_EQ(gGame.profile.replays.count(), 1);
+    total = gGame.profile.replays.entry(0).passes;
+    ASSERT_GT(total, 2000u);
+    ASSERT_TRUE(StartUp(gGame));
+    viewer.Reserve(60 * 60);
+    loop.viewer = &viewer;
+  }
+  void TearDown() override {
+    ShutDown(gGame);
+    UseBackend(nullptr);
+  }
+  void Watch() {
+    char path[4096];
+    gGame.profile.replays.PathOf(0, path, sizeof path);
+    ASSERT_TRUE(viewer.Watch(gGame, loop, path));
+  }
+  // One frame of the viewer as the window shows it: `count` updates, the last one drawn.
+  void Frame(int count) {
+    viewer.Advance(gGame, loop, count, true);
+    gGame.Draw();
+  }
+  // The digest at each of `updates`, watched straight through at normal speed.
+  std::vector<uint64_t> StraightDigests(const std::vector<size_t>& updates) {
+    Watch();
+    std::vector<uint64_t> digests;
+    for (size_t at : updates) {
+      while (loop.replayPass < at) Frame(1);
+      digests.push_back(DigestGameState(gGame));
+    }
+    viewer.Leave(gGame, loop);
+    return digests;
+  }
+
+  RecordingBackend platform;
+  MainLoopState loop;
+  ReplayViewer viewer;
+  size_t total = 0;
+};
+
+TEST_F(ReplayViewerTest, FastForwardAndHalfSpeedReachTheDigestsOfAStraightWatch) {
+  const std::vector<size_t> at = {600, 1200, 1800, total};
+  std::vector<uint64_t> straight = StraightDigests(at);
+  for (int speed : {4, 16}) {
+    SCOPED_TRACE(speed);
+    Watch();
+    std::vector<uint64_t> fast;
+    for (size_t update : at) {
+      while (loop.replayPass < update) {
+        Frame(std::min(speed, static_cast<int>(update - loop.replayPass)));
+      }
+      fast.push_back(DigestGameState(gGame));
+    }
+    EXPECT_EQ(fast, straight);
+    EXPECT_EQ(viewer.differsAt(), -1);
+    viewer.Leave(gGame, loop);
+  }
+  // Half speed: a frame with no update between two with one.
+  Watch();
+  std::vector<uint64_t> slow;
+  for (size_t update : at) {
+    while (loop.replayPass < update) {
+      Frame(1);
+      int fade = gGame.whiteFade;
+      gGame.Draw();
+      gGame.whiteFade = fade;
+    }
+    slow.push_back(DigestGameState(gGame));
+  }
+  EXPECT_EQ(slow, straight);
+}
+
+TEST_F(ReplayViewerTest, AJumpBackOrForwardReachesTheDigestOfAStraightWatch) {
+  const std::vector<size_t> at = {5, 300, 1100, 1700, total};
+  std::vector<uint64_t> straight = StraightDigests(at);
+  Watch();
+  Frame(1);
+  struct Jump {
+    size_t from, to;
+  };
+  // Forward from the start, back to the start, back from the end, forward past the end.
+  const Jump jumps[] = {{1, 1100},   {1100, 5},    {5, 1700},     {1700, 1100},
+                        {1100, 300}, {300, total}, {total, 1700}, {1700, total}};
+  for (const Jump& jump : jumps) {
+    SCOPED_TRACE(jump.to);
+    ASSERT_EQ(loop.replayPass, jump.from);
+    ASSERT_TRUE(viewer.JumpTo(gGame, loop, jump.to));
+    gGame.Draw();
+    EXPECT_EQ(loop.replayPass, jump.to);
+    size_t k = std::find(at.begin(), at.end(), jump.to) - at.begin();
+    EXPECT_EQ(DigestGameState(gGame), straight[k]);
+  }
+  EXPECT_TRUE(viewer.ended(loop));
+  // Past the end is the end.
+  ASSERT_TRUE(viewer.JumpTo(gGame, loop, 99999));
+  EXPECT_EQ(loop.replayPass, total);
+}
+
+TEST_F(ReplayViewerTest, WatchingLeavesTheHistoryAndTheListAsTheyWere) {
+  gGame.profile.history.fight[0].tries = 7;
+  gGame.replayList->Open(gGame, SceneTitle);
+  Watch();
+  while (!viewer.ended(loop)) Frame(16);
+  EXPECT_GT(gGame.profile.history.fight[0].tries, 7);  // the watched fight counted, for now
+  viewer.Leave(gGame, loop);
+  EXPECT_EQ(gGame.profile.history.fight[0].tries, 7);
+  EXPECT_EQ(gGame.scene, SceneReplays);
+  EXPECT_EQ(loop.replay, nullptr);
+  EXPECT_EQ(gGame.practice->resultFrames, 0);
+}
+
+TEST_F(ReplayViewerTest, TheProgramEndingMidWatchKeepsNothingOfItAndTellsNoVerdict) {
+  gGame.profile.history.fight[0].tries = 7;
+  gGame.replayList->Open(gGame, SceneTitle);
+  Watch();
+  while (loop.replayPass < 1500) Frame(16);
+  CapturedOutput said;
+  FILE* saved = stderr;
+  stderr = said.file;
+  EndRun(gGame, loop);
+  stderr = saved;
+  EXPECT_EQ(said.Text(), "");
+  EXPECT_EQ(loop.outcome, RunOutcome::Ended);
+  EXPECT_EQ(loop.replay, nullptr);
+  EXPECT_EQ(gGame.profile.history.fight[0].tries, 7);
+}
+
+TEST_F(ReplayViewerTest, ARunThatDoesNotReproduceStopsWhereItParts) {
+  char path[4096];
+  gGame.profile.replays.PathOf(0, path, sizeof path);
+  // The stored digest after update 1200 spoiled.
+  std::string bytes = work.Read("replays/" + std::filesystem::path(path).filename().string());
+  RunStart start;
+  size_t header = 0;
+  ASSERT_TRUE(
+      ParseKeptHeader(reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size(), start, header));
+  // The fourth digest follows four groups of 300 passes and three digests.
+  bytes[header + 2 * 1200 + 8 * 3 + 3] ^= 0x40;
+  work.Write("replays/" + std::filesystem::path(path).filename().string(), bytes);
+  Watch();
+  while (viewer.Advance(gGame, loop, 4, true)) {
+  }
+  EXPECT_EQ(viewer.differsAt(), 1200);
+  EXPECT_EQ(loop.replayPass, 1200u);
+  EXPECT_FALSE(viewer.ended(loop));
+  // Nothing moves on from there.
+  EXPECT_FALSE(viewer.Advance(gGame, loop, 1));
+  EXPECT_EQ(loop.replayPass, 1200u);
+}
+}  // namespace
