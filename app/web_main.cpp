@@ -1,7 +1,7 @@
 // The game in a web page. The page puts the files in place (the asset archive and the fonts;
 // the music follows while the game runs) and starts the program while its full-screen question
-// waits for the player: main loads everything the title needs and returns, and the page's
-// answer (KelvaroPageBegin) starts the updates. The program's options:
+// waits for the player: main loads the game and returns, and the page's answer
+// (KelvaroPageBegin) starts the updates. The program's options:
 //
 //   --replay FILE      replay a recorded run, printing the state digests to the console as the
 //                      desktop's replay prints them

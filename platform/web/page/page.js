@@ -201,8 +201,8 @@ window.addEventListener("keydown", (event) => {
 }, true);
 
 // The program's WebAssembly is compiled as it arrives, from the moment the page runs, while its
-// script (which would fetch it only once it runs itself) is on its way.
-// A server that does not call it application/wasm gets it compiled once it is all in.
+// script (which would fetch it only once it runs itself) is on its way; from a server that does
+// not call it application/wasm, once it is all in.
 const compileWhole = () => fetchBytes("kelvaro.wasm").then((bytes) => WebAssembly.compile(bytes));
 const compiled = WebAssembly.compileStreaming
   ? WebAssembly.compileStreaming(fetch("kelvaro.wasm")).catch(compileWhole) : compileWhole();
@@ -274,8 +274,6 @@ function fetchMusic() {
   return musicFetching;
 }
 
-const kSliceMs = 8;
-
 // The program loads while the question waits: the player's reading time is the start's own.
 // Its first update waits for the answer.
 async function start() {
@@ -327,9 +325,9 @@ async function start() {
   }
   mark("loaded");
   // A player still reading the question has the music fetched and the effects decoded
-  // meanwhile, a slice at a time so that the answer is taken at once.
+  // meanwhile, 8 ms at a time so that the answer is taken at once.
   const decodeWhileAsked = () => {
-    if (!question.hidden && Module._KelvaroPageDecodeEffects(kSliceMs)) {
+    if (!question.hidden && Module._KelvaroPageDecodeEffects(8)) {
       setTimeout(decodeWhileAsked, 0);
     }
   };
