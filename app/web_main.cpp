@@ -1,8 +1,8 @@
 // The game in a web page. The page puts the files in place (the asset archive and the fonts;
-// the music follows while the game runs), asks the full-screen question itself, and then
-// starts the program with:
+// the music follows while the game runs) and starts the program while its full-screen question
+// waits for the player: main loads the game and returns, and the page's answer
+// (KelvaroPageBegin) starts the updates. The program's options:
 //
-//   --full-screen      the player chose full screen
 //   --replay FILE      replay a recorded run, printing the state digests to the console as the
 //                      desktop's replay prints them
 //   --fast             with --replay: as many updates per animation frame as fit in 20 ms
@@ -34,13 +34,20 @@
 #include "player/player.h"
 
 EM_JS(void, PageFirstFrame, (double ms), { Module.kelvaroPage.firstFrame(ms); });
+// A step of the start on the browser's timeline, beside the page's own (see page.js).
+EM_JS(void, PageMark, (const char* name), {
+  if (self.performance && performance.mark) performance.mark("kelvaro:" + UTF8ToString(name));
+});
 EM_JS(void, PageReplayEnded, (), { Module.kelvaroPage.replayEnded(); });
 
 namespace {
 constexpr double kFastFrameBudgetMs = 20.0;
+// What decoding the effects may add to an animation frame at the title: the frame's updates
+// take a few milliseconds, and one effect about ten.
+constexpr double kEffectBudgetMs = 6.0;
+constexpr double kAllOfThem = 1e9;
 
 struct Options {
-  bool fullScreen = false;
   const char* replayPath = nullptr;
   bool fast = false;
   bool frameTimes = false;
@@ -61,7 +68,9 @@ struct WebRun {
   ReplayKeeper keeper;
   ReplayViewer viewer;
   AnimationFramePacer pacer;
+  bool ready = false;  // loaded, the updates not begun
   bool firstFrameShown = false;
+  int effectsDecodedInPlay = 0;  // by a pass in a game: none, if all goes well
   std::vector<FrameTime> frameTimes;
 };
 WebRun gRun;
@@ -69,9 +78,7 @@ WebRun gRun;
 bool ParseOptions(int argc, char** argv, Options& options) {
   for (int i = 1; i < argc; ++i) {
     const char* arg = argv[i];
-    if (std::strcmp(arg, "--full-screen") == 0) {
-      options.fullScreen = true;
-    } else if (std::strcmp(arg, "--replay") == 0 && i + 1 < argc) {
+    if (std::strcmp(arg, "--replay") == 0 && i + 1 < argc) {
       options.replayPath = argv[++i];
     } else if (std::strcmp(arg, "--fast") == 0) {
       options.fast = true;
@@ -154,6 +161,7 @@ bool RunPass() {
   double end = emscripten_get_now();
   if (!gRun.firstFrameShown) {
     gRun.firstFrameShown = true;
+    PageMark("first-frame");
     PageFirstFrame(end);
   }
   if (gRun.options.frameTimes) {
@@ -170,17 +178,39 @@ bool RunPass() {
   return true;
 }
 
+// The effects are decoded after loading (see WebBackend): while the question waits (the page
+// asks for them, KelvaroPageDecodeEffects), then a few per animation frame at the title and the
+// other screens outside a game, and whatever still waits before a game's first update, so that
+// play decodes nothing.
+bool RunPassDecoded() {
+  bool inAGame = gGame.InAGame();
+  if (inAGame && gRun.backend->EffectsWaiting() > 0) {
+    gRun.backend->DecodeWaitingEffects(kAllOfThem);
+  }
+  size_t waiting = gRun.backend->EffectsWaiting();
+  bool goOn = RunPass();
+  if (inAGame)
+    gRun.effectsDecodedInPlay += static_cast<int>(waiting - gRun.backend->EffectsWaiting());
+  return goOn;
+}
+
 void OnAnimationFrame() {
+  // Not in the frame that first shows the title: it would wait for them.
+  bool titleShown = gRun.firstFrameShown;
   double now = emscripten_get_now();
   if (gRun.options.fast) {
     while (emscripten_get_now() - now < kFastFrameBudgetMs) {
-      if (!RunPass()) return EndReplay();
+      if (!RunPassDecoded()) return EndReplay();
     }
-    return;
+  } else {
+    int due = gRun.pacer.DueUpdates(static_cast<int64_t>(now * 1e6));
+    for (int i = 0; i < due; ++i) {
+      if (!RunPassDecoded()) return EndReplay();
+    }
   }
-  int due = gRun.pacer.DueUpdates(static_cast<int64_t>(now * 1e6));
-  for (int i = 0; i < due; ++i) {
-    if (!RunPass()) return EndReplay();
+  // In a game the next pass decodes whatever waits, before its update.
+  if (titleShown && !gGame.InAGame() && gRun.backend->EffectsWaiting() > 0) {
+    gRun.backend->DecodeWaitingEffects(kEffectBudgetMs);
   }
 }
 }  // namespace
@@ -201,6 +231,32 @@ extern "C" EMSCRIPTEN_KEEPALIVE const char* KelvaroPageState() {
                 static_cast<double>(gGame.player->x), static_cast<double>(gGame.player->y),
                 gRun.loop.updates);
   return state;
+}
+
+// The player has answered the page's full-screen question: the game begins.
+extern "C" EMSCRIPTEN_KEEPALIVE void KelvaroPageBegin(int fullScreen) {
+  if (!gRun.ready) return;
+  gRun.ready = false;
+  gRun.backend->AnswerFullScreen(fullScreen != 0);
+  // The runtime stays alive after main returns; the browser calls us once per animation frame.
+  emscripten_set_main_loop(OnAnimationFrame, 0, false);
+}
+
+// What the page's tests read of the effects: "waiting W decoded D in-play P", P those decoded by
+// a pass in a game.
+extern "C" EMSCRIPTEN_KEEPALIVE const char* KelvaroPageEffects() {
+  static char effects[64];
+  if (gRun.backend == nullptr) return "none";
+  std::snprintf(effects, sizeof effects, "waiting %zu decoded %d in-play %d",
+                gRun.backend->EffectsWaiting(), gRun.backend->EffectsDecoded(),
+                gRun.effectsDecodedInPlay);
+  return effects;
+}
+
+// The page's question still waits: effects are decoded meanwhile, for `budgetMs` at a time (one
+// at least). Whether any still wait.
+extern "C" EMSCRIPTEN_KEEPALIVE int KelvaroPageDecodeEffects(double budgetMs) {
+  return gRun.backend != nullptr && gRun.backend->DecodeWaitingEffects(budgetMs) ? 1 : 0;
 }
 
 // The page has written more of the music into the program's folder.
@@ -239,24 +295,27 @@ int main(int argc, char** argv) {
   }
   // Screenshots of this visit go here and are offered as downloads.
   mkdir("snapshot", 0755);
-  static WebBackend backend(gRun.options.fullScreen);
+  static WebBackend backend;
   gRun.backend = &backend;
   UseBackend(&backend);
-  if (FindUnreadableAsset() != nullptr) {
+  // The pictures are kept as checked, for StartUp's loads: not read twice.
+  if (FindUnreadableAsset(true) != nullptr) {
     std::fprintf(stderr, "kelvaro: a file the game needs cannot be read: %s\n",
                  LastPlatformError());
+    ForgetCheckedAssets();
     return kRunBrokenAssets;
   }
+  PageMark("checked");
   if (!StartUp(gGame)) {
     std::fprintf(stderr, "kelvaro: the game cannot start in this browser: %s\n",
                  LastPlatformError());
     return kRunNoPlatform;
   }
+  PageMark("started");
   if (!BeginRun(gGame, gRun.loop)) {
     ShutDown(gGame);
     return 1;
   }
-  // The runtime stays alive after main returns; the browser calls us once per animation frame.
-  emscripten_set_main_loop(OnAnimationFrame, 0, false);
+  gRun.ready = true;
   return 0;
 }

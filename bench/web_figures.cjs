@@ -1,7 +1,8 @@
 // Figures of the browser build in Debian's Chromium, headless with software rendering:
 // the size of what the page transfers before its first title frame and in all (compressed as a
-// web server would send it), the time from navigation to the first title frame, and a recorded whole fight replayed in the page with its
-// frame times per attack around the heaviest moment, measured by the page itself.
+// web server would send it), the time from navigation to the first title frame and where it
+// goes, and a recorded whole fight replayed in the page with its frame times per attack around
+// the heaviest moment, measured by the page itself.
 //
 //   NODE_PATH=build/web-test/node_modules node bench/web_figures.cjs SITE FIGHT_RECORDING
 //
@@ -35,15 +36,17 @@ function sizes(names) {
   const server = await serve(site, { "/bench/": path.dirname(path.resolve(fight)) });
   const { browser, close } = await launch();
 
-  // As a player at 1366 x 768 who answers the question at once. What counts as fetched before
-  // the first title frame is every request the page made before it (the browser's own record);
-  // music among it was fetched while the question waited for its answer, which the start does
-  // not wait for.
-  const firstFrames = [];
+  // As a player at 1366 x 768 who answers the question as soon as it shows. The page loads the
+  // game while the question waits, so the first title frame follows both the answer and the
+  // loading; the marks the page and the program put on the browser's timeline (kelvaro:NAME)
+  // tell them apart. What counts as fetched before the first title frame is every request the
+  // page made before it (the browser's own record); music among it was fetched while the
+  // question waited for its answer, which the start does not wait for.
+  const visits = [];
   let beforeTitle = [];
   const musicNames = fs.readFileSync(path.join(site, "music.txt"), "utf8").split("\n")
     .filter((name) => name !== "").map((name) => `/${name}`);
-  for (let run = 0; run < 3; ++run) {
+  for (let run = 0; run < 5; ++run) {
     server.sent.clear();
     const { page, waitForLine } = await openPage(browser);
     await page.setViewport({ width: 1366, height: 768 });
@@ -52,7 +55,10 @@ function sizes(names) {
     await page.click("#no");
     const line = await waitForLine((text) => text.startsWith("kelvaro: first frame"));
     const ms = Number(line.match(/first frame (\d+) ms/)[1]);
-    firstFrames.push(ms);
+    const marks = await page.evaluate(() => Object.fromEntries(performance.getEntriesByType("mark")
+      .filter((mark) => mark.name.startsWith("kelvaro:"))
+      .map((mark) => [mark.name.slice("kelvaro:".length), mark.startTime])));
+    visits.push({ ms, marks });
     beforeTitle = await page.evaluate((title) => [location.pathname].concat(
       performance.getEntriesByType("resource").filter((entry) => entry.startTime < title)
         .map((entry) => decodeURIComponent(new URL(entry.name).pathname))), ms);
@@ -65,8 +71,28 @@ function sizes(names) {
   console.log(`before the first title frame: ${sizes(beforeTitle)}`);
   console.log(`of which the start waits for: ${sizes(beforeTitle.filter((name) => !musicNames.includes(name)))}`);
   console.log(`page: ${sizes([...server.sent.keys()])}`);
-  firstFrames.sort((a, b) => a - b);
-  console.log(`navigation to the first title frame: ${firstFrames.join(", ")} ms (median ${firstFrames[1]} ms)`);
+  // Each figure per visit in the order made (the first visit starts the browser's sound service
+  // and caches), then their median.
+  const figure = (what, of) => {
+    const values = visits.map(of).map(Math.round);
+    const sorted = [...values].sort((a, b) => a - b);
+    console.log(`${what}: ${values.join(", ")} ms (median ${sorted[sorted.length >> 1]} ms)`);
+  };
+  figure("navigation to the first title frame", (visit) => visit.ms);
+  figure("  of which the scripted player's, question shown to answered",
+    ({ marks }) => marks.answered - marks.question);
+  // From the answer, or from the end of loading when the answer came first, to the first frame.
+  const afterBoth = ({ marks }) => marks["first-frame"] - Math.max(marks.answered, marks.loaded);
+  figure("the page's own time: the first title frame had the answer come as the question showed",
+    (visit) => visit.marks.loaded + afterBoth(visit));
+  console.log("where the page's own time goes (ms after navigation):");
+  figure("  page script runs", ({ marks }) => marks.page);
+  figure("  question shown", ({ marks }) => marks.question);
+  figure("  program compiled and its runtime up", ({ marks }) => marks.runtime);
+  figure("  files in", ({ marks }) => marks.files);
+  figure("  archive checked (the program started then)", ({ marks }) => marks.checked);
+  figure("  loaded, waiting for the answer", ({ marks }) => marks.loaded);
+  figure("  then from the answer to the first title frame (ms)", afterBoth);
 
   const { page, lines, waitForLine } = await openPage(browser);
   await page.goto(`${server.url}?replay=/bench/${encodeURIComponent(path.basename(fight))}&frametimes`);

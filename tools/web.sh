@@ -73,6 +73,10 @@ mkdir -p "$site/fonts"
 # fetches while the game runs, the title's first.
 (cd "$site" && { echo zelvor.dat; echo fonts/match.txt; ls fonts/*.ttf; } >files.txt &&
   { echo title.ogg; echo bgm.ogg; } >music.txt)
+# The page asks for them from its first line on, beside the program.
+preloads=$(sed 's|.*|<link rel="preload" href="&" as="fetch" crossorigin>|' "$site/files.txt")
+awk -v links="$preloads" '/^<!-- files.txt, the game.s files, as preloads/ { print links; next } { print }' \
+  platform/web/page/index.html >"$site/index.html"
 echo "the web version is in $site"
 
 if [ "$serve" -eq 1 ]; then

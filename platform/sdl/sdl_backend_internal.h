@@ -239,6 +239,8 @@ class SdlBackend : public PlatformBackend {
   // The mixer volume a sound plays at: its own volume under the master volume of its kind.
   int HeardVolume(const Sound& sound) const;
   int ReserveChannels(int count);
+  // An effect's own mixer channels, `buffers` of them (within limits), owned by `handle`.
+  void GiveChannels(Sound& sound, SoundHandle handle, int buffers);
   void OpenAudio();
   void CloseAudio();
 

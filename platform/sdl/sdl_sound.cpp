@@ -95,6 +95,14 @@ int SdlBackend::ReserveChannels(int count) {
   return first;
 }
 
+void SdlBackend::GiveChannels(Sound& sound, SoundHandle handle, int buffers) {
+  sound.channelCount = std::clamp(buffers, 1, kMaxBuffersPerSound);
+  sound.firstChannel = ReserveChannels(sound.channelCount);
+  for (int i = 0; i < sound.channelCount; ++i) {
+    channelOwner_[static_cast<size_t>(sound.firstChannel + i)] = handle;
+  }
+}
+
 SoundHandle SdlBackend::LoadSound(const char* path, int buffers, int loadMode) {
   if (!started_ || path == nullptr) return -1;
   auto slot = std::find_if(sounds_.begin(), sounds_.end(), [](const Sound& s) { return !s.live; });
@@ -121,11 +129,7 @@ SoundHandle SdlBackend::LoadSound(const char* path, int buffers, int loadMode) {
     if (audioOpen_) {
       sound.chunk = Mix_LoadWAV_RW(memory, 1);
       if (sound.chunk == nullptr) return -1;
-      sound.channelCount = std::clamp(buffers, 1, kMaxBuffersPerSound);
-      sound.firstChannel = ReserveChannels(sound.channelCount);
-      for (int i = 0; i < sound.channelCount; ++i) {
-        channelOwner_[static_cast<size_t>(sound.firstChannel + i)] = handle;
-      }
+      GiveChannels(sound, handle, buffers);
     } else {
       // Silent, but a file that would not play still fails to load, as it would with sound.
       SDL_AudioSpec spec;
@@ -175,6 +179,7 @@ void SdlBackend::StartSound(SoundHandle handle, int playType) {
     Mix_PlayMusic(sound->music, loops);
     return;
   }
+  if (sound->chunk == nullptr) return;  // an effect the mixer could not decode: silent
   // Each start takes the sound's next channel, so a copy still sounding plays on.
   int channel = sound->firstChannel + sound->nextChannel;
   sound->nextChannel = (sound->nextChannel + 1) % sound->channelCount;

@@ -142,6 +142,7 @@ void WebBackend::Shutdown() {
   pageWindow_ = nullptr;
   CloseEverything();
   tracks_.fill(Track{});
+  waitingEffects_.clear();
 }
 
 int WebBackend::ProcessMessage() {
@@ -160,6 +161,13 @@ void WebBackend::SetWindowTitle(const char* shiftJisTitle) {
 // The page asked for full screen itself when the player chose it: browsers grant it only
 // inside the click.
 void WebBackend::ChangeWindowMode(int windowed) { windowed_ = windowed != 0; }
+
+// The game asked the question as it started (AskYesNo) and took the page's answer as No; the
+// player's own answer comes before the first update.
+void WebBackend::AnswerFullScreen(bool fullScreen) {
+  fullScreenAnswer_ = fullScreen;
+  ChangeWindowMode(fullScreen ? 0 : 1);
+}
 
 // The options screen's display choices: the page sizes the picture and the browser's animation
 // frames pace it, so only the scaling means something here; the page applies it.
@@ -213,6 +221,17 @@ int WebBackend::SaveScreenBitmap(int x1, int y1, int x2, int y2, const char* hos
 }
 
 SoundHandle WebBackend::LoadSound(const char* path, int buffers, int loadMode) {
+  if (loadMode != kSoundLoadStream && path != nullptr && started_ && audioOpen_) {
+    // Read now, so that an effect that cannot be read fails its load as it always did; the
+    // handle and channels are the ones it would have had decoded.
+    std::vector<uint8_t> bytes;
+    if (!ReadWholeAssetFile(path, bytes) || bytes.empty()) return -1;
+    SoundHandle handle = NewSoundSlot(false);
+    if (handle == -1) return -1;
+    GiveChannels(sounds_[static_cast<size_t>(handle)], handle, buffers);
+    waitingEffects_.push_back({handle, path, std::move(bytes)});
+    return handle;
+  }
   if (loadMode != kSoundLoadStream || path == nullptr) {
     SoundHandle handle = SdlBackend::LoadSound(path, buffers, loadMode);
     // The page's effects are Ogg Vorbis: with no sound device they load silently as WAVs do.
@@ -255,10 +274,48 @@ SoundHandle WebBackend::LoadSound(const char* path, int buffers, int loadMode) {
 
 void WebBackend::ReleaseSound(SoundHandle handle) {
   if (Track* track = FindTrack(handle)) *track = Track{};
+  std::erase_if(waitingEffects_,
+                [handle](const WaitingEffect& effect) { return effect.handle == handle; });
   SdlBackend::ReleaseSound(handle);
 }
 
+void WebBackend::DecodeEffect(size_t waiting) {
+  WaitingEffect effect = std::move(waitingEffects_[waiting]);
+  waitingEffects_.erase(waitingEffects_.begin() + static_cast<std::ptrdiff_t>(waiting));
+  Sound* sound = FindSound(effect.handle);
+  if (sound == nullptr) return;
+  SDL_RWops* memory =
+      SDL_RWFromConstMem(effect.bytes.data(), static_cast<int>(effect.bytes.size()));
+  sound->chunk = Mix_LoadWAV_RW(memory, 1);
+  // Silent then, as an effect whose load failed; said once.
+  if (sound->chunk == nullptr) {
+    std::fprintf(stderr, "kelvaro: the effect %s cannot be played: %s\n", effect.path.c_str(),
+                 Mix_GetError());
+  }
+}
+
+bool WebBackend::DecodeWaitingEffects(double budgetMs) {
+  double start = emscripten_get_now();
+  while (!waitingEffects_.empty()) {
+    DecodeEffect(0);
+    if (emscripten_get_now() - start >= budgetMs) break;
+  }
+  return !waitingEffects_.empty();
+}
+
+int WebBackend::EffectsDecoded() const {
+  return static_cast<int>(std::count_if(sounds_.begin(), sounds_.end(), [](const Sound& sound) {
+    return sound.live && !sound.streamed && sound.chunk != nullptr;
+  }));
+}
+
 void WebBackend::StartSound(SoundHandle handle, int playType) {
+  // Started before its turn came: decoded now, and heard as it would have been.
+  auto waiting =
+      std::find_if(waitingEffects_.begin(), waitingEffects_.end(),
+                   [handle](const WaitingEffect& effect) { return effect.handle == handle; });
+  if (waiting != waitingEffects_.end())
+    DecodeEffect(static_cast<size_t>(waiting - waitingEffects_.begin()));
   Track* track = FindTrack(handle);
   Sound* sound = FindSound(handle);
   if (track == nullptr || !track->waiting || sound == nullptr) {

@@ -2,19 +2,21 @@
 // same canvas in memory with the same code, with what a page does differently: the HTML canvas
 // shown by the page, frames paced by the browser's animation frames (see app/web_main.cpp),
 // gamepads through the browser's Gamepad API, the full-screen question answered on the page,
-// screenshots offered as downloads, and the music as Ogg Vorbis that may arrive after the game
-// has started.
+// screenshots offered as downloads, the music as Ogg Vorbis that may arrive after the game
+// has started, and the effects as Ogg Vorbis decoded after the first title frame.
 #pragma once
 
 #include <array>
 #include <cstdint>
+#include <string>
+#include <vector>
 
 #include "platform/sdl/sdl_backend_internal.h"
 
 class WebBackend : public SdlBackend {
  public:
-  // `fullScreenAnswer` is what the player chose on the page before the game started.
-  explicit WebBackend(bool fullScreenAnswer) : fullScreenAnswer_(fullScreenAnswer) {}
+  // The game loads while the page's full-screen question waits; the answer comes after.
+  void AnswerFullScreen(bool fullScreen);
 
   int Startup() override;
   void Shutdown() override;
@@ -51,6 +53,15 @@ class WebBackend : public SdlBackend {
   // has put out since the game started.
   void DescribeMusic(char* out, size_t size);
 
+  // Decoding the effects would be most of the start, so an effect that loads takes its handle
+  // and channels then and is decoded later: a slice at a time here (while the page's question
+  // waits, then at the title), or at once when it is first started before that. Decodes waiting
+  // effects until `budgetMs` has passed (one at least); whether any still wait.
+  bool DecodeWaitingEffects(double budgetMs);
+  size_t EffectsWaiting() const { return waitingEffects_.size(); }
+  // Effects the mixer holds decoded, for the page's tests.
+  int EffectsDecoded() const;
+
  private:
   // A streamed track, by its file in the program's folder. One the page has not delivered yet
   // is `waiting`: the game holds a handle to it as to any other, and starting it counts as
@@ -64,6 +75,13 @@ class WebBackend : public SdlBackend {
     uint64_t startedAt = 0;   // the mixer's frame count when the game started it
   };
   static constexpr size_t kMaxTracks = 8;
+  // An effect read but not yet decoded: its bytes out of the archive.
+  struct WaitingEffect {
+    SoundHandle handle = -1;
+    std::string path;
+    std::vector<uint8_t> bytes;
+  };
+  void DecodeEffect(size_t waiting);
   // A sound with nothing to play yet: a track on its way, or an effect with no sound device.
   SoundHandle NewSoundSlot(bool streamed);
   Track* FindTrack(SoundHandle handle);
@@ -79,6 +97,7 @@ class WebBackend : public SdlBackend {
   bool pausePending_ = false;
   double startMs_ = 0;
   std::array<Track, kMaxTracks> tracks_{};
+  std::vector<WaitingEffect> waitingEffects_;
   // Frames the mixer has put out: the music's own clock, which stands still until the browser
   // lets sound out (after the player's first key or click).
   uint64_t mixedFrames_ = 0;

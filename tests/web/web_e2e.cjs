@@ -10,7 +10,9 @@
 //  3. screenshots of the page after chosen updates of a replay are compared pixel by pixel with
 //     the desktop's SDL backend's screenshots of the same updates;
 //  4. the full-screen question keeps the keyboard (Tab goes between its buttons only, then the
-//     game's canvas keeps it), and the line under the game names the player's controls;
+//     game's canvas keeps it), and the line under the game names the player's controls; the game
+//     loads while the question waits, updating nothing and hearing none of its keys, and
+//     decodes its effects meanwhile; no effect is decoded by a pass in a game (replays too);
 //  5. the title shows before the music has arrived, each track starts when it arrives, where it
 //     would have been had it been there all along, and a track that never comes stops nothing.
 //
@@ -32,6 +34,13 @@ async function state(page) {
   const text = await page.evaluate(() => Module.UTF8ToString(Module._KelvaroPageState()));
   const [, scene, x, y, updates] = text.match(/scene (\d+) player (\S+) (\S+) updates (\d+)/);
   return { scene: Number(scene), x: Number(x), y: Number(y), updates: Number(updates) };
+}
+
+// The effects as the page's tests read them: { waiting, decoded, inPlay }.
+async function effects(page) {
+  const text = await page.evaluate(() => Module.UTF8ToString(Module._KelvaroPageEffects()));
+  const [, waiting, decoded, inPlay] = text.match(/waiting (\d+) decoded (\d+) in-play (\d+)/);
+  return { waiting: Number(waiting), decoded: Number(decoded), inPlay: Number(inPlay) };
 }
 
 async function waitForState(page, test, what, timeoutMs = 5000) {
@@ -104,6 +113,9 @@ async function session(browser, server) {
   assert.equal((await state(page)).scene, 0, "leaving the options screen did not return to the title");
   await press(page, "ShiftLeft");
   const started = await waitForState(page, (s) => s.scene === 11, "Shift did not start the fight");
+  const ready = await effects(page);
+  assert.ok(ready.waiting === 0 && ready.decoded > 0 && ready.inPlay === 0,
+    `the effects were not all decoded before play: ${JSON.stringify(ready)}`);
   await page.keyboard.down("ArrowUp");
   await updatesPass(page, 120);
   const up = await state(page);
@@ -182,6 +194,9 @@ async function replayInPage(browser, server, recordingUrl, extra = "") {
   const { page, lines, waitForLine } = await openPage(browser, path.join(work, "downloads"));
   await page.goto(`${server.url}?replay=${encodeURIComponent(recordingUrl)}&fast${extra}`);
   await waitForLine((line) => line === "kelvaro: replay ended", 300000);
+  // At full speed a replay's game begins within its first animation frames: its effects were
+  // decoded before that game's first update all the same.
+  assert.equal((await effects(page)).inPlay, 0, `${recordingUrl}: effects were decoded in play`);
   await page.close();
   return lines.filter((line) => /^(end )?update \d+ digest [0-9a-f]+$/.test(line));
 }
@@ -282,7 +297,7 @@ const focused = (page) =>
   page.evaluate(() => document.activeElement.id || document.activeElement.tagName);
 
 async function question(browser, server) {
-  const { page, waitForLine } = await openPage(browser);
+  const { page, lines, waitForLine } = await openPage(browser);
   await page.goto(server.url);
   await page.waitForSelector("#question:not([hidden])");
   // Until the game runs the page names no keys: the line below comes from the game alone.
@@ -297,9 +312,32 @@ async function question(browser, server) {
     if (keys === "Shift+Tab") await page.keyboard.up("Shift");
     assert.equal(await focused(page), expected, `${keys} left the question's buttons`);
   }
-  // Enter answers the button in focus: No, here.
+  // Behind the question the game has loaded and waits for the answer, its effects decoded
+  // meanwhile, its updates not begun.
+  await page.waitForFunction(() =>
+    performance.getEntriesByType("mark").some((mark) => mark.name === "kelvaro:loaded"),
+  { timeout: 30000 });
+  const loaded = await effects(page);
+  const end = Date.now() + 10000;
+  let decoded = loaded;
+  while (decoded.waiting > 0 && Date.now() < end) {
+    await sleep(50);
+    decoded = await effects(page);
+  }
+  assert.deepEqual(decoded, { waiting: 0, decoded: loaded.waiting + loaded.decoded, inPlay: 0 },
+    "the effects were not decoded while the question waited");
+  assert.equal(await page.$eval("#question", (e) => e.hidden), false, "the question went away");
+  assert.equal((await state(page)).updates, 0, "the game updated before the answer");
+  assert.ok(!lines.some((line) => line.startsWith("kelvaro: first frame")),
+    "the title showed before the answer");
+  // Enter answers the button in focus: No, here. Shift, held through the answer, never reached
+  // the game: a fresh press of it would start a game from the title.
+  await page.keyboard.down("ShiftLeft");
   await page.keyboard.press("Enter");
   await waitForLine((line) => line.startsWith("kelvaro: first frame"));
+  await updatesPass(page, 10);
+  assert.equal((await state(page)).scene, 0, "Shift held through the answer started a game");
+  await page.keyboard.up("ShiftLeft");
   assert.equal(await page.evaluate(() => document.fullscreenElement), null,
     "Enter on No started full screen");
   for (const keys of ["Tab", "Tab", "Shift+Tab"]) {

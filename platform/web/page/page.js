@@ -8,6 +8,13 @@
 // updates, &frametimes prints frame times per attack at the end.
 "use strict";
 
+// Marks on the browser's performance timeline ("kelvaro:NAME", from navigation) for each step
+// of the start; the program adds its own (app/web_main.cpp). bench/web_figures.cjs reads them.
+function mark(name) {
+  if (self.performance && performance.mark) performance.mark(`kelvaro:${name}`);
+}
+mark("page");
+
 const params = new URLSearchParams(location.search);
 const canvas = document.getElementById("canvas");
 const stage = document.getElementById("stage");
@@ -129,6 +136,7 @@ async function fetchList(url) {
 async function fetchGameFiles() {
   const names = await fetchList("files.txt");
   const files = await Promise.all(names.map(async (name) => [name, await fetchBytes(name)]));
+  mark("files");
   const replay = params.get("replay");
   // The recording is the player's to choose, so it goes to a fixed name and is read as data.
   if (replay !== null) files.push(["replay.rec", await fetchBytes(replay)]);
@@ -137,20 +145,28 @@ async function fetchGameFiles() {
 
 // The question keeps the keyboard while it shows: Tab and Shift+Tab go between its buttons
 // only. Enter and Space answer the button in focus (Yes at first: Enter answers Yes, as the
-// desktop's box does), Y and N answer either way, Escape answers No.
+// desktop's box does), Y and N answer either way, Escape answers No. The game, loading behind
+// it, hears none of its keys: a key held through the answer reaches it as it would have reached
+// a game started after it.
 function askFullScreen() {
   return new Promise((resolve) => {
     const buttons = [document.getElementById("yes"), document.getElementById("no")];
     question.hidden = false;
+    mark("question");
     const answer = (fullScreen) => {
+      mark("answered");
       question.hidden = true;
       window.removeEventListener("keydown", onKey, true);
+      window.removeEventListener("keyup", keepKey, true);
+      window.removeEventListener("keypress", keepKey, true);
       // Browsers grant full screen only inside the player's gesture.
       if (fullScreen && stage.requestFullscreen) stage.requestFullscreen().catch(() => {});
       canvas.focus();
       resolve(fullScreen);
     };
+    const keepKey = (event) => event.stopImmediatePropagation();
     const onKey = (event) => {
+      keepKey(event);
       const focused = buttons.indexOf(document.activeElement);
       if (event.key === "Tab") {
         const step = event.shiftKey ? buttons.length - 1 : 1;
@@ -165,11 +181,12 @@ function askFullScreen() {
         return;
       }
       event.preventDefault();
-      event.stopPropagation();
     };
     buttons[0].onclick = () => answer(true);
     buttons[1].onclick = () => answer(false);
     window.addEventListener("keydown", onKey, true);
+    window.addEventListener("keyup", keepKey, true);
+    window.addEventListener("keypress", keepKey, true);
     buttons[0].focus();
   });
 }
@@ -183,19 +200,51 @@ window.addEventListener("keydown", (event) => {
   }
 }, true);
 
-const runtimeReady = new Promise((resolve) => { Module.onRuntimeInitialized = resolve; });
+// The program's WebAssembly is compiled as it arrives, from the moment the page runs, while its
+// script (which would fetch it only once it runs itself) is on its way; from a server that does
+// not call it application/wasm, once it is all in.
+const compileWhole = () => fetchBytes("kelvaro.wasm").then((bytes) => WebAssembly.compile(bytes));
+const compiled = WebAssembly.compileStreaming
+  ? WebAssembly.compileStreaming(fetch("kelvaro.wasm")).catch(compileWhole) : compileWhole();
+Module.instantiateWasm = (imports, receiveInstance) => {
+  compiled.then((module) => WebAssembly.instantiate(module, imports)
+    .then((instance) => receiveInstance(instance, module)))
+    .catch((error) => {
+      showStatus("The game's program could not be loaded.");
+      console.error(`kelvaro: ${error.message}`);
+    });
+  return {};
+};
 
-// The music, by the build's second list: fetched once the game has what it needs, one track
-// after the other in the list's order (the title's first), so that it never slows the start.
-// Each track is "coming", "here" or "missing"; one that arrives before the program starts is
-// put in its folder with the other files, a later one is handed to the running program.
+// The sound's context, which SDL takes when the page has one: made while the program is on its
+// way, since a browser may take long to make its first (its sound service starts then).
+function makeAudioContext() {
+  const Context = window.AudioContext || window.webkitAudioContext;
+  if (!Context || (Module.SDL2 && Module.SDL2.audioContext)) return;
+  try {
+    Module.SDL2 = Module.SDL2 || {};
+    Module.SDL2.audioContext = new Context();
+  } catch (error) {
+    console.error(`kelvaro: no sound (${error.message})`);
+  }
+}
+
+const runtimeReady = new Promise((resolve) => {
+  Module.onRuntimeInitialized = () => {
+    mark("runtime");
+    resolve();
+  };
+});
+
+// The music, by the build's second list: fetched once the game has loaded, one track after the
+// other in the list's order (the title's first), so that it never slows the start: while the
+// question still waits for its answer, or else after the first title frame. Each track is
+// "coming", "here" or "missing"; one that arrives is handed to the running program.
 const music = new Map();
 const musicList = fetchList("music.txt").catch((error) => {
   console.error(`kelvaro: no music (${error.message})`);
   return [];
 });
-let programRunning = false;
-const musicBeforeStart = [];
 let musicFetching = null;
 
 function fetchMusic() {
@@ -212,10 +261,6 @@ function fetchMusic() {
           continue;
         }
         music.set(name, "here");
-        if (!programRunning) {
-          musicBeforeStart.push([name, bytes]);
-          continue;
-        }
         try {
           Module.FS.writeFile(name, bytes);
           Module._KelvaroPageMusicArrived();
@@ -229,6 +274,8 @@ function fetchMusic() {
   return musicFetching;
 }
 
+// The program loads while the question waits: the player's reading time is the start's own.
+// Its first update waits for the answer.
 async function start() {
   const script = document.createElement("script");
   script.src = "kelvaro.js";
@@ -241,11 +288,8 @@ async function start() {
   });
   const filesFetched = fetchGameFiles();
   const questionAnswered = replaying ? Promise.resolve(false) : askFullScreen();
-  // A player still reading the question has the music fetched meanwhile.
-  Promise.all([filesFetched, runtimeReady]).then(() => {
-    if (!question.hidden) fetchMusic();
-  }, () => {});
-  const fullScreen = await questionAnswered;
+  // After the question is painted: making the context may hold the page for a moment.
+  requestAnimationFrame(() => setTimeout(makeAudioContext, 0));
   let files;
   try {
     files = await filesFetched;
@@ -254,16 +298,13 @@ async function start() {
     throw error;
   }
   await runtimeReady;
-  showStatus("Starting…");
   await musicList;
-  files.push(...musicBeforeStart.splice(0));
   for (const [name, bytes] of files) {
     const slash = name.lastIndexOf("/");
     if (slash > 0) Module.FS.mkdirTree(name.slice(0, slash));
     Module.FS.writeFile(name, bytes);
   }
   const args = [];
-  if (fullScreen) args.push("--full-screen");
   if (replaying) {
     args.push("--replay", "replay.rec");
     if (params.has("fast")) args.push("--fast");
@@ -271,14 +312,31 @@ async function start() {
     if (params.get("shots")) args.push("--shots", params.get("shots"));
   }
   let result = 0;
-  programRunning = true;
+  mark("main");
   try {
     result = Module.callMain(args);
   } catch (error) {
     result = -1;
     console.error(error);
   }
-  if (result !== undefined && result !== 0) showStatus("The game could not start (see the console).");
+  if (result !== undefined && result !== 0) {
+    showStatus("The game could not start (see the console).");
+    return;
+  }
+  mark("loaded");
+  // A player still reading the question has the music fetched and the effects decoded
+  // meanwhile, 8 ms at a time so that the answer is taken at once.
+  const decodeWhileAsked = () => {
+    if (!question.hidden && Module._KelvaroPageDecodeEffects(8)) {
+      setTimeout(decodeWhileAsked, 0);
+    }
+  };
+  if (!question.hidden) {
+    fetchMusic();
+    decodeWhileAsked();
+  }
+  const fullScreen = await questionAnswered;
+  Module._KelvaroPageBegin(fullScreen ? 1 : 0);
   canvas.focus();
 }
 
