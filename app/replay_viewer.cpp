@@ -8,6 +8,7 @@
 #include "app/screenshot.h"
 #include "app/state_digest.h"
 #include "app/stop_request.h"
+#include "audio/bgm.h"
 #include "audio/sound.h"
 #include "core/game_context.h"
 #include "core/helpers.h"
@@ -74,6 +75,7 @@ void ReplayViewer::Begin(GameContext& game, MainLoopState& loop) {
   endFrames_ = 0;
   shownFrames_ = 0;
   noteFrames_ = 0;
+  offSpeed_ = false;
 }
 
 // The run from its first update again, as the pass that began it left the game.
@@ -134,6 +136,7 @@ bool ReplayViewer::JumpTo(GameContext& game, MainLoopState& loop, size_t update)
   while (loop.replayPass < update && StepOne(game, loop, false)) {
   }
   game.sound->silent = false;
+  game.bgm->FollowTheGamesTime();
   return true;
 }
 
@@ -155,6 +158,10 @@ void ReplayViewer::Leave(GameContext& game, MainLoopState& loop) {
   loop.replayPass = 0;
   loop.updates = savedUpdates_;
   recording_ = nullptr;
+  // The game's buttons held the run's; now they hold the player's, so that a key still down
+  // (fast forward held to the end, the menu's confirm) is no new press at the list.
+  std::memcpy(game.input->pressed, controls_.pressed, sizeof controls_.pressed);
+  std::memcpy(game.input->heldFrames, controls_.heldFrames, sizeof controls_.heldFrames);
   game.replayList->Reopen(game);
 }
 
@@ -226,6 +233,11 @@ bool ReplayViewer::Frame(GameContext& game, MainLoopState& loop) {
   UpdateControls(game, loop, count);
   if (!watching_) return fromList_;  // left for the list, or stopped from the command line
   if (count > 0) Advance(game, loop, count, true);
+  // The music plays on at its own pace while the picture goes faster, slower or stands: back
+  // at normal speed, it is moved to where the picture is.
+  bool normalSpeed = count == 1 && !paused && !controls_.IsHeld(ButtonDown);
+  if (normalSpeed && offSpeed_) game.bgm->FollowTheGamesTime();
+  offSpeed_ = !normalSpeed;
   if (ended(loop) && differsAt_ < 0) ++endFrames_;
   // A frame without an update draws what is there and leaves the fade where it was.
   int fade = game.whiteFade;

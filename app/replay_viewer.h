@@ -5,7 +5,8 @@
 //   down held         half speed
 //   up                pause; while paused, focus steps one update
 //   left, right       ten seconds back or forward (back: the run is simulated again from its
-//                     start, silently, to the same state a straight watch has there)
+//                     start, silently, to the same state a straight watch has there); the
+//                     music follows to its place there
 //   pause button      a small menu: watch on, watch from the start, back to the list
 //
 // The stored digests are checked as the run is watched: a run that does not reproduce stops at
@@ -90,6 +91,7 @@ class ReplayViewer {
   int halfTick_ = 0;
   int shownFrames_ = 0;
   int noteFrames_ = 0;
+  bool offSpeed_ = false;  // the last frame was not at normal speed
   bool snapshotKeyWasDown_ = false;
   FontHandle font_ = -1;
 };

@@ -223,13 +223,15 @@ extern "C" EMSCRIPTEN_KEEPALIVE void KelvaroPageLostFocus() {
   }
 }
 
-// What the page's tests read to see the game answer their keys: "scene S player X Y updates N".
+// What the page's tests read to see the game answer their keys:
+// "scene S player X Y updates N watching W", W 1 while a kept run is watched.
 extern "C" EMSCRIPTEN_KEEPALIVE const char* KelvaroPageState() {
-  static char state[96];
+  static char state[112];
   if (gGame.player == nullptr) return "starting";
-  std::snprintf(state, sizeof state, "scene %d player %.1f %.1f updates %d", gGame.scene,
-                static_cast<double>(gGame.player->x), static_cast<double>(gGame.player->y),
-                gRun.loop.updates);
+  std::snprintf(state, sizeof state, "scene %d player %.1f %.1f updates %d watching %d",
+                gGame.scene, static_cast<double>(gGame.player->x),
+                static_cast<double>(gGame.player->y), gRun.loop.updates,
+                gRun.viewer.watching() ? 1 : 0);
   return state;
 }
 

@@ -4,6 +4,7 @@ namespace {
 constexpr int kMusicBuffers = 3;
 // The stage owns slots 0..3; a new game releases and reloads them.
 constexpr int kStageSlots = 4;
+constexpr int kUpdatesPerSecond = 60;
 
 // Music streams from its loose file while it plays instead of being decoded whole.
 SoundHandle LoadStreamed(const char* path) {
@@ -34,6 +35,7 @@ void BGM::LoadStageMusic() {
     ReleaseSound(musicSlots[slot]);
     musicSlots[slot] = -1;
   }
+  if (playingSlot_ < kStageSlots) playingSlot_ = -1;
   musicSlots[MusicStage] = LoadStreamed("bgm.wav");
   for (int slot = 0; slot < kStageSlots; ++slot) SetSoundVolume(255, musicSlots[slot]);
 }
@@ -49,8 +51,22 @@ void BGM::PlayMusic(int slot) {
     }
   }
   StartSound(musicSlots[slot], kPlayLoop);
+  playingSlot_ = slot;
+  playedUpdates_ = 0;
 }
 
 void BGM::StopMusic() {
   for (SoundHandle slot : musicSlots) StopSound(slot);
+  playingSlot_ = -1;
+}
+
+void BGM::CountUpdate() {
+  if (playingSlot_ >= 0) ++playedUpdates_;
+}
+
+void BGM::FollowTheGamesTime() {
+  if (playingSlot_ < 0) return;
+  SetSoundPosition(
+      musicSlots[playingSlot_],
+      static_cast<int>(static_cast<long long>(playedUpdates_) * 1000 / kUpdatesPerSecond));
 }

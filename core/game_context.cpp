@@ -93,6 +93,7 @@ void GameContext::Update() {
       break;
   }
   practice->Update(*this);
+  bgm->CountUpdate();
   ++frameCount;
 }
 

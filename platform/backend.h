@@ -93,7 +93,8 @@ class PlatformBackend {
   virtual void StopSound(SoundHandle sound) = 0;
   virtual int IsSoundPlaying(SoundHandle sound) = 0;
   virtual void SetSoundVolume(int volume, SoundHandle sound) = 0;
-  virtual void SetMasterVolume(int musicPercent, int effectPercent) = 0;  // already clamped
+  virtual void SetSoundPosition(SoundHandle sound, int milliseconds) = 0;  // already >= 0
+  virtual void SetMasterVolume(int musicPercent, int effectPercent) = 0;   // already clamped
 
   // Operating system
   virtual bool AskYesNo(const char* caption, const char* shiftJisText) = 0;

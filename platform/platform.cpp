@@ -157,6 +157,9 @@ void ReleaseSound(SoundHandle sound) { gBackend->ReleaseSound(sound); }
 void StartSound(SoundHandle sound, int playType) { gBackend->StartSound(sound, playType); }
 void StopSound(SoundHandle sound) { gBackend->StopSound(sound); }
 int IsSoundPlaying(SoundHandle sound) { return gBackend->IsSoundPlaying(sound); }
+void SetSoundPosition(SoundHandle sound, int milliseconds) {
+  gBackend->SetSoundPosition(sound, std::max(milliseconds, 0));
+}
 void SetSoundVolume(int volume, SoundHandle sound) {
   gBackend->SetSoundVolume(std::clamp(volume, 0, 255), sound);
 }

@@ -148,6 +148,10 @@ void StartSound(SoundHandle sound, int playType);
 void StopSound(SoundHandle sound);
 int IsSoundPlaying(SoundHandle sound);               // 1 playing, 0 not, -1 invalid handle
 void SetSoundVolume(int volume, SoundHandle sound);  // 0..255
+// Moves the playing streamed sound `sound` to `milliseconds` after its start; a looping one
+// wraps around its length, one played once and moved past its end stops. Effects, and a sound
+// not playing, are left as they are.
+void SetSoundPosition(SoundHandle sound, int milliseconds);
 void SetSoundLoadMode(int mode);
 // The player's loudness of the music (sounds streamed from their files) and of the effects
 // (sounds decoded into memory), 0..100 percent, on top of each sound's own volume; at once.

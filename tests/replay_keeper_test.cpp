@@ -25,6 +25,7 @@
 #include "app/replay_viewer.h"
 #include "app/run_recording.h"
 #include "app/state_digest.h"
+#include "audio/bgm.h"
 #include "boss/boss.h"
 #include "core/game_context.h"
 #include "menus/menu.h"
@@ -705,6 +706,87 @@ TEST_F(ReplayViewerTest, AJumpBackOrForwardReachesTheDigestOfAStraightWatch) {
   // Past the end is the end.
   ASSERT_TRUE(viewer.JumpTo(gGame, loop, 99999));
   EXPECT_EQ(loop.replayPass, total);
+}
+
+// Where the music is, as the game keeps it and as the platform was last told: the slot that
+// plays, the updates it has played, and the place last set on the platform (-1 for none).
+struct MusicPlace {
+  int slot = -1, played = 0, positionMs = -1;
+  bool operator==(const MusicPlace&) const = default;
+};
+void PrintTo(const MusicPlace& m, std::ostream* out) {
+  *out << "slot " << m.slot << ", played " << m.played << ", set at " << m.positionMs << " ms";
+}
+
+TEST_F(ReplayViewerTest, AfterAJumpOrAChangeOfSpeedTheMusicIsWhereAStraightWatchHasIt) {
+  auto place = [&](bool set) {
+    MusicPlace m{gGame.bgm->playingSlot(), gGame.bgm->playedUpdates(), -1};
+    if (set && m.slot >= 0) {
+      const auto* sound = platform.Sound(gGame.bgm->musicSlots[m.slot]);
+      EXPECT_TRUE(sound != nullptr && sound->playing);
+      if (sound != nullptr) m.positionMs = sound->positionMs;
+    }
+    return m;
+  };
+  const size_t at[] = {300, 1100, 1700};
+  std::vector<MusicPlace> straight;
+  Watch();
+  for (size_t update : at) {
+    while (loop.replayPass < update) Frame(1);
+    MusicPlace m = place(false);
+    ASSERT_EQ(m.slot, MusicStage);
+    m.positionMs = m.played * 1000 / 60;
+    straight.push_back(m);
+  }
+  viewer.Leave(gGame, loop);
+
+  Watch();
+  for (size_t k : {2, 0, 1, 2}) {
+    SCOPED_TRACE(at[k]);
+    ASSERT_TRUE(viewer.JumpTo(gGame, loop, at[k]));
+    EXPECT_EQ(place(true), straight[k]);
+  }
+
+  // Fast forward from the first place towards the second: the music, left where the jump put
+  // it while the picture races, is moved to the picture's place on the first frame back at
+  // normal speed.
+  ASSERT_TRUE(viewer.JumpTo(gGame, loop, at[0]));
+  platform.PressKey(kKeyLeftShift, true);
+  while (loop.replayPass < at[1] - 16) ASSERT_TRUE(viewer.Frame(gGame, loop));
+  EXPECT_EQ(place(true).positionMs, straight[0].positionMs);
+  platform.PressKey(kKeyLeftShift, false);
+  ASSERT_TRUE(viewer.Frame(gGame, loop));
+  int behind = static_cast<int>(at[1] - loop.replayPass);
+  ASSERT_GT(behind, 0);
+  MusicPlace expected = straight[1];
+  expected.played -= behind;
+  expected.positionMs = expected.played * 1000 / 60;
+  EXPECT_EQ(place(true), expected);
+}
+
+// Fast forward held to the end of the run: back at the list, the key still held is no new
+// press, so the run is not watched again at once.
+TEST_F(ReplayViewerTest, AKeyHeldThroughTheEndIsNoNewPressAtTheList) {
+  gGame.replayList->Open(gGame, SceneTitle);
+  Watch();
+  platform.PressKey(kKeyLeftShift, true);
+  for (int frame = 0; viewer.watching() && frame < 10000; ++frame) {
+    ASSERT_TRUE(viewer.Frame(gGame, loop));
+  }
+  ASSERT_FALSE(viewer.watching());
+  ASSERT_EQ(gGame.scene, SceneReplays);
+  for (int update = 0; update < 5; ++update) {
+    gGame.input->Poll();
+    gGame.Update();
+    EXPECT_EQ(gGame.replayList->watchRequest, -1) << "after " << update << " updates";
+  }
+  platform.PressKey(kKeyLeftShift, false);
+  gGame.input->Poll();
+  gGame.Update();
+  platform.PressKey(kKeyLeftShift, true);
+  gGame.input->Poll();
+  gGame.Update();
+  EXPECT_EQ(gGame.replayList->watchRequest, 0);
 }
 
 TEST_F(ReplayViewerTest, WatchingLeavesTheHistoryAndTheListAsTheyWere) {

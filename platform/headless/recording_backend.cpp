@@ -297,6 +297,7 @@ SoundHandle RecordingBackend::LoadSound(const char* path, int buffers, int loadM
     info.volume = 255;
     info.buffers = buffers;
     info.loadMode = loadMode;
+    info.positionMs = -1;
     if (recording) sounds.push_back({SoundOp::Load, handle, loadMode, path});
     return handle;
   }
@@ -313,6 +314,7 @@ void RecordingBackend::StartSound(SoundHandle sound, int playType) {
   if (!ValidSound(sound)) return;
   sounds_[sound].playing = true;
   sounds_[sound].playType = playType;
+  sounds_[sound].positionMs = -1;
   if (recording) sounds.push_back({SoundOp::Start, sound, playType, {}});
 }
 void RecordingBackend::StopSound(SoundHandle sound) {
@@ -328,6 +330,12 @@ void RecordingBackend::SetSoundVolume(int volume, SoundHandle sound) {
   if (!ValidSound(sound)) return;
   sounds_[sound].volume = volume;
   if (recording) sounds.push_back({SoundOp::Volume, sound, volume, {}});
+}
+void RecordingBackend::SetSoundPosition(SoundHandle sound, int milliseconds) {
+  if (!ValidSound(sound) || !sounds_[sound].playing || sounds_[sound].loadMode != kSoundLoadStream)
+    return;
+  sounds_[sound].positionMs = milliseconds;
+  if (recording) sounds.push_back({SoundOp::Position, sound, milliseconds, {}});
 }
 void RecordingBackend::SetMasterVolume(int musicPercent, int effectPercent) {
   masterMusic = musicPercent;

@@ -31,12 +31,12 @@ struct DrawCall {
   std::string text;  // Shift-JIS bytes as given
 };
 
-enum class SoundOp { Load, Release, Start, Stop, Volume };
+enum class SoundOp { Load, Release, Start, Stop, Volume, Position };
 
 struct SoundEvent {
   SoundOp op = SoundOp::Start;
   SoundHandle sound = -1;
-  int value = 0;     // play type, volume or load mode
+  int value = 0;     // play type, volume, position (ms) or load mode
   std::string path;  // for loads
 };
 
@@ -110,6 +110,7 @@ class RecordingBackend : public PlatformBackend {
     int volume = 255;
     int buffers = 0;
     int loadMode = 0;
+    int positionMs = -1;  // where the last SetSoundPosition since its start put it; -1 none
   };
   const SoundInfo* Sound(SoundHandle sound) const;
   // Lets a test end a sound that plays once, as its end would.
@@ -160,6 +161,7 @@ class RecordingBackend : public PlatformBackend {
   void StopSound(SoundHandle sound) override;
   int IsSoundPlaying(SoundHandle sound) override;
   void SetSoundVolume(int volume, SoundHandle sound) override;
+  void SetSoundPosition(SoundHandle sound, int milliseconds) override;
   void SetMasterVolume(int musicPercent, int effectPercent) override;
   bool AskYesNo(const char* caption, const char* text) override;
   void ShowControlsLine(const char* text) override { controlsLine = text; }

@@ -24,6 +24,8 @@
 #include "platform/sdl/sdl_presenter.h"
 #include "platform/system/picture_memory.h"
 
+class MusicFile;
+
 // Turns Shift-JIS bytes into UTF-8 with Windows' CP932 table (plain SHIFT_JIS rejects or
 // decodes differently some of the game's characters); where the C library has only the plain
 // table, the characters in which the two differ are decoded here. Holds its converter open for
@@ -109,6 +111,7 @@ class SdlBackend : public PlatformBackend {
   void StopSound(SoundHandle sound) override;
   int IsSoundPlaying(SoundHandle sound) override;
   void SetSoundVolume(int volume, SoundHandle sound) override;
+  void SetSoundPosition(SoundHandle sound, int milliseconds) override;
   void SetMasterVolume(int musicPercent, int effectPercent) override;
   bool AskYesNo(const char* caption, const char* shiftJisText) override;
 
@@ -229,7 +232,9 @@ class SdlBackend : public PlatformBackend {
     bool live = false;
     Mix_Chunk* chunk = nullptr;
     Mix_Music* music = nullptr;
+    MusicFile* musicFile = nullptr;  // what the music reads from, owned by it
     bool streamed = false;
+    bool looping = false;  // started to play until stopped
     int firstChannel = 0, channelCount = 0, nextChannel = 0;
     int volume = 255;
     // With no audio device a looping start counts as playing until it is stopped.

@@ -7,8 +7,10 @@
 // many play at once; the master stage then brings the sum under full scale before it goes to
 // the device.
 #include <algorithm>
+#include <cmath>
 #include <cstdio>
 
+#include "platform/sdl/music_file.h"
 #include "platform/sdl/sdl_backend_internal.h"
 #include "platform/system/files.h"
 #include "platform/system/host_path.h"
@@ -116,7 +118,7 @@ SoundHandle SdlBackend::LoadSound(const char* path, int buffers, int loadMode) {
     char hostPath[kHostPathCapacity];
     if (!ToHostPath(path, hostPath, sizeof hostPath)) return -1;
     if (audioOpen_) {
-      sound.music = Mix_LoadMUS(hostPath);
+      sound.music = MusicFile::Load(hostPath, &sound.musicFile);
       if (sound.music == nullptr) return -1;
     } else if (!FileExists(hostPath)) {
       return -1;
@@ -168,6 +170,7 @@ void SdlBackend::StartSound(SoundHandle handle, int playType) {
       sounds_[static_cast<size_t>(playingMusic_)].silentlyLooping = false;
     }
     playingMusic_ = handle;
+    sound->looping = loops == -1;
   }
   if (!audioOpen_) {
     // Silent: a loop plays until stopped, a single play ends at once.
@@ -223,6 +226,22 @@ void SdlBackend::SetSoundVolume(int volume, SoundHandle handle) {
   for (int i = 0; i < sound->channelCount; ++i) {
     Mix_Volume(sound->firstChannel + i, HeardVolume(*sound));
   }
+}
+
+void SdlBackend::SetSoundPosition(SoundHandle handle, int milliseconds) {
+  Sound* sound = FindSound(handle);
+  if (sound == nullptr || !sound->streamed || playingMusic_ != handle) return;
+  if (!audioOpen_ || sound->music == nullptr || Mix_PlayingMusic() == 0) return;
+  double seconds = milliseconds / 1000.0;
+  double length = Mix_MusicDuration(sound->music);
+  if (length > 0 && seconds >= length) {
+    if (!sound->looping) {
+      StopSound(handle);
+      return;
+    }
+    seconds = std::fmod(seconds, length);
+  }
+  MusicFile::MoveTo(sound->music, sound->musicFile, seconds);
 }
 
 // Heard at once: the playing music and every effect's channels take the new level.

@@ -17,6 +17,7 @@ add_library(kelvaro_platform_web STATIC
   platform/sdl/sdl_presenter.cpp
   platform/sdl/sdl_images.cpp
   platform/sdl/sdl_text.cpp
+  platform/sdl/music_file.cpp
   platform/sdl/sdl_sound.cpp
   platform/sdl/sdl_input.cpp
   platform/sdl/sdl_pads.cpp

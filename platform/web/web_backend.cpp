@@ -329,7 +329,8 @@ void WebBackend::StartSound(SoundHandle handle, int playType) {
   }
   playingMusic_ = handle;
   sound->silentlyLooping = playType == kPlayLoop;
-  track->startedAt = mixedFrames_;
+  sound->looping = playType == kPlayLoop;
+  track->startedAt = static_cast<int64_t>(mixedFrames_);
 }
 
 int WebBackend::IsSoundPlaying(SoundHandle handle) {
@@ -339,6 +340,19 @@ int WebBackend::IsSoundPlaying(SoundHandle handle) {
     return SdlBackend::IsSoundPlaying(handle);
   }
   return playingMusic_ == handle && sound->silentlyLooping ? 1 : 0;
+}
+
+// A track still on its way keeps the place it is moved to: it is heard from there, and on, when
+// it arrives.
+void WebBackend::SetSoundPosition(SoundHandle handle, int milliseconds) {
+  Track* track = FindTrack(handle);
+  if (track == nullptr || !track->waiting) {
+    SdlBackend::SetSoundPosition(handle, milliseconds);
+    return;
+  }
+  if (playingMusic_ != handle || IsSoundPlaying(handle) != 1) return;
+  track->startedAt =
+      static_cast<int64_t>(mixedFrames_) - static_cast<int64_t>(milliseconds) * mixRate_ / 1000;
 }
 
 void WebBackend::TakeArrivedMusic() {
@@ -369,9 +383,10 @@ void WebBackend::TakeArrivedMusic() {
     // Where the track would be had it been here when the game started it, on the mixer's
     // clock: the stage music keeps its place in the fight, and a title whose sound the browser
     // has not let out yet starts at the beginning.
-    double position = mixRate_ > 0 ? static_cast<double>(mixedFrames_ - track.startedAt) /
-                                         static_cast<double>(mixRate_)
-                                   : 0.0;
+    double position =
+        mixRate_ > 0 ? static_cast<double>(static_cast<int64_t>(mixedFrames_) - track.startedAt) /
+                           static_cast<double>(mixRate_)
+                     : 0.0;
     double length = Mix_MusicDuration(music);
     if (length > 0) position = std::fmod(position, length);
     Mix_VolumeMusic(HeardVolume(*sound));

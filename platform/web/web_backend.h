@@ -35,6 +35,7 @@ class WebBackend : public SdlBackend {
   void ReleaseSound(SoundHandle sound) override;
   void StartSound(SoundHandle sound, int playType) override;
   int IsSoundPlaying(SoundHandle sound) override;
+  void SetSoundPosition(SoundHandle sound, int milliseconds) override;
   bool AskYesNo(const char* caption, const char* shiftJisText) override;
   void ShowControlsLine(const char* shiftJisText) override;
 
@@ -72,7 +73,9 @@ class WebBackend : public SdlBackend {
     char name[kNameCapacity] = {};
     bool waiting = false;
     bool unplayable = false;  // arrived, but the mixer cannot read it
-    uint64_t startedAt = 0;   // the mixer's frame count when the game started it
+    // The mixer's frame count when the game started it, or when it would have started it to
+    // be where the game last moved it; before the mixer's first frame when that is far back.
+    int64_t startedAt = 0;
   };
   static constexpr size_t kMaxTracks = 8;
   // An effect read but not yet decoded: its bytes out of the archive.

@@ -18,6 +18,7 @@ add_library(kelvaro_platform_sdl STATIC
   platform/sdl/sdl_images.cpp
   platform/sdl/sdl_text.cpp
   platform/sdl/sdl_fonts_folder.cpp
+  platform/sdl/music_file.cpp
   platform/sdl/sdl_sound.cpp
   platform/sdl/sdl_input.cpp
   platform/sdl/sdl_pads.cpp

@@ -32,8 +32,12 @@ fs.rmSync(work, { recursive: true, force: true });
 
 async function state(page) {
   const text = await page.evaluate(() => Module.UTF8ToString(Module._KelvaroPageState()));
-  const [, scene, x, y, updates] = text.match(/scene (\d+) player (\S+) (\S+) updates (\d+)/);
-  return { scene: Number(scene), x: Number(x), y: Number(y), updates: Number(updates) };
+  const [, scene, x, y, updates, watching] =
+    text.match(/scene (\d+) player (\S+) (\S+) updates (\d+) watching (\d)/);
+  return {
+    scene: Number(scene), x: Number(x), y: Number(y), updates: Number(updates),
+    watching: watching === "1",
+  };
 }
 
 // The effects as the page's tests read them: { waiting, decoded, inPlay }.
@@ -150,6 +154,20 @@ async function session(browser, server) {
     pauseShot, backShot, path.join(assetFolder, "title.tga"),
     path.join(assetFolder, "background_frame.tga")], { stdio: "inherit" });
 
+  // The fight just given up is kept for the visit: R opens the list of kept runs, Shift watches
+  // it and, held on, runs it fast to its end; the list returns, and Escape leads to the title.
+  await press(page, "KeyR");
+  await waitForState(page, (s) => s.scene === 32 && !s.watching, "R did not open the replay list");
+  await page.keyboard.down("ShiftLeft");
+  await waitForState(page, (s) => s.watching, "Shift did not watch the kept run");
+  await waitForState(page, (s) => s.scene === 32 && !s.watching,
+    "the watched run did not end back at the list", 30000);
+  await sleep(300);
+  await page.keyboard.up("ShiftLeft");
+  assert.ok(!(await state(page)).watching, "Shift held through the end watched the run again");
+  await press(page, "Escape");
+  await waitForState(page, (s) => s.scene === 0, "Escape did not leave the replay list");
+
   // Leaving the page in play pauses the game; at the title nothing happens.
   await page.evaluate(() => window.dispatchEvent(new Event("blur")));
   await sleep(300);
@@ -186,7 +204,7 @@ async function session(browser, server) {
   await waitForState(page, (s) => s.scene === 11, "the pad's south button did not confirm");
   await page.close();
   console.log("session: title, options, start, moves, screenshots, pause, back to the title, " +
-    "pause on leaving, gamepad: ok");
+    "the kept run watched, pause on leaving, gamepad: ok");
 }
 
 // The page's replay of a recording at full speed: its digest lines.

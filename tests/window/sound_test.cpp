@@ -149,6 +149,38 @@ class SilentSoundTest : public SoundTest {
   }
 };
 
+TEST_F(SoundTest, MusicMovesToAPlaceWrappingWhenItLoops) {
+  WriteFile(HostPath("second.wav"), MakeWav(1000));
+  SoundHandle music = LoadMusic("second.wav");
+  SoundHandle effect = LoadSound(GamePath("effect.wav").c_str(), 1);
+  ASSERT_NE(music, -1);
+  ASSERT_NE(effect, -1);
+  // The mixer plays on between the move and the reading, so a little later is still there.
+  auto near = [](double seconds) {
+    double at = Mix_GetMusicPosition(nullptr);
+    return at >= seconds - 0.01 && at < seconds + 0.15
+               ? testing::AssertionSuccess()
+               : testing::AssertionFailure() << "at " << at << " s, not " << seconds;
+  };
+  StartSound(music, kPlayLoop);
+  SetSoundPosition(music, 600);
+  EXPECT_TRUE(near(0.6));
+  SetSoundPosition(music, 2300);
+  EXPECT_TRUE(near(0.3));
+  EXPECT_EQ(IsSoundPlaying(music), 1);
+  // An effect has no place to move to, and the music stays where it was.
+  StartSound(effect, kPlayOnce);
+  SetSoundPosition(effect, 200);
+  EXPECT_EQ(IsSoundPlaying(effect), 1);
+  EXPECT_TRUE(near(0.3));
+  // Played once and moved past its end, it has ended.
+  StartSound(music, kPlayOnce);
+  SetSoundPosition(music, 400);
+  EXPECT_TRUE(near(0.4));
+  SetSoundPosition(music, 1500);
+  EXPECT_EQ(IsSoundPlaying(music), 0);
+}
+
 TEST_F(SoundTest, ADeviceOpensWithoutAWord) {
   EXPECT_TRUE(static_cast<SdlBackend*>(backend_.get())->AudioOpen());
   EXPECT_EQ(LinesWith(startupSaid_, "without sound"), 0) << startupSaid_;
