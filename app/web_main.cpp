@@ -29,6 +29,7 @@
 #include "boss/boss.h"
 #include "bullets/bullet.h"
 #include "core/game_context.h"
+#include "menus/title.h"
 #include "platform/frame_pacer.h"
 #include "platform/web/web_backend.h"
 #include "player/player.h"
@@ -261,6 +262,12 @@ extern "C" EMSCRIPTEN_KEEPALIVE int KelvaroPageDecodeEffects(double budgetMs) {
   return gRun.backend != nullptr && gRun.backend->DecodeWaitingEffects(budgetMs) ? 1 : 0;
 }
 
+// The page's question still waits: the title is drawn once, unseen, so that its lines are
+// shaped and their glyphs drawn before the answer, and the first frame follows it at once.
+extern "C" EMSCRIPTEN_KEEPALIVE void KelvaroPagePrepareTitle() {
+  if (gRun.ready && gRun.options.replayPath == nullptr) gGame.title->Draw(gGame);
+}
+
 // The page has written more of the music into the program's folder.
 extern "C" EMSCRIPTEN_KEEPALIVE void KelvaroPageMusicArrived() {
   if (gRun.backend != nullptr) gRun.backend->TakeArrivedMusic();
@@ -313,6 +320,7 @@ int main(int argc, char** argv) {
                  LastPlatformError());
     return kRunNoPlatform;
   }
+  if (backend.FrontDrawWaiting()) backend.ShowCanvasNow();  // the loading picture
   PageMark("started");
   if (!BeginRun(gGame, gRun.loop)) {
     ShutDown(gGame);

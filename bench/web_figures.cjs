@@ -36,30 +36,35 @@ function sizes(names) {
   const server = await serve(site, { "/bench/": path.dirname(path.resolve(fight)) });
   const { browser, close } = await launch();
 
-  // As a player at 1366 x 768 who answers the question as soon as it shows. The page loads the
-  // game while the question waits, so the first title frame follows both the answer and the
-  // loading; the marks the page and the program put on the browser's timeline (kelvaro:NAME)
-  // tell them apart. What counts as fetched before the first title frame is every request the
-  // page made before it (the browser's own record); music among it was fetched while the
-  // question waited for its answer, which the start does not wait for.
-  const visits = [];
-  let beforeTitle = [];
+  // A visit at 1366 x 768 whose answer to the question the page gives itself, `delayMs` after
+  // the question shows (a scripted click would come hundreds of milliseconds late here). The
+  // page loads the game while the question waits, so the first title frame follows both the
+  // answer and the loading; the marks the page and the program put on the browser's timeline
+  // (kelvaro:NAME) tell them apart. What counts as fetched before the first title frame is
+  // every request the page made before it (the browser's own record); music among it was
+  // fetched while the question waited, which the start does not wait for.
   const musicNames = fs.readFileSync(path.join(site, "music.txt"), "utf8").split("\n")
     .filter((name) => name !== "").map((name) => `/${name}`);
-  for (let run = 0; run < 5; ++run) {
+  const visit = async (delayMs) => {
     server.sent.clear();
     const { page, waitForLine } = await openPage(browser);
     await page.setViewport({ width: 1366, height: 768 });
+    await page.evaluateOnNewDocument((delay) => {
+      new MutationObserver((changes, observer) => {
+        const question = document.getElementById("question");
+        if (question === null || question.hidden) return;
+        observer.disconnect();
+        setTimeout(() => document.getElementById("no").click(), delay);
+      }).observe(document, { subtree: true, childList: true, attributes: true,
+        attributeFilter: ["hidden"] });
+    }, delayMs);
     await page.goto(server.url);
-    await page.waitForSelector("#question:not([hidden])");
-    await page.click("#no");
     const line = await waitForLine((text) => text.startsWith("kelvaro: first frame"));
     const ms = Number(line.match(/first frame (\d+) ms/)[1]);
     const marks = await page.evaluate(() => Object.fromEntries(performance.getEntriesByType("mark")
       .filter((mark) => mark.name.startsWith("kelvaro:"))
       .map((mark) => [mark.name.slice("kelvaro:".length), mark.startTime])));
-    visits.push({ ms, marks });
-    beforeTitle = await page.evaluate((title) => [location.pathname].concat(
+    const fetched = await page.evaluate((title) => [location.pathname].concat(
       performance.getEntriesByType("resource").filter((entry) => entry.startTime < title)
         .map((entry) => decodeURIComponent(new URL(entry.name).pathname))), ms);
     // The whole page: the music too, which follows the title.
@@ -67,32 +72,38 @@ function sizes(names) {
       performance.getEntriesByType("resource").some((entry) => entry.name.endsWith(name))),
     { timeout: 60000 }, musicNames);
     await page.close();
-  }
+    return { ms, marks, fetched };
+  };
+  // Five visits answered as the question shows: the start's own time, nothing of the player's
+  // in it. Three answered after 1.5 s of reading, as a player would: what the player then
+  // waits for after answering.
+  const visits = [];
+  for (let run = 0; run < 5; ++run) visits.push(await visit(0));
+  const readers = [];
+  for (let run = 0; run < 3; ++run) readers.push(await visit(1500));
+  const beforeTitle = visits[visits.length - 1].fetched;
   console.log(`before the first title frame: ${sizes(beforeTitle)}`);
   console.log(`of which the start waits for: ${sizes(beforeTitle.filter((name) => !musicNames.includes(name)))}`);
   console.log(`page: ${sizes([...server.sent.keys()])}`);
   // Each figure per visit in the order made (the first visit starts the browser's sound service
   // and caches), then their median.
-  const figure = (what, of) => {
-    const values = visits.map(of).map(Math.round);
+  const figure = (what, of, list = visits) => {
+    const values = list.map(of).map(Math.round);
     const sorted = [...values].sort((a, b) => a - b);
     console.log(`${what}: ${values.join(", ")} ms (median ${sorted[sorted.length >> 1]} ms)`);
   };
-  figure("navigation to the first title frame", (visit) => visit.ms);
-  figure("  of which the scripted player's, question shown to answered",
-    ({ marks }) => marks.answered - marks.question);
-  // From the answer, or from the end of loading when the answer came first, to the first frame.
-  const afterBoth = ({ marks }) => marks["first-frame"] - Math.max(marks.answered, marks.loaded);
-  figure("the page's own time: the first title frame had the answer come as the question showed",
-    (visit) => visit.marks.loaded + afterBoth(visit));
-  console.log("where the page's own time goes (ms after navigation):");
+  figure("navigation to the first title frame, the question answered as it shows",
+    (visit) => visit.ms);
+  console.log("where it goes (ms after navigation):");
   figure("  page script runs", ({ marks }) => marks.page);
-  figure("  question shown", ({ marks }) => marks.question);
+  figure("  question shown and answered", ({ marks }) => marks.answered);
   figure("  program compiled and its runtime up", ({ marks }) => marks.runtime);
   figure("  files in", ({ marks }) => marks.files);
   figure("  archive checked (the program started then)", ({ marks }) => marks.checked);
-  figure("  loaded, waiting for the answer", ({ marks }) => marks.loaded);
-  figure("  then from the answer to the first title frame (ms)", afterBoth);
+  figure("  loaded", ({ marks }) => marks.loaded);
+  figure("  then to the first title frame (ms)", ({ marks }) => marks["first-frame"] - marks.loaded);
+  figure("a player who answers after 1.5 s: from the answer to the first title frame",
+    ({ marks }) => marks["first-frame"] - marks.answered, readers);
 
   const { page, lines, waitForLine } = await openPage(browser);
   await page.goto(`${server.url}?replay=/bench/${encodeURIComponent(path.basename(fight))}&frametimes`);

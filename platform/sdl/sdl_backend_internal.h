@@ -146,7 +146,8 @@ class SdlBackend : public PlatformBackend {
   void CalibratePacer();
   // Everything drawn so far in the canvas's pixels: queued sprites and SDL's own draws.
   void FinishCanvas();
-  void AfterDraw();  // shows a front-buffer draw at once
+  void AfterDraw();                               // shows a front-buffer draw (ShowFrontDraw)
+  virtual void ShowFrontDraw() { ShowCanvas(); }  // at once
   void ApplyWindowIcon();
   void CloseEverything();
   // Alt+Enter and F11 switch between window and full screen.
@@ -194,20 +195,32 @@ class SdlBackend : public PlatformBackend {
                              int transparent, int mirrored);
 
   // --- Text (sdl_text.cpp) ---
+  // A face of a font, opened when the font first needs it: most fonts never write Japanese,
+  // and opening every face at start would hold the first picture back.
+  struct FontFace {
+    std::string file;  // empty: the font has no such face
+    int index = 0;
+    int outline = 0;
+    TTF_Font* opened = nullptr;
+    bool tried = false;
+  };
   struct Font {
     bool live = false;
+    int size = 0;
     // Each face in two instances: the fill, and one with an outline set (changing a font's
-    // outline empties its glyph cache, so the two are kept apart).
+    // outline empties its glyph cache, so the two are kept apart). The main fill is opened
+    // with the font; the others when first used.
     TTF_Font* main = nullptr;
-    TTF_Font* mainOutline = nullptr;
-    TTF_Font* fallback = nullptr;  // a face with the Japanese glyphs
-    TTF_Font* fallbackOutline = nullptr;
+    FontFace mainOutline;
+    FontFace fallback;  // a face with the Japanese glyphs
+    FontFace fallbackOutline;
     int edge = 0;
     bool antialiased = true;
   };
+  TTF_Font* OpenFace(const Font& font, FontFace& face);
   struct TextRun {
     TTF_Font* fill = nullptr;
-    TTF_Font* outline = nullptr;
+    FontFace* outline = nullptr;  // of the font laid out
     std::string utf8;
     int x = 0;
   };
@@ -222,8 +235,8 @@ class SdlBackend : public PlatformBackend {
   };
   Font* FindFont(FontHandle font);
   // Splits a text into runs of characters that one face draws; returns the advance width.
-  int LayoutText(const Font& font, const char* text, size_t length, std::vector<TextRun>& runs);
-  CachedText* RenderText(const Font& font, FontHandle handle, const char* text, uint32_t colour,
+  int LayoutText(Font& font, const char* text, size_t length, std::vector<TextRun>& runs);
+  CachedText* RenderText(Font& font, FontHandle handle, const char* text, uint32_t colour,
                          uint32_t edgeColour);
   void ReleaseAllFonts();
 

@@ -187,26 +187,29 @@ FontHandle SdlBackend::CreateFont(const char* face, int size, int, int fontType)
   if (!MatchFontFile(name, mainFile, mainIndex)) return -1;
 
   Font font;
+  font.size = size;
   font.antialiased = fontType == 2 || fontType == kFontTypeAntialiasedEdge;
   font.edge = fontType == 1 || fontType == kFontTypeAntialiasedEdge ? kEdgeSize : 0;
-  auto open = [&](const std::string& file, int index, int outline) {
-    TTF_Font* opened = TTF_OpenFontIndex(file.c_str(), size, index);
-    if (opened != nullptr && outline > 0) TTF_SetFontOutline(opened, outline);
-    return opened;
-  };
-  font.main = open(mainFile, mainIndex, 0);
+  font.main = TTF_OpenFontIndex(mainFile.c_str(), size, mainIndex);
   if (font.main == nullptr) return -1;
-  if (font.edge > 0) font.mainOutline = open(mainFile, mainIndex, font.edge);
+  if (font.edge > 0) font.mainOutline = FontFace{mainFile, mainIndex, font.edge};
   if (MatchFontFile(japanese + ":lang=ja", japaneseFile, japaneseIndex) &&
       (japaneseFile != mainFile || japaneseIndex != mainIndex)) {
-    font.fallback = open(japaneseFile, japaneseIndex, 0);
-    if (font.fallback != nullptr && font.edge > 0) {
-      font.fallbackOutline = open(japaneseFile, japaneseIndex, font.edge);
-    }
+    font.fallback = FontFace{japaneseFile, japaneseIndex, 0};
+    if (font.edge > 0) font.fallbackOutline = FontFace{japaneseFile, japaneseIndex, font.edge};
   }
   font.live = true;
-  *slot = font;
+  *slot = std::move(font);
   return static_cast<FontHandle>(slot - fonts_.begin());
+}
+
+TTF_Font* SdlBackend::OpenFace(const Font& font, FontFace& face) {
+  if (face.tried) return face.opened;
+  face.tried = true;
+  if (face.file.empty()) return nullptr;
+  face.opened = TTF_OpenFontIndex(face.file.c_str(), font.size, face.index);
+  if (face.opened != nullptr && face.outline > 0) TTF_SetFontOutline(face.opened, face.outline);
+  return face.opened;
 }
 
 void SdlBackend::ReleaseAllFonts() {
@@ -215,26 +218,27 @@ void SdlBackend::ReleaseAllFonts() {
   }
   textCache_.clear();
   for (Font& font : fonts_) {
-    for (TTF_Font* face : {font.main, font.mainOutline, font.fallback, font.fallbackOutline}) {
+    for (TTF_Font* face :
+         {font.main, font.mainOutline.opened, font.fallback.opened, font.fallbackOutline.opened}) {
       if (face != nullptr) TTF_CloseFont(face);
     }
     font = Font{};
   }
 }
 
-int SdlBackend::LayoutText(const Font& font, const char* text, size_t length,
+int SdlBackend::LayoutText(Font& font, const char* text, size_t length,
                            std::vector<TextRun>& runs) {
   runs.clear();
   std::string utf8 = shiftJis_.ToUtf8(text, length);
   for (size_t at = 0; at < utf8.size();) {
     Uint32 codePoint = 0;
     size_t bytes = NextCodePoint(utf8, at, codePoint);
-    bool useFallback = font.fallback != nullptr && codePoint > 0x7f &&
-                       TTF_GlyphIsProvided32(font.main, codePoint) == 0 &&
-                       TTF_GlyphIsProvided32(font.fallback, codePoint) != 0;
-    TTF_Font* fill = useFallback ? font.fallback : font.main;
+    bool useFallback = codePoint > 0x7f && TTF_GlyphIsProvided32(font.main, codePoint) == 0 &&
+                       OpenFace(font, font.fallback) != nullptr &&
+                       TTF_GlyphIsProvided32(font.fallback.opened, codePoint) != 0;
+    TTF_Font* fill = useFallback ? font.fallback.opened : font.main;
     if (runs.empty() || runs.back().fill != fill) {
-      runs.push_back(TextRun{fill, useFallback ? font.fallbackOutline : font.mainOutline, {}, 0});
+      runs.push_back(TextRun{fill, useFallback ? &font.fallbackOutline : &font.mainOutline, {}, 0});
     }
     runs.back().utf8.append(utf8, at, bytes);
     at += bytes;
@@ -248,9 +252,8 @@ int SdlBackend::LayoutText(const Font& font, const char* text, size_t length,
   return x;
 }
 
-SdlBackend::CachedText* SdlBackend::RenderText(const Font& font, FontHandle handle,
-                                               const char* text, uint32_t colour,
-                                               uint32_t edgeColour) {
+SdlBackend::CachedText* SdlBackend::RenderText(Font& font, FontHandle handle, const char* text,
+                                               uint32_t colour, uint32_t edgeColour) {
   uint64_t key = TextKey(handle, text, colour, edgeColour);
   ++textUses_;
   for (CachedText& cached : textCache_) {
@@ -277,7 +280,7 @@ SdlBackend::CachedText* SdlBackend::RenderText(const Font& font, FontHandle hand
   // The whole outline first, then the whole fill, so no outline covers a neighbour's fill.
   for (int pass = edge > 0 ? 0 : 1; pass < 2; ++pass) {
     for (const TextRun& run : runs_) {
-      TTF_Font* face = pass == 0 ? run.outline : run.fill;
+      TTF_Font* face = pass == 0 ? OpenFace(font, *run.outline) : run.fill;
       if (face == nullptr) continue;
       SDL_Surface* glyphs =
           RenderRun(face, run.utf8, ToSdlColour(pass == 0 ? edgeColour : colour), font.antialiased);

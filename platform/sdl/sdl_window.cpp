@@ -222,7 +222,7 @@ void SdlBackend::ShowCanvas(bool fresh) {
 }
 
 void SdlBackend::AfterDraw() {
-  if (frontTarget_) ShowCanvas();
+  if (frontTarget_) ShowFrontDraw();
 }
 
 void SdlBackend::PresentFrame() {

@@ -195,6 +195,7 @@ void WebBackend::ShowCanvas(bool) {
 
 void WebBackend::PresentFrame() {
   if (!started_) return;
+  frontDrawWaiting_ = false;
   ShowCanvas();
   pausePending_ = false;
 }

@@ -42,8 +42,13 @@ class WebBackend : public SdlBackend {
   // The pause key reads as held on the next poll only: what a player would press on leaving
   // the page, done for them when the page loses the focus.
   void PressPauseOnce() { pausePending_ = true; }
-  // Shows what was drawn since the last present (the page's title frame when a replay ends).
-  void ShowCanvasNow() { ShowCanvas(); }
+  // Shows what was drawn since the last present (the page's title frame when a replay ends,
+  // the loading picture drawn into the visible canvas as the game starts).
+  void ShowCanvasNow() {
+    frontDrawWaiting_ = false;
+    ShowCanvas();
+  }
+  bool FrontDrawWaiting() const { return frontDrawWaiting_; }
 
   // The page has put more of the music into the program's folder: each waiting track now there
   // is loaded, and the one the game is playing is heard from where it would be had it been
@@ -94,10 +99,14 @@ class WebBackend : public SdlBackend {
 
   // The canvas to the page, which scales it; the page's animation frames do the pacing.
   void ShowCanvas(bool fresh = true) override;
+  // The page shows nothing until the program gives it its turn back, so a draw into the
+  // visible canvas is shown then, once (ShowCanvasNow), rather than converted draw by draw.
+  void ShowFrontDraw() override { frontDrawWaiting_ = true; }
 
   SDL_Window* pageWindow_ = nullptr;
   bool fullScreenAnswer_ = false;
   bool pausePending_ = false;
+  bool frontDrawWaiting_ = false;
   double startMs_ = 0;
   std::array<Track, kMaxTracks> tracks_{};
   std::vector<WaitingEffect> waitingEffects_;

@@ -330,8 +330,8 @@ async function question(browser, server) {
     if (keys === "Shift+Tab") await page.keyboard.up("Shift");
     assert.equal(await focused(page), expected, `${keys} left the question's buttons`);
   }
-  // Behind the question the game has loaded and waits for the answer, its effects decoded
-  // meanwhile, its updates not begun.
+  // Behind the question the game has loaded and waits for the answer, its title prepared
+  // unseen and its effects decoded meanwhile, its updates not begun.
   await page.waitForFunction(() =>
     performance.getEntriesByType("mark").some((mark) => mark.name === "kelvaro:loaded"),
   { timeout: 30000 });
@@ -344,6 +344,9 @@ async function question(browser, server) {
   }
   assert.deepEqual(decoded, { waiting: 0, decoded: loaded.waiting + loaded.decoded, inPlay: 0 },
     "the effects were not decoded while the question waited");
+  assert.ok(await page.evaluate(() => performance.getEntriesByType("mark")
+    .some((mark) => mark.name === "kelvaro:title-prepared")),
+  "the title was not prepared while the question waited");
   assert.equal(await page.$eval("#question", (e) => e.hidden), false, "the question went away");
   assert.equal((await state(page)).updates, 0, "the game updated before the answer");
   assert.ok(!lines.some((line) => line.startsWith("kelvaro: first frame")),

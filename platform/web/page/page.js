@@ -324,8 +324,9 @@ async function start() {
     return;
   }
   mark("loaded");
-  // A player still reading the question has the music fetched and the effects decoded
-  // meanwhile, 8 ms at a time so that the answer is taken at once.
+  // A player still reading the question has the music fetched, the title prepared (its first
+  // drawing, the text's, is the slow one) and the effects decoded meanwhile, 8 ms at a time
+  // so that the answer is taken at once.
   const decodeWhileAsked = () => {
     if (!question.hidden && Module._KelvaroPageDecodeEffects(8)) {
       setTimeout(decodeWhileAsked, 0);
@@ -333,7 +334,12 @@ async function start() {
   };
   if (!question.hidden) {
     fetchMusic();
-    decodeWhileAsked();
+    setTimeout(() => {
+      if (question.hidden) return;
+      Module._KelvaroPagePrepareTitle();
+      mark("title-prepared");
+      decodeWhileAsked();
+    }, 0);
   }
   const fullScreen = await questionAnswered;
   Module._KelvaroPageBegin(fullScreen ? 1 : 0);
