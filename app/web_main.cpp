@@ -268,6 +268,11 @@ extern "C" EMSCRIPTEN_KEEPALIVE void KelvaroPagePrepareTitle() {
   if (gRun.ready && gRun.options.replayPath == nullptr) gGame.title->Draw(gGame);
 }
 
+// The page has written a font that the start did not wait for into the program's folder.
+extern "C" EMSCRIPTEN_KEEPALIVE void KelvaroPageFontArrived() {
+  if (gRun.backend != nullptr) gRun.backend->TakeArrivedFonts();
+}
+
 // The page has written more of the music into the program's folder.
 extern "C" EMSCRIPTEN_KEEPALIVE void KelvaroPageMusicArrived() {
   if (gRun.backend != nullptr) gRun.backend->TakeArrivedMusic();

@@ -69,9 +69,13 @@ mkdir -p "$site/fonts"
 /usr/bin/python3 tools/pack_fonts.py Georgia "$site/fonts" \
   $(git ls-files 'app/*.cpp' 'core/*.cpp' 'profile/*.cpp' 'menus/*.cpp' 'stage/*.cpp' \
     'practice/*.cpp' 'boss/*.cpp' 'player/*.cpp' 'items/*.cpp')
-# The files the page puts into the program's folder before starting it, and the music it
-# fetches while the game runs, the title's first.
-(cd "$site" && { echo zelvor.dat; echo fonts/match.txt; ls fonts/*.ttf; } >files.txt &&
+# The files the page puts into the program's folder before starting it; the menus' Mincho,
+# which only the game's own menus write with (never the title), and which the start need not
+# wait for; and the music it fetches while the game runs, the title's first.
+later_font=fonts/kelvaro-menu-mincho.ttf
+(cd "$site" && { echo zelvor.dat; echo fonts/match.txt; ls fonts/*.ttf | grep -vxF "$later_font"; } \
+    >files.txt &&
+  { if [ -f "$later_font" ]; then echo "$later_font"; fi; } >later.txt &&
   { echo title.ogg; echo bgm.ogg; } >music.txt)
 # The page asks for them from its first line on, beside the program.
 preloads=$(sed 's|.*|<link rel="preload" href="&" as="fetch" crossorigin>|' "$site/files.txt")

@@ -218,6 +218,9 @@ class SdlBackend : public PlatformBackend {
     bool antialiased = true;
   };
   TTF_Font* OpenFace(const Font& font, FontFace& face);
+  // Faces whose file could not be opened are tried again at their next use, and the texts
+  // drawn without them are drawn anew: for files that come after the start (the page's).
+  void RetryMissingFaces();
   struct TextRun {
     TTF_Font* fill = nullptr;
     FontFace* outline = nullptr;  // of the font laid out

@@ -212,6 +212,23 @@ TTF_Font* SdlBackend::OpenFace(const Font& font, FontFace& face) {
   return face.opened;
 }
 
+void SdlBackend::RetryMissingFaces() {
+  bool retried = false;
+  for (Font& font : fonts_) {
+    for (FontFace* face : {&font.mainOutline, &font.fallback, &font.fallbackOutline}) {
+      if (face->tried && face->opened == nullptr && !face->file.empty()) {
+        face->tried = false;
+        retried = true;
+      }
+    }
+  }
+  if (!retried) return;
+  for (CachedText& cached : textCache_) {
+    if (cached.texture != nullptr) SDL_DestroyTexture(cached.texture);
+  }
+  textCache_.clear();
+}
+
 void SdlBackend::ReleaseAllFonts() {
   for (CachedText& cached : textCache_) {
     if (cached.texture != nullptr) SDL_DestroyTexture(cached.texture);

@@ -54,6 +54,9 @@ class WebBackend : public SdlBackend {
   // is loaded, and the one the game is playing is heard from where it would be had it been
   // there all along. Touches only the mixer, never the game.
   void TakeArrivedMusic();
+  // The page has put a font into the program's folder that the start did not wait for: a face
+  // of it that a text needed before it came is opened now, and such texts drawn anew.
+  void TakeArrivedFonts() { RetryMissingFaces(); }
   // The music the game plays, for the page's tests: "none", "waiting NAME MIXED" or
   // "playing NAME AT MIXED": where in the track it is, and how many seconds of sound the mixer
   // has put out since the game started.

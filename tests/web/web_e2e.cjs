@@ -347,6 +347,16 @@ async function question(browser, server) {
   assert.ok(await page.evaluate(() => performance.getEntriesByType("mark")
     .some((mark) => mark.name === "kelvaro:title-prepared")),
   "the title was not prepared while the question waited");
+  // The menus' Mincho is no part of the start: asked for once the game had loaded, and handed
+  // to it as it came.
+  await waitForLine((line) => line === "kelvaro: font fonts/kelvaro-menu-mincho.ttf arrived");
+  const fontAsked = await page.evaluate(() => {
+    const loaded = performance.getEntriesByName("kelvaro:loaded")[0].startTime;
+    const font = performance.getEntriesByType("resource")
+      .filter((entry) => entry.name.endsWith("/fonts/kelvaro-menu-mincho.ttf"));
+    return font.length === 1 && font[0].startTime >= loaded;
+  });
+  assert.ok(fontAsked, "the menus' Mincho was fetched before the game had loaded");
   assert.equal(await page.$eval("#question", (e) => e.hidden), false, "the question went away");
   assert.equal((await state(page)).updates, 0, "the game updated before the answer");
   assert.ok(!lines.some((line) => line.startsWith("kelvaro: first frame")),

@@ -97,7 +97,7 @@ var Module = {
     firstFrame(ms) {
       showStatus("");
       console.log(`kelvaro: first frame ${ms.toFixed(0)} ms after navigation`);
-      fetchMusic();
+      fetchTheRest();
     },
     // Whether a track the program looks for is still on its way (it then waits for it).
     musicComing(path) { return music.get(path.replace(/^\.\//, "")) === "coming"; },
@@ -132,9 +132,11 @@ async function fetchList(url) {
   return list.split("\n").map((line) => line.trim()).filter((line) => line !== "");
 }
 
-// Every file the program needs to start, by the list the build wrote, fetched at once.
+// Every file the program needs to start, by the list the build wrote, fetched at once. A replay
+// is drawn exactly as on the desktop from its first update, so it waits for the later fonts too.
 async function fetchGameFiles() {
   const names = await fetchList("files.txt");
+  if (params.has("replay")) names.push(...await laterList);
   const files = await Promise.all(names.map(async (name) => [name, await fetchBytes(name)]));
   mark("files");
   const replay = params.get("replay");
@@ -236,20 +238,38 @@ const runtimeReady = new Promise((resolve) => {
   };
 });
 
-// The music, by the build's second list: fetched once the game has loaded, one track after the
-// other in the list's order (the title's first), so that it never slows the start: while the
-// question still waits for its answer, or else after the first title frame. Each track is
+// What the start does not wait for, fetched once the game has loaded, so that it never slows
+// the start: while the question still waits for its answer, or else after the first title
+// frame. First the fonts that only the game's own menus write with (the build's list
+// later.txt): a menu drawn before its font is in is drawn again once it is. Then the music,
+// by the build's list music.txt, one track after the other (the title's first). Each track is
 // "coming", "here" or "missing"; one that arrives is handed to the running program.
 const music = new Map();
 const musicList = fetchList("music.txt").catch((error) => {
   console.error(`kelvaro: no music (${error.message})`);
   return [];
 });
-let musicFetching = null;
+const laterList = fetchList("later.txt").catch(() => []);
+let restFetching = null;
 
-function fetchMusic() {
-  if (musicFetching === null) {
-    musicFetching = (async () => {
+async function fetchLaterFonts() {
+  if (params.has("replay")) return;
+  for (const name of await laterList) {
+    try {
+      Module.FS.writeFile(name, await fetchBytes(name));
+      Module._KelvaroPageFontArrived();
+      console.log(`kelvaro: font ${name} arrived`);
+    } catch (error) {
+      console.error(`kelvaro: the font ${name} could not be loaded (${error.message}); ` +
+        "the game's menus go without it");
+    }
+  }
+}
+
+function fetchTheRest() {
+  if (restFetching === null) {
+    restFetching = (async () => {
+      await fetchLaterFonts();
       for (const name of await musicList) {
         let bytes;
         try {
@@ -271,7 +291,7 @@ function fetchMusic() {
       }
     })();
   }
-  return musicFetching;
+  return restFetching;
 }
 
 // The program loads while the question waits: the player's reading time is the start's own.
@@ -324,16 +344,16 @@ async function start() {
     return;
   }
   mark("loaded");
-  // A player still reading the question has the music fetched, the title prepared (its first
-  // drawing, the text's, is the slow one) and the effects decoded meanwhile, 8 ms at a time
-  // so that the answer is taken at once.
+  // A player still reading the question has the rest fetched (the menus' font, the music), the
+  // title prepared (its first drawing, the text's, is the slow one) and the effects decoded
+  // meanwhile, 8 ms at a time so that the answer is taken at once.
   const decodeWhileAsked = () => {
     if (!question.hidden && Module._KelvaroPageDecodeEffects(8)) {
       setTimeout(decodeWhileAsked, 0);
     }
   };
   if (!question.hidden) {
-    fetchMusic();
+    fetchTheRest();
     setTimeout(() => {
       if (question.hidden) return;
       Module._KelvaroPagePrepareTitle();
