@@ -225,8 +225,7 @@ void TakeWatchRequest(GameContext& game, MainLoopState& loop) {
 }
 }  // namespace
 
-bool RunMainLoopPass(GameContext& game, MainLoopState& loop) {
-  if (loop.viewer != nullptr && loop.viewer->watching()) return loop.viewer->Frame(game, loop);
+void CountFrame(GameContext& game, MainLoopState& loop) {
   int now = GetTickMs();
   if (now >= loop.lastSecond + 1000) {
     game.framesPerSecond = loop.passesThisSecond;
@@ -234,6 +233,11 @@ bool RunMainLoopPass(GameContext& game, MainLoopState& loop) {
     loop.lastSecond = now;
   }
   ++loop.passesThisSecond;
+}
+
+bool RunMainLoopPass(GameContext& game, MainLoopState& loop) {
+  if (loop.viewer != nullptr && loop.viewer->watching()) return loop.viewer->Frame(game, loop);
+  CountFrame(game, loop);
 
   if (loop.replay != nullptr) {
     if (loop.replayPass >= loop.replay->passes.size()) return false;

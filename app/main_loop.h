@@ -75,6 +75,8 @@ bool StartUp(GameContext& game);
 // One pass of the main loop; false once the window has been closed, a stop was asked for
 // (stop_request.h), the replay has ended or differs from its recording.
 bool RunMainLoopPass(GameContext& game, MainLoopState& loop);
+// One frame shown, for the frames-per-second figure the HUD shows (the viewer's frames too).
+void CountFrame(GameContext& game, MainLoopState& loop);
 void ShutDown(GameContext& game);
 // After start-up: a replay replaces the run's random seed with the recorded one and says if
 // it was made with other assets, another build or was cut short; a recording makes its file

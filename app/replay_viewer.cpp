@@ -221,13 +221,7 @@ void ReplayViewer::UpdateControls(GameContext& game, MainLoopState& loop, int& c
 }
 
 bool ReplayViewer::Frame(GameContext& game, MainLoopState& loop) {
-  int now = GetTickMs();
-  if (now >= loop.lastSecond + 1000) {
-    game.framesPerSecond = loop.passesThisSecond;
-    loop.passesThisSecond = 0;
-    loop.lastSecond = now;
-  }
-  ++loop.passesThisSecond;
+  CountFrame(game, loop);
 
   int count = 0;
   UpdateControls(game, loop, count);

@@ -30,17 +30,7 @@ constexpr size_t kTrailerBytes = 8 + 4 + 8;
 // A day of play at 60 passes a second: anything longer is not one of ours.
 constexpr size_t kMaxPasses = 60 * 60 * 60 * 24;
 
-constexpr size_t BodyBytes(size_t passes) { return 2 * passes + 8 * (passes / kDigestInterval); }
-constexpr size_t kMaxFileBytes = kKeptHeaderMaxBytes + BodyBytes(kMaxPasses) + kKeptTrailerBytes;
-
-uint64_t GetLittle(const uint8_t* bytes, int count) {
-  uint64_t value = 0;
-  for (int i = count - 1; i >= 0; --i) value = value << 8 | bytes[i];
-  return value;
-}
-void PutLittle(uint8_t* bytes, uint64_t value, int count) {
-  for (int i = 0; i < count; ++i) bytes[i] = static_cast<uint8_t>(value >> (8 * i));
-}
+constexpr size_t kMaxFileBytes = kKeptHeaderMaxBytes + BodyBytesFor(kMaxPasses) + kKeptTrailerBytes;
 
 std::string Quoted(const std::string& path) { return "\"" + path + "\""; }
 
@@ -171,7 +161,7 @@ bool ParseVersion2(const uint8_t* bytes, size_t size, RunRecording& recording, s
     const uint8_t* trailer = body + bodyBytes - trailerBytes;
     auto passes = static_cast<size_t>(GetLittle(trailer + 8, 4));  // four bytes
     bodyBytes -= trailerBytes;
-    if (passes > kMaxPasses || BodyBytes(passes) != bodyBytes) {
+    if (passes > kMaxPasses || BodyBytesFor(passes) != bodyBytes) {
       error = "is damaged: its end marker does not agree with its length";
       return false;
     }
@@ -185,7 +175,7 @@ bool ParseVersion2(const uint8_t* bytes, size_t size, RunRecording& recording, s
     recording.hasTrailer = true;
     recording.endDigest = GetLittle(trailer + 12, 8);
   }
-  if (bodyBytes > BodyBytes(kMaxPasses)) {
+  if (bodyBytes > BodyBytesFor(kMaxPasses)) {
     error = "is too long to be a recorded run";
     return false;
   }

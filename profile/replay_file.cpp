@@ -11,6 +11,8 @@ constexpr uint8_t kMagic[8] = {'K', 'E', 'L', 'V', 'R', 'E', 'C', '5'};
 constexpr uint8_t kTrailerMagic[8] = {'K', 'E', 'L', 'V', 'E', 'N', 'D', '5'};
 constexpr uint64_t kGroupBytes = 2 * 300 + 8;
 
+}  // namespace
+
 uint64_t GetLittle(const uint8_t* bytes, int count) {
   uint64_t value = 0;
   for (int i = count - 1; i >= 0; --i) value = value << 8 | bytes[i];
@@ -19,8 +21,6 @@ uint64_t GetLittle(const uint8_t* bytes, int count) {
 void PutLittle(uint8_t* bytes, uint64_t value, int count) {
   for (int i = 0; i < count; ++i) bytes[i] = static_cast<uint8_t>(value >> (8 * i));
 }
-
-}  // namespace
 
 size_t ComposeKeptHeader(const RunStart& start, uint8_t* out) {
   std::memcpy(out, kMagic, sizeof kMagic);
@@ -112,8 +112,6 @@ uint32_t PassesInBody(uint64_t bodyBytes) {
   uint64_t rest = std::min<uint64_t>(bodyBytes % kGroupBytes, 600);
   return static_cast<uint32_t>(std::min<uint64_t>(groups * 300 + rest / 2, UINT32_MAX));
 }
-
-uint64_t BodyBytesFor(uint64_t passes) { return 2 * passes + 8 * (passes / 300); }
 
 RunSummary ReadRunSummary(const char* path, uint64_t* fileSize) {
   RunSummary summary;

@@ -66,7 +66,11 @@ bool ParseKeptHeader(const uint8_t* bytes, size_t size, RunStart& start, size_t&
 bool ParseKeptTrailer(const uint8_t* bytes, uint32_t& passes, uint64_t& endDigest, RunTally& tally);
 // The passes in a body of `bodyBytes` (groups of 300 passes and a digest).
 uint32_t PassesInBody(uint64_t bodyBytes);
-uint64_t BodyBytesFor(uint64_t passes);
+constexpr uint64_t BodyBytesFor(uint64_t passes) { return 2 * passes + 8 * (passes / 300); }
+
+// The recordings' numbers: `count` bytes, the lowest first.
+uint64_t GetLittle(const uint8_t* bytes, int count);
+void PutLittle(uint8_t* bytes, uint64_t value, int count);
 
 // What the list of kept runs shows of one file.
 struct RunSummary {

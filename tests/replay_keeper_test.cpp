@@ -128,6 +128,21 @@ void SteerTo(RecordingBackend& platform, const Player& player, float x, float y)
 // A press held for one pass in every two: a fresh press each time it is wanted.
 void Press(RecordingBackend& platform, int key, int pass) { platform.PressKey(key, pass % 2 == 0); }
 
+// From the title through the options screen into spell practice, a key every other pass; false
+// once the game has left both.
+bool WalkIntoPractice(RecordingBackend& platform, const GameContext& game, int pass) {
+  if (game.scene == SceneTitle) {
+    Press(platform, 0x18, pass);  // O
+    return true;
+  }
+  if (game.scene != SceneOptions) return false;
+  const OptionsScreen& options = *game.options;
+  bool onPractice =
+      options.page != OptionsScreen::Page::Main || options.cursor == OptionsScreen::LinePractice;
+  Press(platform, onPractice ? kKeyLeftShift : kKeyDown, pass);
+  return true;
+}
+
 // Four runs and the start of a fifth, one after another:
 //   a full fight lost (three deaths, a continue, three deaths, the continue declined);
 //   spell 1 practised from the options screen, captured from the top of the field, then the
@@ -158,16 +173,7 @@ class Session {
         }
         return true;
       case Phase::ToPractice:
-        if (game.scene == SceneTitle) {
-          Press(platform, 0x18, pass);  // O
-        } else if (game.scene == SceneOptions) {
-          const OptionsScreen& options = *game.options;
-          bool onPractice = options.page != OptionsScreen::Page::Main ||
-                            options.cursor == OptionsScreen::LinePractice;
-          Press(platform, onPractice ? kKeyLeftShift : kKeyDown, pass);
-        } else {
-          phase_ = Phase::Capture;
-        }
+        if (!WalkIntoPractice(platform, game, pass)) phase_ = Phase::Capture;
         return true;
       case Phase::Capture:
         if (game.scene == SceneTitle) {
@@ -359,14 +365,7 @@ TEST_F(ReplayKeeperTest, APracticeKeepsTheOpeningItBeganWith) {
   PlayKept(
       folder,
       [&](RecordingBackend& platform, const GameContext& game, int pass) {
-        if (game.scene == SceneTitle) {
-          Press(platform, 0x18, pass);  // O
-        } else if (game.scene == SceneOptions) {
-          const OptionsScreen& options = *game.options;
-          bool onPractice = options.page != OptionsScreen::Page::Main ||
-                            options.cursor == OptionsScreen::LinePractice;
-          Press(platform, onPractice ? kKeyLeftShift : kKeyDown, pass);
-        } else {
+        if (!WalkIntoPractice(platform, game, pass)) {
           platform.PressKey(kKeyLeft, pass % 90 < 45);
           return ++played < 400;
         }
