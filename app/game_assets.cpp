@@ -1,6 +1,9 @@
 #include "app/game_assets.h"
 
+#include <algorithm>
+#include <cstring>
 #include <future>
+#include <iterator>
 
 #include "app/main_loop.h"
 #include "platform/platform.h"
@@ -14,6 +17,11 @@ const char* const kGamePictures[] = {
     "zelvor\\back1.tga",
 };
 const size_t kGamePictureCount = sizeof kGamePictures / sizeof kGamePictures[0];
+
+namespace {
+// What the game shows before the title is playable: the loading picture, then the title.
+const char* const kFirstScreenPictures[] = {"zelvor\\loading.tga", "zelvor\\title.tga"};
+}  // namespace
 
 const char* const kGameEffects[] = {
     "zelvor\\shot.wav",      "zelvor\\shot2.wav",   "zelvor\\ok.wav",    "zelvor\\cancel.wav",
@@ -30,10 +38,15 @@ void UseGameArchive() {
   SetArchiveKey(KELVARO_ARCHIVE_KEY);
 }
 
-const char* FindUnreadableAsset(bool keepPictures) {
+const char* FindUnreadableAsset(KeptPictures kept) {
   UseGameArchive();
   for (size_t i = 0; i < kGamePictureCount; ++i) {
-    if (CheckAssetFile(kGamePictures[i], keepPictures ? 1 : 0) != 0) return kGamePictures[i];
+    const char* picture = kGamePictures[i];
+    bool firstScreen =
+        std::any_of(std::begin(kFirstScreenPictures), std::end(kFirstScreenPictures),
+                    [picture](const char* p) { return std::strcmp(p, picture) == 0; });
+    bool keep = kept == KeptPictures::All || (kept == KeptPictures::FirstScreens && firstScreen);
+    if (CheckAssetFile(picture, keep ? 1 : 0) != 0) return picture;
   }
   for (size_t i = 0; i < kGameEffectCount; ++i) {
     if (CheckAssetFile(kGameEffects[i]) != 0) return kGameEffects[i];
@@ -43,7 +56,7 @@ const char* FindUnreadableAsset(bool keepPictures) {
 
 const char* CheckAssetsWhilePlatformWarmsUp(std::string& reason) {
   std::future<const char*> check = std::async(std::launch::async, [&reason] {
-    const char* unreadable = FindUnreadableAsset(true);
+    const char* unreadable = FindUnreadableAsset(KeptPictures::All);
     if (unreadable != nullptr) reason = LastPlatformError();  // the reason is the thread's own
     return unreadable;
   });

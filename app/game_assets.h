@@ -15,10 +15,14 @@ extern const size_t kGameEffectCount;
 // begins with the folder name zelvor is read out of zelvor.dat.
 void UseGameArchive();
 
+// Which pictures the check keeps in memory for their loads: none, all, or those of the first
+// screens (the loading picture and the title's), the others left to be read again later.
+enum class KeptPictures { None, All, FirstScreens };
+
 // Reads every picture and effect whole and checks it, before anything is shown. nullptr if all
 // are sound; otherwise the path of the first that is not, with the file and the reason as
-// LastPlatformError(). With `keepPictures` the pictures stay in memory for their loads.
-const char* FindUnreadableAsset(bool keepPictures = false);
+// LastPlatformError().
+const char* FindUnreadableAsset(KeptPictures kept = KeptPictures::None);
 
 // The same check as the game starts: on a thread of its own while the platform warms up (which
 // shows nothing), the pictures kept for StartUp's loads. The answer is FindUnreadableAsset's,

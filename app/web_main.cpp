@@ -43,9 +43,9 @@ EM_JS(void, PageReplayEnded, (), { Module.kelvaroPage.replayEnded(); });
 
 namespace {
 constexpr double kFastFrameBudgetMs = 20.0;
-// What decoding the effects may add to an animation frame at the title: the frame's updates
-// take a few milliseconds, and one effect about ten.
-constexpr double kEffectBudgetMs = 6.0;
+// What reading pictures and effects may add to an animation frame at the title: the frame's
+// updates take a few milliseconds, one effect about ten, and a picture up to twenty.
+constexpr double kWaitingBudgetMs = 6.0;
 constexpr double kAllOfThem = 1e9;
 
 struct Options {
@@ -71,7 +71,7 @@ struct WebRun {
   AnimationFramePacer pacer;
   bool ready = false;  // loaded, the updates not begun
   bool firstFrameShown = false;
-  int effectsDecodedInPlay = 0;  // by a pass in a game: none, if all goes well
+  int readInPlay = 0;  // pictures and effects read by a pass in a game: none, if all goes well
   std::vector<FrameTime> frameTimes;
 };
 WebRun gRun;
@@ -179,19 +179,16 @@ bool RunPass() {
   return true;
 }
 
-// The effects are decoded after loading (see WebBackend): while the question waits (the page
-// asks for them, KelvaroPageDecodeEffects), then a few per animation frame at the title and the
-// other screens outside a game, and whatever still waits before a game's first update, so that
-// play decodes nothing.
-bool RunPassDecoded() {
+// The pictures the title does not show and the effects are read after loading (see
+// WebBackend): while the question waits (the page asks for them, KelvaroPageReadWaiting), then
+// a few per animation frame at the title and the other screens outside a game, and whatever
+// still waits before a game's first update, so that play reads nothing.
+bool RunPassRead() {
   bool inAGame = gGame.InAGame();
-  if (inAGame && gRun.backend->EffectsWaiting() > 0) {
-    gRun.backend->DecodeWaitingEffects(kAllOfThem);
-  }
-  size_t waiting = gRun.backend->EffectsWaiting();
+  if (inAGame && gRun.backend->Waiting() > 0) gRun.backend->ReadWaiting(kAllOfThem);
+  size_t waiting = gRun.backend->Waiting();
   bool goOn = RunPass();
-  if (inAGame)
-    gRun.effectsDecodedInPlay += static_cast<int>(waiting - gRun.backend->EffectsWaiting());
+  if (inAGame) gRun.readInPlay += static_cast<int>(waiting - gRun.backend->Waiting());
   return goOn;
 }
 
@@ -201,17 +198,17 @@ void OnAnimationFrame() {
   double now = emscripten_get_now();
   if (gRun.options.fast) {
     while (emscripten_get_now() - now < kFastFrameBudgetMs) {
-      if (!RunPassDecoded()) return EndReplay();
+      if (!RunPassRead()) return EndReplay();
     }
   } else {
     int due = gRun.pacer.DueUpdates(static_cast<int64_t>(now * 1e6));
     for (int i = 0; i < due; ++i) {
-      if (!RunPassDecoded()) return EndReplay();
+      if (!RunPassRead()) return EndReplay();
     }
   }
-  // In a game the next pass decodes whatever waits, before its update.
-  if (titleShown && !gGame.InAGame() && gRun.backend->EffectsWaiting() > 0) {
-    gRun.backend->DecodeWaitingEffects(kEffectBudgetMs);
+  // In a game the next pass reads whatever waits, before its update.
+  if (titleShown && !gGame.InAGame() && gRun.backend->Waiting() > 0) {
+    gRun.backend->ReadWaiting(kWaitingBudgetMs);
   }
 }
 }  // namespace
@@ -245,21 +242,22 @@ extern "C" EMSCRIPTEN_KEEPALIVE void KelvaroPageBegin(int fullScreen) {
   emscripten_set_main_loop(OnAnimationFrame, 0, false);
 }
 
-// What the page's tests read of the effects: "waiting W decoded D in-play P", P those decoded by
-// a pass in a game.
-extern "C" EMSCRIPTEN_KEEPALIVE const char* KelvaroPageEffects() {
-  static char effects[64];
+// What the page's tests read of what waits to be read: "pictures-waiting Q effects-waiting W
+// effects-decoded D in-play P", P the pictures and effects read by a pass in a game.
+extern "C" EMSCRIPTEN_KEEPALIVE const char* KelvaroPageWaiting() {
+  static char waiting[96];
   if (gRun.backend == nullptr) return "none";
-  std::snprintf(effects, sizeof effects, "waiting %zu decoded %d in-play %d",
-                gRun.backend->EffectsWaiting(), gRun.backend->EffectsDecoded(),
-                gRun.effectsDecodedInPlay);
-  return effects;
+  std::snprintf(waiting, sizeof waiting,
+                "pictures-waiting %zu effects-waiting %zu effects-decoded %d in-play %d",
+                gRun.backend->PicturesWaiting(), gRun.backend->EffectsWaiting(),
+                gRun.backend->EffectsDecoded(), gRun.readInPlay);
+  return waiting;
 }
 
-// The page's question still waits: effects are decoded meanwhile, for `budgetMs` at a time (one
-// at least). Whether any still wait.
-extern "C" EMSCRIPTEN_KEEPALIVE int KelvaroPageDecodeEffects(double budgetMs) {
-  return gRun.backend != nullptr && gRun.backend->DecodeWaitingEffects(budgetMs) ? 1 : 0;
+// The page's question still waits: what waits is read meanwhile, for `budgetMs` at a time (one
+// at least). Whether any still waits.
+extern "C" EMSCRIPTEN_KEEPALIVE int KelvaroPageReadWaiting(double budgetMs) {
+  return gRun.backend != nullptr && gRun.backend->ReadWaiting(budgetMs) ? 1 : 0;
 }
 
 // The page's question still waits: the title is drawn once, unseen, so that its lines are
@@ -312,14 +310,17 @@ int main(int argc, char** argv) {
   static WebBackend backend;
   gRun.backend = &backend;
   UseBackend(&backend);
-  // The pictures are kept as checked, for StartUp's loads: not read twice.
-  if (FindUnreadableAsset(true) != nullptr) {
+  // Every picture is checked now, but only the first screens' are kept for StartUp's loads: the
+  // others wait, to be read again after the title has shown (their memory's first touch is
+  // most of the cost of reading them).
+  if (FindUnreadableAsset(KeptPictures::FirstScreens) != nullptr) {
     std::fprintf(stderr, "kelvaro: a file the game needs cannot be read: %s\n",
                  LastPlatformError());
     ForgetCheckedAssets();
     return kRunBrokenAssets;
   }
   PageMark("checked");
+  backend.LetPicturesWait();
   if (!StartUp(gGame)) {
     std::fprintf(stderr, "kelvaro: the game cannot start in this browser: %s\n",
                  LastPlatformError());

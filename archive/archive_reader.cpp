@@ -232,10 +232,14 @@ bool ArchiveReader::ReadStored(const EntryInfo& entry, uint64_t position, void* 
 }
 
 bool ArchiveReader::ReadWhole(const EntryInfo& entry, std::vector<uint8_t>& out) {
-  out.clear();
-  if (!IsOpen() || entry.folder) return Fail(ArchiveError::NotFound);
-  ArchiveError fit = CheckEntryData(entry);
-  if (fit != ArchiveError::None) return Fail(fit);
+  ArchiveError fit = !IsOpen() || entry.folder ? ArchiveError::NotFound : CheckEntryData(entry);
+  if (fit != ArchiveError::None) {
+    out.clear();
+    return Fail(fit);
+  }
+  // Only what grows is zeroed: the entry's bytes overwrite all of it. At start every asset is
+  // read one after the other into one buffer, and zeroing it again for each costs as much as
+  // decompressing into it.
   out.resize(entry.size);
   if (ReadWholeInto(entry, out.data())) return true;
   out.clear();

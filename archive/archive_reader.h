@@ -67,6 +67,8 @@ class ArchiveReader {
   // `count` bytes of a stored entry from `position` on, descrambled.
   bool ReadStored(const EntryInfo& entry, uint64_t position, void* out, size_t count);
   // The whole entry, decompressed if need be, and checked against its checksum if it has one.
+  // `out` may hold an earlier entry: its memory is used again, not cleared first. Empty on
+  // failure.
   bool ReadWhole(const EntryInfo& entry, std::vector<uint8_t>& out);
   // The same into memory of the caller's, which holds `entry.size` bytes.
   bool ReadWholeInto(const EntryInfo& entry, uint8_t* out);

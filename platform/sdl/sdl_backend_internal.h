@@ -127,6 +127,13 @@ class SdlBackend : public PlatformBackend {
   void SetPacing(bool paced);
   // The mix benchmark compares the mix with and without its master stage; set before start-up.
   void SetMasterStage(bool on) { masterStageOn_ = on; }
+  // From now on a picture that the start-up check read without keeping it loads as a handle
+  // of its size, its pixels read later: at its first draw, or by ReadOneWaitingPicture. The
+  // first screen then needs only its own pictures read.
+  void LetPicturesWait() { picturesWait_ = true; }
+  size_t PicturesWaiting() const;
+  // Reads the first picture still waiting; whether any was.
+  bool ReadOneWaitingPicture();
 
  protected:
   // Protected rather than private: the browser's backend (platform/web/) is this backend with
@@ -162,7 +169,8 @@ class SdlBackend : public PlatformBackend {
     // sheet that has transparent pixels; kept pixels let that happen after loading.
     SDL_Texture* opaqueTwin = nullptr;
     SDL_Surface* pixels = nullptr;
-    PictureBytes storage;  // the memory of `pixels` where it is not SDL's own
+    PictureBytes storage;     // the memory of `pixels` where it is not SDL's own
+    std::string waitingPath;  // a picture whose pixels are still to be read (LetPicturesWait)
     int width = 0, height = 0;
     int references = 0;
     struct State {
@@ -177,6 +185,8 @@ class SdlBackend : public PlatformBackend {
     SDL_Rect rect{};
   };
   Image* FindImage(ImageHandle image);
+  // The sheet's pixels, read first if they wait; null if they cannot be had.
+  SDL_Surface* SheetPixels(Texture& sheet);
   // The texture to draw `image` with under the current blend state, that state applied;
   // null if SDL cannot make one.
   SDL_Texture* PrepareTexture(const Image& image, int transparent);
@@ -293,6 +303,7 @@ class SdlBackend : public PlatformBackend {
   bool smooth_ = false;
   std::vector<Texture> textures_;
   std::vector<Image> images_;
+  bool picturesWait_ = false;
 
   std::vector<Font> fonts_;
   std::vector<CachedText> textCache_;

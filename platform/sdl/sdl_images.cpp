@@ -4,7 +4,9 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
 #include <numbers>
+#include <string>
 #include <vector>
 
 #include "platform/canvas/plain_sprite.h"
@@ -63,41 +65,86 @@ SdlBackend::Image* SdlBackend::FindImage(ImageHandle image) {
   return &images_[static_cast<size_t>(image)];
 }
 
+namespace {
+// The picture at `path` as a 32-bit ARGB surface; its pixels are `storage` where they need no
+// decoder. Null, the reason as the platform's error, if it cannot be read.
+SDL_Surface* ReadSheet(const char* path, PictureBytes& storage) {
+  // The picture's declared size is checked against limits and against its bytes before the
+  // decoder reserves anything for it.
+  PictureBytes bytes;
+  TgaHeader header;
+  if (!ReadWholePicture(path, bytes, header)) return nullptr;
+  if (uint8_t* pixels = ArrangeRawPixelsInPlace(bytes.data(), bytes.size(), header)) {
+    // The game's own pictures need no decoder: the file's bytes become the sheet's pixels.
+    SDL_Surface* argb = SDL_CreateRGBSurfaceWithFormatFrom(
+        pixels, header.width, header.height, 32, header.width * 4, SDL_PIXELFORMAT_ARGB8888);
+    if (argb != nullptr) storage = std::move(bytes);
+    return argb;
+  }
+  return DecodePicture(path, bytes);
+}
+}  // namespace
+
 ImageHandle SdlBackend::LoadImageFile(const char* path) {
   if (!started_ || path == nullptr) return -1;
   auto freeImage =
       std::find_if(images_.begin(), images_.end(), [](const Image& i) { return !i.live; });
   if (freeImage == images_.end()) return -1;
-  // The picture's declared size is checked against limits and against its bytes before the
-  // decoder reserves anything for it.
-  PictureBytes bytes;
-  TgaHeader header;
-  if (!ReadWholePicture(path, bytes, header)) return -1;
-  SDL_Surface* argb = nullptr;
-  if (uint8_t* pixels = ArrangeRawPixelsInPlace(bytes.data(), bytes.size(), header)) {
-    // The game's own pictures need no decoder: the file's bytes become the sheet's pixels.
-    argb = SDL_CreateRGBSurfaceWithFormatFrom(pixels, header.width, header.height, 32,
-                                              header.width * 4, SDL_PIXELFORMAT_ARGB8888);
-    if (argb == nullptr) return -1;
-  } else {
-    argb = DecodePicture(path, bytes);
-    bytes.reset();
-    if (argb == nullptr) return -1;
-  }
+  int waitingWidth = 0, waitingHeight = 0;
+  bool waits = picturesWait_ && SizeOfPictureCheckedNotKept(path, waitingWidth, waitingHeight);
+  PictureBytes storage;
+  SDL_Surface* argb = waits ? nullptr : ReadSheet(path, storage);
+  if (!waits && argb == nullptr) return -1;
   auto freeTexture = std::find_if(textures_.begin(), textures_.end(),
                                   [](const Texture& t) { return t.references == 0; });
   if (freeTexture == textures_.end()) freeTexture = textures_.emplace(textures_.end());
   Texture& entry = *freeTexture;
   entry = Texture{};
-  entry.width = argb->w;
-  entry.height = argb->h;
+  entry.width = waits ? waitingWidth : argb->w;
+  entry.height = waits ? waitingHeight : argb->h;
   entry.references = 1;
   // Every draw but a quad reads these pixels; SDL's copy for quads is made on the first one.
   entry.pixels = argb;
-  entry.storage = std::move(bytes);
+  entry.storage = std::move(storage);
+  if (waits) entry.waitingPath = path;
   *freeImage = Image{true, static_cast<int>(freeTexture - textures_.begin()),
                      SDL_Rect{0, 0, entry.width, entry.height}};
   return static_cast<ImageHandle>(freeImage - images_.begin());
+}
+
+SDL_Surface* SdlBackend::SheetPixels(Texture& sheet) {
+  if (!sheet.waitingPath.empty()) {
+    std::string path = std::move(sheet.waitingPath);
+    sheet.waitingPath.clear();
+    sheet.pixels = ReadSheet(path.c_str(), sheet.storage);
+    // Checked sound at start, so only a lack of memory gets here: the sheet then draws nothing,
+    // as one whose load failed.
+    if (sheet.pixels == nullptr) {
+      std::fprintf(stderr, "kelvaro: the picture %s cannot be read again: %s\n", path.c_str(),
+                   LastPlatformError());
+    } else if (sheet.pixels->w != sheet.width || sheet.pixels->h != sheet.height) {
+      SDL_FreeSurface(sheet.pixels);
+      sheet.pixels = nullptr;
+      sheet.storage.reset();
+      std::fprintf(stderr, "kelvaro: the picture %s has changed since the start\n", path.c_str());
+    }
+  }
+  return sheet.pixels;
+}
+
+size_t SdlBackend::PicturesWaiting() const {
+  return static_cast<size_t>(
+      std::count_if(textures_.begin(), textures_.end(),
+                    [](const Texture& t) { return t.references > 0 && !t.waitingPath.empty(); }));
+}
+
+bool SdlBackend::ReadOneWaitingPicture() {
+  auto waiting = std::find_if(textures_.begin(), textures_.end(), [](const Texture& t) {
+    return t.references > 0 && !t.waitingPath.empty();
+  });
+  if (waiting == textures_.end()) return false;
+  SheetPixels(*waiting);
+  return true;
 }
 
 ImageHandle SdlBackend::CutSubImage(int x, int y, int width, int height, ImageHandle source) {
@@ -161,7 +208,8 @@ SDL_Texture* SdlBackend::PrepareTexture(const Image& image, int transparent) {
     blend = SDL_BLENDMODE_NONE;
   }
 
-  if (entry.texture == nullptr) entry.texture = MakeTexture(renderer_, entry.pixels);
+  if (entry.texture == nullptr && SheetPixels(entry) != nullptr)
+    entry.texture = MakeTexture(renderer_, entry.pixels);
   if (entry.texture == nullptr) return nullptr;
   SDL_Texture* texture = entry.texture;
   Texture::State* state = &entry.state;
@@ -265,7 +313,7 @@ SpriteSheetPart PartOf(const SDL_Surface& sheet, const SDL_Rect& rect) {
 
 void SdlBackend::DrawPlainIntoCanvas(const Image& image, const SDL_Rect& part, int x, int y,
                                      int transparent, int mirrored) {
-  const SDL_Surface* sheet = textures_[static_cast<size_t>(image.texture)].pixels;
+  const SDL_Surface* sheet = SheetPixels(textures_[static_cast<size_t>(image.texture)]);
   if (sheet == nullptr) return;
   PlainPlacement place;
   place.x = x, place.y = y;
@@ -278,7 +326,7 @@ void SdlBackend::DrawPlainIntoCanvas(const Image& image, const SDL_Rect& part, i
 
 void SdlBackend::DrawRotatedIntoCanvas(const Image& image, int x, int y, double scale, double angle,
                                        int transparent, int mirrored) {
-  const SDL_Surface* sheet = textures_[static_cast<size_t>(image.texture)].pixels;
+  const SDL_Surface* sheet = SheetPixels(textures_[static_cast<size_t>(image.texture)]);
   if (sheet == nullptr || scale <= 0.0) return;
   SpritePlacement place;
   place.x = x, place.y = y, place.scale = scale, place.angle = angle;

@@ -62,6 +62,12 @@ struct KeptPicture {
   PictureBytes bytes;
 };
 std::vector<KeptPicture> gKeptPictures;
+// And those checked without being kept, by their size.
+struct CheckedPicture {
+  std::string path;
+  int width = 0, height = 0;
+};
+std::vector<CheckedPicture> gCheckedPictures;
 
 // The archive the last prefix search found, and the path prefix that named it.
 std::string gRememberedArchive;
@@ -402,7 +408,6 @@ void CloseAssetFile(int file) {
   // The slot keeps its buffer's memory for the next entry read whole: at start every asset
   // is checked one after the other, and fresh memory is what costs there.
   std::vector<uint8_t> buffer = std::move(f->decompressed);
-  buffer.clear();
   *f = OpenFile{};
   f->decompressed = std::move(buffer);
 }
@@ -484,9 +489,26 @@ int CheckAssetFile(const char* path, int keepPicture) {
                         : opened.picture.empty() ? PictureBytes(std::move(opened.decompressed))
                                                  : std::move(opened.picture);
     gKeptPictures.push_back({path, std::move(kept)});
+  } else if (sound && picture) {
+    int width = 0, height = 0;
+    if (!SizeOfPictureCheckedNotKept(path, width, height))
+      gCheckedPictures.push_back({path, header.width, header.height});
   }
   CloseAssetFile(file);
   return sound ? 0 : -1;
 }
 
-void ForgetCheckedAssets() { gKeptPictures = std::vector<KeptPicture>(); }
+void ForgetCheckedAssets() {
+  gKeptPictures = std::vector<KeptPicture>();
+  gCheckedPictures = std::vector<CheckedPicture>();
+}
+
+bool SizeOfPictureCheckedNotKept(const char* path, int& width, int& height) {
+  auto checked =
+      std::find_if(gCheckedPictures.begin(), gCheckedPictures.end(),
+                   [path](const CheckedPicture& picture) { return picture.path == path; });
+  if (checked == gCheckedPictures.end()) return false;
+  width = checked->width;
+  height = checked->height;
+  return true;
+}

@@ -28,3 +28,6 @@ bool ReadWholeAssetFile(const char* path, std::vector<uint8_t>& bytes);
 // The same for a TGA picture, whose header is then checked against sane sizes and against its
 // bytes (tga_header.h) before anything is made of it.
 bool ReadWholePicture(const char* path, PictureBytes& bytes, TgaHeader& header);
+// The size of a picture that CheckAssetFile read and checked without keeping it, so that a
+// load can take its handle now and leave the reading for later. False for any other path.
+bool SizeOfPictureCheckedNotKept(const char* path, int& width, int& height);

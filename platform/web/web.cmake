@@ -37,7 +37,7 @@ target_link_options(kelvaro_web PRIVATE
   -sENVIRONMENT=web -sINVOKE_RUN=0 -sFORCE_FILESYSTEM=1 -sALLOW_MEMORY_GROWTH=1
   -sINITIAL_MEMORY=67108864
   "-sEXPORTED_RUNTIME_METHODS=['FS','callMain','UTF8ToString']"
-  "-sEXPORTED_FUNCTIONS=['_main','_KelvaroPageLostFocus','_KelvaroPageState','_KelvaroPageMusicArrived','_KelvaroPageMusic','_KelvaroPageBegin','_KelvaroPageDecodeEffects','_KelvaroPageEffects','_KelvaroPagePrepareTitle','_KelvaroPageFontArrived']"
+  "-sEXPORTED_FUNCTIONS=['_main','_KelvaroPageLostFocus','_KelvaroPageState','_KelvaroPageMusicArrived','_KelvaroPageMusic','_KelvaroPageBegin','_KelvaroPageReadWaiting','_KelvaroPageWaiting','_KelvaroPagePrepareTitle','_KelvaroPageFontArrived']"
   # Library functions that SDL's own script snippets call (from a file: the build tools would
   # mangle their "$" on the command line).
   -sDEFAULT_LIBRARY_FUNCS_TO_INCLUDE=@${CMAKE_CURRENT_LIST_DIR}/sdl_library_functions.json)

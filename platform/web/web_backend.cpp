@@ -17,8 +17,8 @@
 #include "platform/system/host_path.h"
 
 // The page's side of the backend (platform/web/page/page.js).
-EM_JS(void, PageShowCanvas, (const void* pixels, int width, int height, int pitch),
-      { Module.kelvaroPage.showCanvas(pixels, width, height, pitch); });
+EM_JS(void, PageShowCanvas, (const void* rgba, int width, int height),
+      { Module.kelvaroPage.showCanvas(rgba, width, height); });
 EM_JS(void, PageSetTitle, (const char* utf8), { Module.kelvaroPage.setTitle(UTF8ToString(utf8)); });
 EM_JS(void, PageSetControls, (const char* utf8),
       { Module.kelvaroPage.setControls(UTF8ToString(utf8)); });
@@ -190,7 +190,18 @@ void WebBackend::ShowControlsLine(const char* shiftJisText) {
 
 void WebBackend::ShowCanvas(bool) {
   FinishCanvas();
-  PageShowCanvas(canvasPixels_->pixels, canvasPixels_->w, canvasPixels_->h, canvasPixels_->pitch);
+  // The page's canvas takes bytes in the order red, green, blue, alpha: converted here, where
+  // the loop is compiled, rather than by the page's script, whose first runs are interpreted.
+  const auto* rows = static_cast<const uint8_t*>(canvasPixels_->pixels);
+  uint32_t* out = pageRgba_.get();
+  for (int y = 0; y < kCanvasHeight; ++y) {
+    const auto* row = reinterpret_cast<const uint32_t*>(rows + y * canvasPixels_->pitch);
+    for (int x = 0; x < kCanvasWidth; ++x) {
+      uint32_t p = row[x];
+      *out++ = 0xff000000u | ((p & 0xffu) << 16) | (p & 0xff00u) | ((p >> 16) & 0xffu);
+    }
+  }
+  PageShowCanvas(pageRgba_.get(), kCanvasWidth, kCanvasHeight);
 }
 
 void WebBackend::PresentFrame() {
@@ -295,13 +306,13 @@ void WebBackend::DecodeEffect(size_t waiting) {
   }
 }
 
-bool WebBackend::DecodeWaitingEffects(double budgetMs) {
+bool WebBackend::ReadWaiting(double budgetMs) {
   double start = emscripten_get_now();
-  while (!waitingEffects_.empty()) {
-    DecodeEffect(0);
+  while (Waiting() > 0) {
+    if (!ReadOneWaitingPicture()) DecodeEffect(0);
     if (emscripten_get_now() - start >= budgetMs) break;
   }
-  return !waitingEffects_.empty();
+  return Waiting() > 0;
 }
 
 int WebBackend::EffectsDecoded() const {

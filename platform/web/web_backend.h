@@ -3,11 +3,13 @@
 // shown by the page, frames paced by the browser's animation frames (see app/web_main.cpp),
 // gamepads through the browser's Gamepad API, the full-screen question answered on the page,
 // screenshots offered as downloads, the music as Ogg Vorbis that may arrive after the game
-// has started, and the effects as Ogg Vorbis decoded after the first title frame.
+// has started, and the pictures that the title does not show and the effects (Ogg Vorbis)
+// read after the first title frame.
 #pragma once
 
 #include <array>
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -62,11 +64,14 @@ class WebBackend : public SdlBackend {
   // has put out since the game started.
   void DescribeMusic(char* out, size_t size);
 
-  // Decoding the effects would be most of the start, so an effect that loads takes its handle
-  // and channels then and is decoded later: a slice at a time here (while the page's question
-  // waits, then at the title), or at once when it is first started before that. Decodes waiting
-  // effects until `budgetMs` has passed (one at least); whether any still wait.
-  bool DecodeWaitingEffects(double budgetMs);
+  // Decoding the effects and the pictures would be most of the start, so an effect that loads
+  // takes its handle and channels then, a picture the title does not show its handle and size
+  // (LetPicturesWait), and each is read later: a slice at a time here (while the page's
+  // question waits, then at the title), or at once when it is first started or drawn before
+  // that. Reads what waits, the pictures first, until `budgetMs` has passed (one at least);
+  // whether any still waits.
+  bool ReadWaiting(double budgetMs);
+  size_t Waiting() const { return PicturesWaiting() + waitingEffects_.size(); }
   size_t EffectsWaiting() const { return waitingEffects_.size(); }
   // Effects the mixer holds decoded, for the page's tests.
   int EffectsDecoded() const;
@@ -112,6 +117,9 @@ class WebBackend : public SdlBackend {
   bool frontDrawWaiting_ = false;
   double startMs_ = 0;
   std::array<Track, kMaxTracks> tracks_{};
+  // The canvas as the page shows it (see ShowCanvas); each show writes all of it, so it is not
+  // zeroed first.
+  std::unique_ptr<uint32_t[]> pageRgba_{new uint32_t[kCanvasWidth * kCanvasHeight]};
   std::vector<WaitingEffect> waitingEffects_;
   // Frames the mixer has put out: the music's own clock, which stands still until the browser
   // lets sound out (after the player's first key or click).

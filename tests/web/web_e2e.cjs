@@ -11,8 +11,9 @@
 //     the desktop's SDL backend's screenshots of the same updates;
 //  4. the full-screen question keeps the keyboard (Tab goes between its buttons only, then the
 //     game's canvas keeps it), and the line under the game names the player's controls; the game
-//     loads while the question waits, updating nothing and hearing none of its keys, and
-//     decodes its effects meanwhile; no effect is decoded by a pass in a game (replays too);
+//     loads while the question waits, updating nothing and hearing none of its keys, with only
+//     the loading and title pictures read, and reads the other pictures and decodes its effects
+//     meanwhile; nothing is read by a pass in a game (replays too);
 //  5. the title shows before the music has arrived, each track starts when it arrives, where it
 //     would have been had it been there all along, and a track that never comes stops nothing.
 //
@@ -40,11 +41,15 @@ async function state(page) {
   };
 }
 
-// The effects as the page's tests read them: { waiting, decoded, inPlay }.
-async function effects(page) {
-  const text = await page.evaluate(() => Module.UTF8ToString(Module._KelvaroPageEffects()));
-  const [, waiting, decoded, inPlay] = text.match(/waiting (\d+) decoded (\d+) in-play (\d+)/);
-  return { waiting: Number(waiting), decoded: Number(decoded), inPlay: Number(inPlay) };
+// What waits to be read after loading, as the page's tests read it:
+// { pictures, effects, decoded, inPlay }: pictures and effects waiting, effects decoded, and
+// pictures and effects read by a pass in a game.
+async function waiting(page) {
+  const text = await page.evaluate(() => Module.UTF8ToString(Module._KelvaroPageWaiting()));
+  const [, pictures, effects, decoded, inPlay] = text.match(
+    /pictures-waiting (\d+) effects-waiting (\d+) effects-decoded (\d+) in-play (\d+)/);
+  return { pictures: Number(pictures), effects: Number(effects), decoded: Number(decoded),
+    inPlay: Number(inPlay) };
 }
 
 async function waitForState(page, test, what, timeoutMs = 5000) {
@@ -117,9 +122,9 @@ async function session(browser, server) {
   assert.equal((await state(page)).scene, 0, "leaving the options screen did not return to the title");
   await press(page, "ShiftLeft");
   const started = await waitForState(page, (s) => s.scene === 11, "Shift did not start the fight");
-  const ready = await effects(page);
-  assert.ok(ready.waiting === 0 && ready.decoded > 0 && ready.inPlay === 0,
-    `the effects were not all decoded before play: ${JSON.stringify(ready)}`);
+  const ready = await waiting(page);
+  assert.ok(ready.pictures === 0 && ready.effects === 0 && ready.decoded > 0 && ready.inPlay === 0,
+    `the pictures and effects were not all read before play: ${JSON.stringify(ready)}`);
   await page.keyboard.down("ArrowUp");
   await updatesPass(page, 120);
   const up = await state(page);
@@ -212,9 +217,10 @@ async function replayInPage(browser, server, recordingUrl, extra = "") {
   const { page, lines, waitForLine } = await openPage(browser, path.join(work, "downloads"));
   await page.goto(`${server.url}?replay=${encodeURIComponent(recordingUrl)}&fast${extra}`);
   await waitForLine((line) => line === "kelvaro: replay ended", 300000);
-  // At full speed a replay's game begins within its first animation frames: its effects were
-  // decoded before that game's first update all the same.
-  assert.equal((await effects(page)).inPlay, 0, `${recordingUrl}: effects were decoded in play`);
+  // At full speed a replay's game begins within its first animation frames: its pictures and
+  // effects were read before that game's first update all the same.
+  assert.equal((await waiting(page)).inPlay, 0,
+    `${recordingUrl}: pictures or effects were read in play`);
   await page.close();
   return lines.filter((line) => /^(end )?update \d+ digest [0-9a-f]+$/.test(line));
 }
@@ -331,19 +337,19 @@ async function question(browser, server) {
     assert.equal(await focused(page), expected, `${keys} left the question's buttons`);
   }
   // Behind the question the game has loaded and waits for the answer, its title prepared
-  // unseen and its effects decoded meanwhile, its updates not begun.
+  // unseen and its other pictures and effects read meanwhile, its updates not begun.
   await page.waitForFunction(() =>
     performance.getEntriesByType("mark").some((mark) => mark.name === "kelvaro:loaded"),
   { timeout: 30000 });
-  const loaded = await effects(page);
+  const loaded = await waiting(page);
   const end = Date.now() + 10000;
-  let decoded = loaded;
-  while (decoded.waiting > 0 && Date.now() < end) {
+  let read = loaded;
+  while (read.pictures + read.effects > 0 && Date.now() < end) {
     await sleep(50);
-    decoded = await effects(page);
+    read = await waiting(page);
   }
-  assert.deepEqual(decoded, { waiting: 0, decoded: loaded.waiting + loaded.decoded, inPlay: 0 },
-    "the effects were not decoded while the question waited");
+  assert.deepEqual(read, { pictures: 0, effects: 0, decoded: loaded.effects + loaded.decoded,
+    inPlay: 0 }, "the pictures and effects were not read while the question waited");
   assert.ok(await page.evaluate(() => performance.getEntriesByType("mark")
     .some((mark) => mark.name === "kelvaro:title-prepared")),
   "the title was not prepared while the question waited");

@@ -1,12 +1,14 @@
 // Pictures on the real SDL platform: a picture that declares more than its bytes hold, or a size
 // past the limits, is refused with the file and the reason before its decoder is asked to make
-// anything of it; pictures within the limits load at their size and draw.
+// anything of it; pictures within the limits load at their size and draw, at once or, left
+// waiting after the start-up check, at their first draw.
 #include <algorithm>
 #include <cstdint>
 #include <string>
 #include <vector>
 
 #include "platform/platform.h"
+#include "platform/sdl/sdl_backend_internal.h"
 #include "tests/window/sdl_fixture.h"
 
 namespace {
@@ -129,4 +131,57 @@ TEST_F(PictureLoadTest, EveryStorageOfThePixelsDrawsTheSamePicture) {
     }
     ReleaseImage(image);
   }
+}
+
+// A picture the start-up check read without keeping it can load as a handle of its size, its
+// pixels read at its first draw (plain, or as a quad through SDL's texture) or when asked for;
+// it then draws as a picture loaded at once. One that changed after the check draws nothing.
+TEST_F(PictureLoadTest, APictureLeftWaitingDrawsAsOneLoadedAtOnce) {
+  const std::vector<uint32_t> green(6 * 4, 0xff00ff00u), blue(6 * 4, 0xff0000ffu);
+  WriteFile(HostPath("plain.tga"), MakeTga(6, 4, green, false));
+  WriteFile(HostPath("quad.tga"), MakeTga(6, 4, blue, false));
+  WriteFile(HostPath("asked.tga"), MakeTga(6, 4, green, true));
+  WriteFile(HostPath("changed.tga"), MakeTga(6, 4, green, false));
+  for (const char* file : {"plain.tga", "quad.tga", "asked.tga", "changed.tga"}) {
+    ASSERT_EQ(CheckAssetFile(GamePath(file).c_str()), 0) << file << ": " << LastPlatformError();
+  }
+  WriteFile(HostPath("unchecked.tga"), MakeTga(6, 4, blue, false));
+  WriteFile(HostPath("changed.tga"),
+            MakeTga(8, 4, std::vector<uint32_t>(8 * 4, 0xffff0000u), false));
+  Sdl().LetPicturesWait();
+
+  ImageHandle plain = LoadImageFile(GamePath("plain.tga").c_str());
+  ImageHandle quad = LoadImageFile(GamePath("quad.tga").c_str());
+  ImageHandle asked = LoadImageFile(GamePath("asked.tga").c_str());
+  ImageHandle changed = LoadImageFile(GamePath("changed.tga").c_str());
+  ImageHandle unchecked = LoadImageFile(GamePath("unchecked.tga").c_str());
+  for (ImageHandle image : {plain, quad, asked, changed, unchecked}) {
+    ASSERT_NE(image, -1) << LastPlatformError();
+    int width = 0, height = 0;
+    EXPECT_EQ(GetImageSize(image, &width, &height), 0);
+    EXPECT_EQ(width, 6);
+    EXPECT_EQ(height, 4);
+  }
+  EXPECT_EQ(Sdl().PicturesWaiting(), 4u) << "only the checked pictures wait";
+
+  Background(Rgb{0, 0, 0});
+  DrawImage(100, 100, plain, 0);
+  DrawImageQuad(200, 100, 206, 100, 206, 104, 200, 104, quad, 0);
+  DrawImage(300, 100, changed, 0);
+  DrawImage(400, 100, unchecked, 0);
+  Capture();
+  EXPECT_TRUE(Near(Pixel(105, 103), Rgb{0, 255, 0}));
+  EXPECT_TRUE(Near(Pixel(202, 102), Rgb{0, 0, 255}));
+  EXPECT_TRUE(Near(Pixel(302, 102), Rgb{0, 0, 0})) << "a picture changed since the check";
+  EXPECT_TRUE(Near(Pixel(402, 102), Rgb{0, 0, 255}));
+  EXPECT_EQ(Sdl().PicturesWaiting(), 1u);
+
+  EXPECT_TRUE(Sdl().ReadOneWaitingPicture());
+  EXPECT_EQ(Sdl().PicturesWaiting(), 0u);
+  EXPECT_FALSE(Sdl().ReadOneWaitingPicture());
+  Background(Rgb{0, 0, 0});
+  DrawImage(100, 100, asked, 0);
+  Capture();
+  EXPECT_TRUE(Near(Pixel(105, 103), Rgb{0, 255, 0}));
+  ForgetCheckedAssets();
 }

@@ -46,9 +46,13 @@ function fitCanvas() {
 window.addEventListener("resize", fitCanvas);
 fitCanvas();
 
+// The canvas's drawing context, made while the program is on its way (its first making takes
+// a while) or at the first picture shown, whichever comes first.
 let context2d = null;
-let picture = null;
-let pictureWords = null;
+function makeContext2d() {
+  if (context2d === null) context2d = canvas.getContext("2d", { alpha: false });
+  return context2d;
+}
 
 var Module = {
   canvas: canvas,
@@ -59,24 +63,11 @@ var Module = {
       scaling = choice;
       fitCanvas();
     },
-    // The game's canvas in memory (32-bit 0x00RRGGBB) into the HTML canvas.
-    showCanvas(pointer, width, height, pitch) {
-      if (context2d === null) context2d = canvas.getContext("2d", { alpha: false });
-      if (picture === null || picture.width !== width || picture.height !== height) {
-        picture = context2d.createImageData(width, height);
-        pictureWords = new Uint32Array(picture.data.buffer);
-      }
-      const heap = Module.HEAPU32;
-      const stride = pitch >> 2;
-      let out = 0;
-      for (let y = 0; y < height; ++y) {
-        let at = (pointer >> 2) + y * stride;
-        for (let x = 0; x < width; ++x, ++at, ++out) {
-          const p = heap[at];
-          pictureWords[out] = 0xff000000 | ((p & 0xff) << 16) | (p & 0xff00) | ((p >> 16) & 0xff);
-        }
-      }
-      context2d.putImageData(picture, 0, 0);
+    // The game's canvas, converted by the program to bytes in the order R, G, B, A, into the
+    // HTML canvas. The view is made anew each time: the program's memory may have grown.
+    showCanvas(pointer, width, height) {
+      const bytes = new Uint8ClampedArray(Module.HEAPU8.buffer, pointer, width * height * 4);
+      makeContext2d().putImageData(new ImageData(bytes, width, height), 0, 0);
     },
     setTitle(title) { document.title = title; },
     // The controls as the player has bound them, in their language.
@@ -308,8 +299,11 @@ async function start() {
   });
   const filesFetched = fetchGameFiles();
   const questionAnswered = replaying ? Promise.resolve(false) : askFullScreen();
-  // After the question is painted: making the context may hold the page for a moment.
-  requestAnimationFrame(() => setTimeout(makeAudioContext, 0));
+  // After the question is painted: making the contexts may hold the page for a moment.
+  requestAnimationFrame(() => setTimeout(() => {
+    makeAudioContext();
+    makeContext2d();
+  }, 0));
   let files;
   try {
     files = await filesFetched;
@@ -345,11 +339,11 @@ async function start() {
   }
   mark("loaded");
   // A player still reading the question has the rest fetched (the menus' font, the music), the
-  // title prepared (its first drawing, the text's, is the slow one) and the effects decoded
-  // meanwhile, 8 ms at a time so that the answer is taken at once.
-  const decodeWhileAsked = () => {
-    if (!question.hidden && Module._KelvaroPageDecodeEffects(8)) {
-      setTimeout(decodeWhileAsked, 0);
+  // title prepared (its first drawing, the text's, is the slow one) and the other pictures and
+  // the effects read meanwhile, 8 ms at a time so that the answer is taken at once.
+  const readWhileAsked = () => {
+    if (!question.hidden && Module._KelvaroPageReadWaiting(8)) {
+      setTimeout(readWhileAsked, 0);
     }
   };
   if (!question.hidden) {
@@ -358,7 +352,7 @@ async function start() {
       if (question.hidden) return;
       Module._KelvaroPagePrepareTitle();
       mark("title-prepared");
-      decodeWhileAsked();
+      readWhileAsked();
     }, 0);
   }
   const fullScreen = await questionAnswered;
