@@ -100,6 +100,7 @@ build() {
   shift 2
   local stamp="$prefix/.built-$name"
   local built="$source $(cat "$source/.kelvaro-patches" 2>/dev/null || true) $*"
+  if [ "$build_type" != Release ]; then built="$built ($build_type)"; fi
   if [ -f "$stamp" ] && [ "$(cat "$stamp")" = "$built" ]; then
     echo "$name: already built" >&2
     return
@@ -108,7 +109,7 @@ build() {
   # From a clean folder: options given before would stay in the old cache.
   rm -rf "$deps/build/$name"
   nice -n 10 "${configure[@]}" ${known_results:+-C "$known_results"} \
-    -S "$source" -B "$deps/build/$name" -DCMAKE_BUILD_TYPE=Release \
+    -S "$source" -B "$deps/build/$name" -DCMAKE_BUILD_TYPE="$build_type" \
     -DCMAKE_INSTALL_PREFIX="$prefix" -DCMAKE_PREFIX_PATH="$prefix" \
     -DCMAKE_FIND_ROOT_PATH="$find_root" -DBUILD_SHARED_LIBS=OFF "$@" >"$deps/build-$name.log" 2>&1 ||
     { tail -40 "$deps/build-$name.log"; exit 1; }
@@ -141,6 +142,11 @@ else
   find_root="$prefix;/usr/x86_64-w64-mingw32"
 fi
 known_results=""
+# Optimised for speed, but for the page its three largest libraries for size: the browser
+# compiles the program as it arrives and each function at its first call, and the start waits
+# for both.
+build_type=Release
+if [ "$target" = web ]; then build_type=MinSizeRel; fi
 sdl=$(fetch libsdl2)
 if [ "$target" = web ]; then
   # SDL's configure checks, known for this SDL with this Emscripten (see the file).
@@ -159,6 +165,7 @@ build freetype "$freetype" -DFT_REQUIRE_ZLIB=ON -DFT_DISABLE_BZIP2=ON -DFT_DISAB
 harfbuzz=$(fetch harfbuzz)
 build harfbuzz "$harfbuzz" -DHB_HAVE_FREETYPE=ON -DHB_BUILD_SUBSET=OFF -DHB_HAVE_GLIB=OFF \
   -DHB_HAVE_ICU=OFF -DHB_HAVE_GOBJECT=OFF
+build_type=Release
 ttf=$(fetch libsdl2-ttf)
 build sdl2_ttf "$ttf" -DSDL2TTF_SAMPLES=OFF -DSDL2TTF_VENDORED=OFF -DSDL2TTF_HARFBUZZ=ON
 image=$(fetch libsdl2-image)

@@ -228,6 +228,9 @@ class SdlBackend : public PlatformBackend {
     bool antialiased = true;
   };
   TTF_Font* OpenFace(const Font& font, FontFace& face);
+  // A face of a font file at a size: read from the file as needed, or, with
+  // `fontFilesWhole_`, out of the file's bytes read whole once and shared by its faces.
+  TTF_Font* OpenFontFile(const std::string& file, int size, int index);
   // Faces whose file could not be opened are tried again at their next use, and the texts
   // drawn without them are drawn anew: for files that come after the start (the page's).
   void RetryMissingFaces();
@@ -309,6 +312,14 @@ class SdlBackend : public PlatformBackend {
   std::vector<CachedText> textCache_;
   uint64_t textUses_ = 0;
   std::vector<TextRun> runs_;
+  // Where font files are small and reading them piece by piece is slow (the page's, cut down
+  // to the game's characters, behind a file system of script calls), each is read whole.
+  bool fontFilesWhole_ = false;
+  struct FontFile {
+    std::string path;
+    std::vector<uint8_t> bytes;
+  };
+  std::vector<FontFile> fontFiles_;
 
   bool audioOpen_ = false;
   bool masterStageOn_ = true;

@@ -3,6 +3,7 @@
 // a slash ("Georgia/IPAexGothic"), else one that fontconfig finds for the face's own name.
 #include <algorithm>
 #include <cerrno>
+#include <cstdio>
 #include <cstring>
 
 #include "platform/sdl/sdl_backend_internal.h"
@@ -190,7 +191,7 @@ FontHandle SdlBackend::CreateFont(const char* face, int size, int, int fontType)
   font.size = size;
   font.antialiased = fontType == 2 || fontType == kFontTypeAntialiasedEdge;
   font.edge = fontType == 1 || fontType == kFontTypeAntialiasedEdge ? kEdgeSize : 0;
-  font.main = TTF_OpenFontIndex(mainFile.c_str(), size, mainIndex);
+  font.main = OpenFontFile(mainFile, size, mainIndex);
   if (font.main == nullptr) return -1;
   if (font.edge > 0) font.mainOutline = FontFace{mainFile, mainIndex, font.edge};
   if (MatchFontFile(japanese + ":lang=ja", japaneseFile, japaneseIndex) &&
@@ -207,9 +208,32 @@ TTF_Font* SdlBackend::OpenFace(const Font& font, FontFace& face) {
   if (face.tried) return face.opened;
   face.tried = true;
   if (face.file.empty()) return nullptr;
-  face.opened = TTF_OpenFontIndex(face.file.c_str(), font.size, face.index);
+  face.opened = OpenFontFile(face.file, font.size, face.index);
   if (face.opened != nullptr && face.outline > 0) TTF_SetFontOutline(face.opened, face.outline);
   return face.opened;
+}
+
+TTF_Font* SdlBackend::OpenFontFile(const std::string& file, int size, int index) {
+  if (!fontFilesWhole_) return TTF_OpenFontIndex(file.c_str(), size, index);
+  auto held = std::find_if(fontFiles_.begin(), fontFiles_.end(),
+                           [&file](const FontFile& f) { return f.path == file; });
+  if (held == fontFiles_.end()) {
+    // One that cannot be read now is tried again at the face's next try (RetryMissingFaces).
+    std::FILE* stream = std::fopen(file.c_str(), "rb");
+    if (stream == nullptr) return nullptr;
+    FontFile read{file, {}};
+    long length = std::fseek(stream, 0, SEEK_END) == 0 ? std::ftell(stream) : -1;
+    bool whole = length > 0 && std::fseek(stream, 0, SEEK_SET) == 0;
+    if (whole) {
+      read.bytes.resize(static_cast<size_t>(length));
+      whole = std::fread(read.bytes.data(), 1, read.bytes.size(), stream) == read.bytes.size();
+    }
+    std::fclose(stream);
+    if (!whole) return nullptr;
+    held = fontFiles_.insert(fontFiles_.end(), std::move(read));
+  }
+  SDL_RWops* bytes = SDL_RWFromConstMem(held->bytes.data(), static_cast<int>(held->bytes.size()));
+  return TTF_OpenFontIndexRW(bytes, 1, size, index);
 }
 
 void SdlBackend::RetryMissingFaces() {
@@ -241,6 +265,7 @@ void SdlBackend::ReleaseAllFonts() {
     }
     font = Font{};
   }
+  fontFiles_.clear();
 }
 
 int SdlBackend::LayoutText(Font& font, const char* text, size_t length,

@@ -1,5 +1,6 @@
 #include "platform/system/picture_memory.h"
 
+#include <cstdlib>
 #include <mutex>
 #include <utility>
 
@@ -9,8 +10,15 @@
 
 namespace {
 constexpr size_t kCacheLine = 64;
+#if defined(__EMSCRIPTEN__)
+// The page keeps only the first screens' pictures and the canvas at start (the rest is read
+// after the title shows); the memory the block takes from the program's is backed by the
+// browser only where it is written.
+constexpr size_t kBlockBytes = size_t{8} << 20;
+#else
 // The game's sheets and canvas fit three times over; address space untouched costs nothing.
 constexpr size_t kBlockBytes = size_t{64} << 20;
+#endif
 
 size_t AlignUp(size_t value, size_t alignment) {
   return (value + alignment - 1) / alignment * alignment;
@@ -29,9 +37,21 @@ struct Block {
 };
 Block gBlock;
 
-#if defined(__EMSCRIPTEN__) || defined(_WIN32)
-// The browser's memory is one array with no pages to ask for; Windows gives large pages only
-// to accounts granted the right to lock memory, which players' accounts are not.
+#if defined(__EMSCRIPTEN__)
+// The browser's memory is one array with no pages to ask for or give back: the block is plain
+// memory of the program's, never zeroed, so that a picture read into it is written once (a
+// picture of its own is zeroed first, and its memory's first touch is most of what it costs).
+bool Reserve(Block& block) {
+  if (block.reserved || block.unavailable) return block.reserved;
+  block.start = static_cast<uint8_t*>(std::malloc(kBlockBytes));
+  block.reserved = block.start != nullptr;
+  block.unavailable = !block.reserved;
+  return block.reserved;
+}
+void GiveBackPages(uint8_t*, size_t) {}
+#elif defined(_WIN32)
+// Windows gives large pages only to accounts granted the right to lock memory, which players'
+// accounts are not.
 bool Reserve(Block&) { return false; }
 void GiveBackPages(uint8_t*, size_t) {}
 #else

@@ -1,7 +1,8 @@
 // Memory for pictures read whole. The game reads 16 MB of sheets before its first frame, and
 // on a virtual machine the first touch of each fresh 4 KiB page costs more than decompressing
 // into it. The pictures checked at start therefore share one block that the system is asked
-// to back with 2 MiB pages, laid end to end so that those pages are filled; the canvas too.
+// to back with 2 MiB pages, laid end to end so that those pages are filled; the canvas too. In
+// a browser, which has no pages to ask for, the block spares their being zeroed first.
 #pragma once
 
 #include <cstddef>

@@ -120,6 +120,7 @@ int WebBackend::Startup() {
   closed_ = false;
   startMs_ = emscripten_get_now();
   TTF_Init();
+  fontFilesWhole_ = true;
   // The browser lets sound out only after the player's first key or click; until then the
   // mixer does not advance, so the title music starts from its beginning.
   OpenAudio();

@@ -299,10 +299,12 @@ async function start() {
   });
   const filesFetched = fetchGameFiles();
   const questionAnswered = replaying ? Promise.resolve(false) : askFullScreen();
-  // After the question is painted: making the contexts may hold the page for a moment.
+  // After the question is painted: making the contexts, and the browser's first look for
+  // gamepads (the program looks at each frame), may hold the page for a moment.
   requestAnimationFrame(() => setTimeout(() => {
     makeAudioContext();
     makeContext2d();
+    if (navigator.getGamepads) navigator.getGamepads();
   }, 0));
   let files;
   try {
