@@ -93,9 +93,11 @@ async function openPage(browser, downloads) {
     const seen = lines.find((line) => test(line));
     if (seen !== undefined) return Promise.resolve(seen);
     return new Promise((resolve, reject) => {
-      const waiter = { test, resolve };
+      // The timer goes once the line comes: a pending one would keep node running after the
+      // caller is done (for as long as the longest wait allowed).
+      const waiter = { test, resolve: (line) => { clearTimeout(timer); resolve(line); } };
       waiters.push(waiter);
-      setTimeout(() => {
+      const timer = setTimeout(() => {
         if (waiters.includes(waiter)) {
           waiters.splice(waiters.indexOf(waiter), 1);
           reject(new Error(`no such console line within ${timeoutMs} ms; the page printed:\n` +
