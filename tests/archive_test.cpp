@@ -168,18 +168,20 @@ TEST(ArchiveKey, DescramblingDependsOnlyOnTheAbsoluteOffset) {
 
 // --- Decoder ----------------------------------------------------------------------------------
 
-Bytes Block(uint8_t escape, const Bytes& codes, uint32_t decompressedSize) {
-  Bytes block(archive::kBlockHeaderSize);
-  archive::Write32(block.data(), decompressedSize);
-  archive::Write32(block.data() + 4, static_cast<uint32_t>(block.size() + codes.size()));
-  block[8] = escape;
-  block.insert(block.end(), codes.begin(), codes.end());
-  return block;
+// Made at its whole size and filled (GCC 12 warns wrongly of inserts at a vector's end).
+Bytes Concat(const Bytes& a, const Bytes& b) {
+  Bytes joined(a.size() + b.size());
+  std::copy(a.begin(), a.end(), joined.begin());
+  std::copy(b.begin(), b.end(), joined.begin() + static_cast<std::ptrdiff_t>(a.size()));
+  return joined;
 }
 
-Bytes Concat(Bytes a, const Bytes& b) {
-  a.insert(a.end(), b.begin(), b.end());
-  return a;
+Bytes Block(uint8_t escape, const Bytes& codes, uint32_t decompressedSize) {
+  Bytes header(archive::kBlockHeaderSize);
+  archive::Write32(header.data(), decompressedSize);
+  archive::Write32(header.data() + 4, static_cast<uint32_t>(header.size() + codes.size()));
+  header[8] = escape;
+  return Concat(header, codes);
 }
 
 // Literal bytes that never equal the escape byte 0xFF.
@@ -379,8 +381,7 @@ Bytes VersionZeroArchive(const archive::WorkingKey& key) {
   archive::Write32(out.data() + 12, static_cast<uint32_t>(archive::kHeaderSize + data.size()));
   archive::Write32(out.data() + 16, static_cast<uint32_t>(names.size()));
   archive::Write32(out.data() + 20, static_cast<uint32_t>(names.size() + entry.size()));
-  out.insert(out.end(), data.begin(), data.end());
-  out = Concat(out, table);
+  out = Concat(Concat(out, Bytes(data.begin(), data.end())), table);
   archive::Descramble(out.data(), out.size(), 0, key);
   return out;
 }
@@ -482,11 +483,11 @@ TEST_F(ArchiveTest, IdleArchivesGiveWayWhenAllPlacesAreTaken) {
   WriteFile(folder_ / "source" / "a.tga", Bytes{'A'});
   Pack("source", "proto.dat");
   constexpr int kArchiveCount = 600;
+  auto name = [](int i) { return std::string("a").append(std::to_string(i)); };
   for (int i = 0; i < kArchiveCount; ++i)
-    fs::copy_file(folder_ / "proto.dat", folder_ / ("a" + std::to_string(i) + ".dat"));
+    fs::copy_file(folder_ / "proto.dat", folder_ / (name(i) + ".dat"));
   Bytes read;
-  for (int i = 0; i < kArchiveCount; ++i)
-    ASSERT_TRUE(ReadAsset("a" + std::to_string(i) + "/a.tga", read)) << i;
+  for (int i = 0; i < kArchiveCount; ++i) ASSERT_TRUE(ReadAsset(name(i) + "/a.tga", read)) << i;
   EXPECT_EQ(read, Bytes{'A'});
 }
 
@@ -668,9 +669,9 @@ TEST_F(ArchiveTest, FolderLoopStopsTheWalk) {
 // load as they were read, and a load after that (or after ForgetCheckedAssets) reads again.
 TEST_F(ArchiveTest, CheckedPicturesAreKeptForTheirLoadOnly) {
   auto picture = [](uint8_t blue) {
-    Bytes bytes(18, 0);
+    Bytes bytes(22, 0);
     bytes[2] = 2, bytes[12] = 1, bytes[14] = 1, bytes[16] = 32, bytes[17] = 0x28;
-    bytes.insert(bytes.end(), {blue, 0, 0, 0xff});
+    bytes[18] = blue, bytes[21] = 0xff;  // the one pixel
     return bytes;
   };
   EnableArchiveLookup(0);
