@@ -316,8 +316,12 @@ class SdlBackend : public PlatformBackend {
   // to the game's characters, behind a file system of script calls), each is read whole.
   bool fontFilesWhole_ = false;
   struct FontFile {
+    struct Free {
+      void operator()(void* bytes) const { SDL_free(bytes); }
+    };
     std::string path;
-    std::vector<uint8_t> bytes;
+    std::unique_ptr<void, Free> bytes;  // as SDL_LoadFile read them
+    size_t size = 0;
   };
   std::vector<FontFile> fontFiles_;
 

@@ -3,7 +3,6 @@
 // a slash ("Georgia/IPAexGothic"), else one that fontconfig finds for the face's own name.
 #include <algorithm>
 #include <cerrno>
-#include <cstdio>
 #include <cstring>
 
 #include "platform/sdl/sdl_backend_internal.h"
@@ -219,20 +218,12 @@ TTF_Font* SdlBackend::OpenFontFile(const std::string& file, int size, int index)
                            [&file](const FontFile& f) { return f.path == file; });
   if (held == fontFiles_.end()) {
     // One that cannot be read now is tried again at the face's next try (RetryMissingFaces).
-    std::FILE* stream = std::fopen(file.c_str(), "rb");
-    if (stream == nullptr) return nullptr;
-    FontFile read{file, {}};
-    long length = std::fseek(stream, 0, SEEK_END) == 0 ? std::ftell(stream) : -1;
-    bool whole = length > 0 && std::fseek(stream, 0, SEEK_SET) == 0;
-    if (whole) {
-      read.bytes.resize(static_cast<size_t>(length));
-      whole = std::fread(read.bytes.data(), 1, read.bytes.size(), stream) == read.bytes.size();
-    }
-    std::fclose(stream);
-    if (!whole) return nullptr;
+    FontFile read{file, {}, 0};
+    read.bytes.reset(SDL_LoadFile(file.c_str(), &read.size));
+    if (read.bytes == nullptr || read.size == 0) return nullptr;
     held = fontFiles_.insert(fontFiles_.end(), std::move(read));
   }
-  SDL_RWops* bytes = SDL_RWFromConstMem(held->bytes.data(), static_cast<int>(held->bytes.size()));
+  SDL_RWops* bytes = SDL_RWFromConstMem(held->bytes.get(), static_cast<int>(held->size));
   return TTF_OpenFontIndexRW(bytes, 1, size, index);
 }
 
