@@ -31,12 +31,9 @@
 #include "app/build_identity.h"
 #include "app/main_loop.h"
 #include "app/program_main.h"
-#include "app/replay_keeper.h"
-#include "app/replay_viewer.h"
-#include "app/run_recording.h"
 #include "app/screenshot.h"
 #include "app/stop_request.h"
-#include "core/game_context.h"
+#include "game/game_context.h"
 #include "platform/display_preferences.h"
 #include "platform/headless/recording_backend.h"
 #include "platform/quote_for_report.h"
@@ -46,6 +43,9 @@
 #include "platform/system/path_text.h"
 #include "profile/apply_settings.h"
 #include "profile/profile.h"
+#include "replay/files/run_recording.h"
+#include "replay/replay_keeper.h"
+#include "replay/replay_viewer.h"
 
 namespace {
 // Exit statuses (the README has the table).

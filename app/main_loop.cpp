@@ -7,15 +7,11 @@
 
 #include "app/build_identity.h"
 #include "app/game_assets.h"
-#include "app/replay_keeper.h"
-#include "app/replay_viewer.h"
-#include "app/run_recording.h"
 #include "app/screenshot.h"
-#include "app/state_digest.h"
 #include "app/stop_request.h"
 #include "audio/bgm.h"
-#include "core/game_context.h"
 #include "core/texts.h"
+#include "game/game_context.h"
 #include "input/input.h"
 #include "menus/key_hints.h"
 #include "menus/menu.h"
@@ -24,6 +20,10 @@
 #include "platform/platform.h"
 #include "practice/practice.h"
 #include "profile/apply_settings.h"
+#include "replay/files/run_recording.h"
+#include "replay/replay_keeper.h"
+#include "replay/replay_viewer.h"
+#include "replay/state_digest.h"
 
 namespace {
 // "Kelvaro　～ Omrisel.　Ver 1.00", in Shift-JIS.
@@ -36,7 +36,7 @@ bool CheckPoint(const GameContext& game, MainLoopState& loop) {
   uint64_t digest = DigestGameState(game);
   if (loop.recorder != nullptr) loop.recorder->StoreDigest(digest);
   bool goOn = true;
-  if (loop.printDigests && !PrintStateDigest(digest, loop)) {
+  if (loop.printDigests && !PrintStateDigest(digest, loop.updates)) {
     std::fprintf(stderr, "kelvaro: standard output is closed: the run ends here\n");
     loop.printDigests = false;
     loop.stoppedBy = RunStop::OutputClosed;
@@ -225,6 +225,14 @@ void TakeWatchRequest(GameContext& game, MainLoopState& loop) {
 }
 }  // namespace
 
+MainLoopState::MainLoopState() {
+  countFrame = [](GameContext& game, RunState& run) {
+    CountFrame(game, static_cast<MainLoopState&>(run));
+  };
+  takeScreenshot = TakeScreenshot;
+  stopRequested = StopRequested;
+}
+
 void CountFrame(GameContext& game, MainLoopState& loop) {
   int now = GetTickMs();
   if (now >= loop.lastSecond + 1000) {
@@ -284,12 +292,6 @@ void ShutDown(GameContext& game) {
   PlatformShutdown();
 }
 
-bool PrintStateDigest(uint64_t digest, const MainLoopState& loop) {
-  std::printf("update %d digest %016" PRIx64 "\n", loop.updates, digest);
-  // Flushed at once: whoever watches sees each digest as it comes, and a closed output shows.
-  return std::fflush(stdout) == 0;
-}
-
 bool BeginRun(GameContext& game, MainLoopState& loop) {
   RunOrigin here;
   bool keeping = loop.keeper != nullptr && loop.replay == nullptr;
@@ -336,28 +338,6 @@ bool BeginRun(GameContext& game, MainLoopState& loop) {
   return true;
 }
 
-void StartKeptRun(GameContext& game, const RunStart& start) {
-  game.randomSeed = start.seed;
-  Input& input = *game.input;
-  for (int b = 0; b < kButtonsPerPad && b < kStartButtons; ++b) {
-    bool held = (start.buttons >> b & 1u) != 0;
-    input.previous[0][b] = false;
-    input.pressed[0][b] = held;
-    input.heldFrames[0][b] = held ? start.heldFrames[b] : 0;
-  }
-  if (start.practiceSpell != 0) {
-    game.practice->Start(game, start.practiceSpell);
-  } else {
-    game.StartGame();
-  }
-  // The rest of the update the run began in, and what its picture left.
-  game.practice->Update(game);
-  ++game.frameCount;
-  game.whiteFade = start.whiteFade;
-  game.menu->cursor = start.menuCursor;
-  ApplyCarriedState(game, start.carried, start.carriedBytes);
-}
-
 void EndRun(GameContext& game, MainLoopState& loop) {
   if (loop.viewer != nullptr) loop.viewer->EndWithTheProgram(game, loop);
   uint64_t digest = DigestGameState(game);
@@ -372,7 +352,7 @@ void EndRun(GameContext& game, MainLoopState& loop) {
        loop.stoppedBy == RunStop::LeftByWatcher);
   if (loop.printDigests && !abandoned) {
     std::printf("end ");
-    PrintStateDigest(digest, loop);
+    PrintStateDigest(digest, loop.updates);
   }
   if (loop.keeper != nullptr) loop.keeper->Close(game);
   if (loop.recorder != nullptr && !loop.recorder->Finish(digest)) {

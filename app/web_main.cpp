@@ -23,16 +23,16 @@
 
 #include "app/game_assets.h"
 #include "app/main_loop.h"
-#include "app/replay_keeper.h"
-#include "app/replay_viewer.h"
-#include "app/run_recording.h"
 #include "boss/boss.h"
 #include "bullets/bullet.h"
-#include "core/game_context.h"
+#include "game/game_context.h"
 #include "menus/title.h"
 #include "platform/frame_pacer.h"
 #include "platform/web/web_backend.h"
 #include "player/player.h"
+#include "replay/files/run_recording.h"
+#include "replay/replay_keeper.h"
+#include "replay/replay_viewer.h"
 
 EM_JS(void, PageFirstFrame, (double ms), { Module.kelvaroPage.firstFrame(ms); });
 // A step of the start on the browser's timeline, beside the page's own (see page.js).

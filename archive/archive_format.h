@@ -7,6 +7,8 @@
 #include <cstdint>
 #include <string>
 
+#include "platform/shift_jis.h"
+
 namespace archive {
 
 // Header at file offset 0.
@@ -85,10 +87,6 @@ void Descramble(uint8_t* bytes, size_t count, uint64_t offset, const WorkingKey&
 uint32_t DataChecksum(const uint8_t* bytes, size_t count);
 
 // --- Names -------------------------------------------------------------------------------
-inline bool IsShiftJisLeadByte(uint8_t byte) {
-  return (byte >= 0x81 && byte <= 0x9F) || (byte >= 0xE0 && byte <= 0xFC);
-}
-
 // A name as stored in the name table: upper-cased (double-byte characters kept as they are),
 // zero-padded to 4-byte units with at least one zero.
 struct PackedName {

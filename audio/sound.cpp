@@ -1,6 +1,6 @@
 #include "audio/sound.h"
 
-#include "core/game_context.h"
+#include "game/game_context.h"
 
 namespace {
 // File of each effect slot; slots 21..31 stay empty. Slot 20 is a second copy of the shot.

@@ -12,7 +12,7 @@
 #include "app/main_loop.h"
 #include "boss/boss.h"
 #include "bullets/bullet.h"
-#include "core/game_context.h"
+#include "game/game_context.h"
 #include "items/item.h"
 #include "platform/backend.h"
 #include "platform/headless/recording_backend.h"

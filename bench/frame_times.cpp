@@ -32,11 +32,10 @@
 
 #include "app/game_assets.h"
 #include "app/main_loop.h"
-#include "app/run_recording.h"
 #include "boss/boss.h"
 #include "boss/maho.h"
 #include "bullets/bullet.h"
-#include "core/game_context.h"
+#include "game/game_context.h"
 #include "input/input.h"
 #include "items/item.h"
 #include "platform/display_preferences.h"
@@ -44,6 +43,7 @@
 #include "platform/sdl/sdl_backend_internal.h"
 #include "platform/system/heap_pages.h"
 #include "player/player.h"
+#include "replay/files/run_recording.h"
 #include "stage/stage.h"
 
 namespace {

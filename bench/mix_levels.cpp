@@ -24,10 +24,10 @@
 #include <vector>
 
 #include "app/main_loop.h"
-#include "app/run_recording.h"
 #include "boss/boss.h"
-#include "core/game_context.h"
+#include "game/game_context.h"
 #include "platform/sdl/sdl_backend_internal.h"
+#include "replay/files/run_recording.h"
 
 namespace {
 constexpr int kRate = 44100;

@@ -7,7 +7,7 @@
 #include <filesystem>
 #include <string>
 
-#include "profile/save_file.h"
+#include "platform/system/save_file.h"
 #include "profile/settings.h"
 #include "profile/settings_file.h"
 #include "profile/spell_history.h"

@@ -15,11 +15,11 @@
 #include <string>
 
 #include "app/main_loop.h"
-#include "app/replay_keeper.h"
-#include "app/replay_viewer.h"
-#include "core/game_context.h"
+#include "game/game_context.h"
 #include "menus/replay_list.h"
 #include "platform/headless/recording_backend.h"
+#include "replay/replay_keeper.h"
+#include "replay/replay_viewer.h"
 
 namespace {
 double MillisecondsSince(std::chrono::steady_clock::time_point start) {

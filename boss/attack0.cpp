@@ -8,7 +8,7 @@
 #include "boss/boss.h"
 #include "boss/maho.h"
 #include "bullets/bullet.h"
-#include "core/game_context.h"
+#include "game/game_context.h"
 #include "items/item.h"
 
 namespace {

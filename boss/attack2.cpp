@@ -12,7 +12,7 @@
 #include "boss/boss.h"
 #include "boss/firing.h"
 #include "bullets/bullet.h"
-#include "core/game_context.h"
+#include "game/game_context.h"
 #include "items/item.h"
 
 namespace {

@@ -9,7 +9,7 @@
 #include "boss/boss.h"
 #include "boss/firing.h"
 #include "boss/maho.h"
-#include "core/game_context.h"
+#include "game/game_context.h"
 #include "items/item.h"
 
 void RunAttack3(Boss& boss, GameContext& game) {

@@ -13,7 +13,7 @@
 #include "boss/firing.h"
 #include "boss/maho.h"
 #include "bullets/bullet.h"
-#include "core/game_context.h"
+#include "game/game_context.h"
 #include "items/item.h"
 
 namespace {

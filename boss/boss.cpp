@@ -6,9 +6,9 @@
 #include "boss/attacks.h"
 #include "boss/maho.h"
 #include "bullets/bullet.h"
-#include "core/game_context.h"
 #include "core/helpers.h"
 #include "core/portable_math.h"
+#include "game/game_context.h"
 
 namespace {
 constexpr int kDeathFrames = 120;

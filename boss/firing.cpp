@@ -1,6 +1,6 @@
 #include "boss/firing.h"
 
-#include "core/game_context.h"
+#include "game/game_context.h"
 #include "player/player.h"
 
 float AimAtPlayer(const GameContext& game, float x, float y) {

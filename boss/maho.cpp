@@ -6,8 +6,8 @@
 #include "boss/boss.h"
 #include "boss/firing.h"
 #include "bullets/bullet.h"
-#include "core/game_context.h"
 #include "core/portable_math.h"
+#include "game/game_context.h"
 #include "items/item.h"
 #include "player/player.h"
 

@@ -3,9 +3,9 @@
 #include <algorithm>
 #include <cmath>
 
-#include "core/game_context.h"
 #include "core/helpers.h"
 #include "core/portable_math.h"
+#include "game/game_context.h"
 #include "items/item.h"
 #include "player/player.h"
 

@@ -332,12 +332,6 @@ static_assert(sizeof kLines / sizeof kLines[0] == kTextCount && EveryLineInItsPl
               "the texts table lists every TextId once, in the enum's order");
 }  // namespace
 
-TextId ActionTextId(int action) {
-  // The first actions' names follow one another; later ones were added at the table's end.
-  if (action == ActionReplays) return TextActionReplays;
-  return static_cast<TextId>(TextActionUp + action);
-}
-
 const char* GameText(Language language, TextId id) {
   if (id < 0 || id >= kTextCount) return "";
   const GameLine& line = kLines[id];

@@ -6,7 +6,7 @@
 // tools/shift_jis_literal.py turns a Japanese line into the literal the table holds.
 #pragma once
 
-#include "profile/settings.h"
+#include "core/language.h"
 
 enum TextId {
   TextFullScreenQuestion,
@@ -123,9 +123,6 @@ enum TextId {
   TextVsyncUnavailable,
   kTextCount
 };
-
-// The name of an action of the controls page.
-TextId ActionTextId(int action);
 
 // The line `id` in `language`.
 const char* GameText(Language language, TextId id);

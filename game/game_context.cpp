@@ -1,4 +1,4 @@
-#include "core/game_context.h"
+#include "game/game_context.h"
 
 #include "audio/bgm.h"
 #include "audio/sound.h"
@@ -178,6 +178,15 @@ void GameContext::ReturnToTitle() {
   ChangeScene(SceneTitle);
   bgm->PlayMusic(MusicTitle);
 }
+
+void GameContext::PlayOn() {
+  player->ResetPlayer(*this);
+  ChangeScene(ScenePlay);
+}
+
+void GameContext::StartPractice(int spell) { practice->Start(*this, spell); }
+
+void GameContext::OpenPracticeList(int spell) { options->OpenAtPractice(*this, spell); }
 
 bool GameContext::InAGame() const {
   return scene == ScenePlay || scene == ScenePause || scene == SceneContinue;

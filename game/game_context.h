@@ -98,6 +98,12 @@ struct GameContext {
   // A new game from its first update: into play, the player and the stage as at a start.
   void StartGame();
   void ReturnToTitle();
+  // The continue prompt's yes: back into play where the game stopped, with a fresh set of lives.
+  void PlayOn();
+  // Spell practice at `spell` (1..5), chosen on the options screen's practice page.
+  void StartPractice(int spell);
+  // From a practice's result back to that page, its cursor on `spell`.
+  void OpenPracticeList(int spell);
   // A game is under way: in play, or in its pause menu or continue prompt.
   bool InAGame() const;
   // Every change of scene goes through here.

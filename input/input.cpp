@@ -1,6 +1,7 @@
 #include "input/input.h"
 
 #include "platform/platform.h"
+#include "profile/settings.h"
 
 Input::Input() {
   for (int p = 0; p < kPads; ++p) {
@@ -62,4 +63,45 @@ bool Input::ScreenshotHeld() const {
     if (key >= 0 && IsKeyDown(key) == 1) return true;
   }
   return screenshotPadBits != 0 && (ReadPadState(1) & screenshotPadBits) != 0;
+}
+
+uint16_t Pad0Buttons(const Input& input) {
+  uint16_t buttons = 0;
+  for (int b = 0; b < kButtonsPerPad; ++b) {
+    if (input.pressed[0][b]) buttons = static_cast<uint16_t>(buttons | (1u << b));
+  }
+  return buttons;
+}
+
+void ApplyRecordedButtons(Input& input, uint16_t buttons) {
+  for (int p = 0; p < kPads; ++p) {
+    for (int b = 0; b < kButtonsPerPad; ++b) {
+      bool held = p == 0 && (buttons >> b & 1u) != 0;
+      input.previous[p][b] = input.pressed[p][b];
+      input.pressed[p][b] = held;
+      input.heldFrames[p][b] = held ? input.heldFrames[p][b] + 1 : 0;
+    }
+  }
+}
+
+namespace {
+// The button of pad 0 that each action holds; the screenshot is none of them.
+constexpr int kActionButtons[kActions] = {ButtonUp,    ButtonDown,    ButtonLeft,
+                                          ButtonRight, ButtonFocus,   ButtonPause,
+                                          -1,          ButtonOptions, ButtonReplays};
+static_assert(kExtraKeys == kKeysPerAction - 1, "every key of an action reaches the input");
+}  // namespace
+
+void BindControls(const Settings& settings, Input& input) {
+  for (int a = 0; a < kActions; ++a) {
+    int button = kActionButtons[a];
+    if (button < 0) continue;
+    input.keyCode[0][button] = settings.keys[a][0];
+    for (int i = 0; i < kExtraKeys; ++i) input.extraKeys[button][i] = settings.keys[a][i + 1];
+    input.padMask[0][button] = settings.padBits[a];
+  }
+  for (int i = 0; i < kKeysPerAction; ++i) {
+    input.screenshotKeys[i] = settings.keys[ActionScreenshot][i];
+  }
+  input.screenshotPadBits = settings.padBits[ActionScreenshot];
 }

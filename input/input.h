@@ -1,6 +1,8 @@
 // Keyboard and up to four joypads turned into buttons with a short history.
 #pragma once
 
+#include <cstdint>
+
 constexpr int kPads = 4;
 constexpr int kButtonsPerPad = 16;
 
@@ -51,3 +53,13 @@ class Input {
   int screenshotKeys[kExtraKeys + 1] = {-1, -1, -1, -1};  // -1 for an empty place
   int screenshotPadBits = 0;                              // of pad 0
 };
+
+// Pad 0's held buttons as a mask, as a recorded pass holds them, and the same mask fed back in
+// place of a poll of the devices (the button history advances exactly as a poll would advance it).
+uint16_t Pad0Buttons(const Input& input);
+void ApplyRecordedButtons(Input& input, uint16_t buttons);
+
+struct Settings;
+// The player's key and pad bindings for pad 0 and the screenshot, at start-up and after every
+// change on the options screen.
+void BindControls(const Settings& settings, Input& input);

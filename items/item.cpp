@@ -4,9 +4,9 @@
 
 #include "audio/sound.h"
 #include "boss/boss.h"
-#include "core/game_context.h"
 #include "core/helpers.h"
 #include "core/portable_math.h"
+#include "game/game_context.h"
 #include "player/player.h"
 
 namespace {

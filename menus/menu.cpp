@@ -1,12 +1,11 @@
 #include "menus/menu.h"
 
 #include "audio/sound.h"
-#include "core/game_context.h"
 #include "core/helpers.h"
 #include "core/texts.h"
+#include "game/game_context.h"
 #include "input/input.h"
 #include "platform/platform.h"
-#include "player/player.h"
 
 namespace {
 constexpr int kPauseLines = 3;
@@ -87,8 +86,7 @@ void Menu::UpdateContinue(GameContext& game) {
     game.sound->PlayEffect(EffectOk);
     switch (cursor) {
       case 0:  // play on from where the game stopped, with a fresh set of lives
-        game.player->ResetPlayer(game);
-        game.ChangeScene(ScenePlay);
+        game.PlayOn();
         break;
       case 1:
         game.ReturnToTitle();

@@ -5,16 +5,22 @@
 #include <cstring>
 
 #include "audio/sound.h"
-#include "core/game_context.h"
+#include "game/game_context.h"
 #include "input/input.h"
 #include "menus/key_hints.h"
 #include "menus/replay_list.h"
 #include "menus/title.h"
-#include "practice/practice.h"
+#include "platform/shift_jis.h"
 #include "profile/apply_settings.h"
 #include "profile/key_names.h"
 
 namespace {
+// The name of an action of the controls page. The first actions' names follow one another;
+// later ones were added at the texts' end.
+TextId ActionTextId(int action) {
+  if (action == ActionReplays) return TextActionReplays;
+  return static_cast<TextId>(TextActionUp + action);
+}
 
 // Layout, in canvas pixels. The panel leaves the title's sky and sea showing round it and
 // through it; every line sits on whole pixels so that the text stays sharp at 1x.
@@ -80,8 +86,6 @@ int Width(const char* text, FontHandle font) {
   return MeasureTextWithFont(text, static_cast<int>(std::strlen(text)), font);
 }
 
-bool IsLeadByte(unsigned char byte) { return (byte >= 0x81 && byte <= 0x9f) || byte >= 0xe0; }
-
 // `text` as it fits in `room` pixels of `font`: whole, or cut after a whole character with
 // "..." added. The result is `text` itself or `buffer`.
 const char* Fit(const char* text, FontHandle font, int room, char* buffer, size_t size) {
@@ -89,7 +93,7 @@ const char* Fit(const char* text, FontHandle font, int room, char* buffer, size_
   size_t kept = 0;
   for (size_t at = 0; text[at] != '\0';) {
     size_t next =
-        at + (IsLeadByte(static_cast<unsigned char>(text[at])) && text[at + 1] != '\0' ? 2 : 1);
+        at + (IsShiftJisLeadByte(static_cast<uint8_t>(text[at])) && text[at + 1] != '\0' ? 2 : 1);
     if (next + 4 > size) break;
     std::memcpy(buffer, text, next);
     std::memcpy(buffer + next, "...", 4);
@@ -393,7 +397,7 @@ void OptionsScreen::Confirm(GameContext& game) {
         page = Page::Main;
         cursor = 0;
         MoveCursor(0);
-        game.practice->Start(game, spell);
+        game.StartPractice(spell);
       } else {
         Back(game);
       }

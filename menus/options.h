@@ -7,6 +7,7 @@
 
 #include "core/texts.h"
 #include "platform/platform.h"
+#include "profile/settings.h"
 
 struct GameContext;
 

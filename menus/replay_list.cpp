@@ -12,7 +12,7 @@
 #include "input/input.h"
 #include "menus/key_hints.h"
 #include "menus/title.h"
-#include "profile/replay_shelf.h"
+#include "replay/files/replay_shelf.h"
 
 namespace {
 // A held direction repeats after 20 passes, every 5th pass, as in the other menus.

@@ -5,7 +5,7 @@
 // the pause button goes back where the list was opened from. Every button has a pad button.
 #pragma once
 
-#include "core/game_context.h"
+#include "game/game_context.h"
 #include "platform/platform.h"
 
 class ReplayList {

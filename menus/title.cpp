@@ -1,8 +1,8 @@
 #include "menus/title.h"
 
 #include "audio/sound.h"
-#include "core/game_context.h"
 #include "core/helpers.h"
+#include "game/game_context.h"
 #include "input/input.h"
 #include "menus/options.h"
 #include "menus/replay_list.h"

@@ -6,8 +6,8 @@
 #include "boss/boss.h"
 #include "boss/maho.h"
 #include "bullets/bullet.h"
-#include "core/game_context.h"
 #include "core/helpers.h"
+#include "game/game_context.h"
 #include "input/input.h"
 #include "items/item.h"
 

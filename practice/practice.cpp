@@ -7,11 +7,10 @@
 #include "audio/bgm.h"
 #include "audio/sound.h"
 #include "boss/boss.h"
-#include "core/game_context.h"
 #include "core/helpers.h"
 #include "core/texts.h"
+#include "game/game_context.h"
 #include "input/input.h"
-#include "menus/options.h"
 #include "player/player.h"
 #include "stage/stage.h"
 
@@ -196,7 +195,7 @@ void Practice::UpdateMenu(GameContext& game) {
   ended = false;
   if (choice == ChoiceBackToList) {
     game.bgm->PlayMusic(MusicTitle);
-    game.options->OpenAtPractice(game, practised);
+    game.OpenPracticeList(practised);
   } else {
     game.ReturnToTitle();
   }

@@ -7,10 +7,10 @@
 
 #include <cstdio>
 
-#include "profile/replay_shelf.h"
-#include "profile/save_file.h"
+#include "platform/system/save_file.h"
 #include "profile/settings.h"
 #include "profile/spell_history.h"
+#include "replay/files/replay_shelf.h"
 
 class Profile {
  public:

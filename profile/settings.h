@@ -6,13 +6,12 @@
 // left Shift, Escape and P.
 #pragma once
 
+#include "core/language.h"
+
 enum class DisplayMode { Ask, Window, FullScreen };
 enum class Picture { Auto, Sharp, Smooth };
 // How frames reach the screen; taken at start only (the window is made for its path).
 enum class PresentPath { Auto, Gpu, Software };
-// English: the options and practice in English, the game's own menus in Japanese as they
-// always were; EnglishEverywhere: those menus in English too.
-enum class Language { English, Japanese, EnglishEverywhere };
 // How spell practice begins: Full plays the stage's opening as a fight does (a practice of
 // spell 1 is then that fight's start, update for update); Short brings the boss in at once.
 enum class PracticeOpening { Full, Short };

@@ -8,9 +8,9 @@
 
 #include "platform/display_preferences.h"
 #include "platform/quote_for_report.h"
+#include "platform/system/save_file.h"
 #include "profile/ini_file.h"
 #include "profile/key_names.h"
-#include "profile/save_file.h"
 
 namespace {
 constexpr const char* kActionNames[kActions] = {"up",    "down",       "left",    "right",  "focus",

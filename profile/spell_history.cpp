@@ -6,8 +6,8 @@
 #include <cstring>
 
 #include "platform/quote_for_report.h"
+#include "platform/system/save_file.h"
 #include "profile/ini_file.h"
-#include "profile/save_file.h"
 
 namespace {
 constexpr const char* kEntryNames[4] = {"fight_tries", "fight_captures", "practice_tries",

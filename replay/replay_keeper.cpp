@@ -1,4 +1,4 @@
-#include "app/replay_keeper.h"
+#include "replay/replay_keeper.h"
 
 #include <algorithm>
 #include <cerrno>
@@ -6,16 +6,16 @@
 #include <cstring>
 #include <ctime>
 
-#include "app/run_recording.h"
-#include "app/state_digest.h"
 #include "boss/boss.h"
-#include "core/game_context.h"
+#include "game/game_context.h"
 #include "input/input.h"
 #include "menus/menu.h"
 #include "platform/system/folder_files.h"
 #include "player/player.h"
 #include "practice/practice.h"
-#include "profile/replay_shelf.h"
+#include "replay/files/replay_shelf.h"
+#include "replay/files/run_recording.h"
+#include "replay/state_digest.h"
 
 namespace {
 int64_t SystemClock() { return static_cast<int64_t>(std::time(nullptr)); }
@@ -95,6 +95,28 @@ ReplayKeeper::ReplayKeeper() = default;
 
 ReplayKeeper::~ReplayKeeper() {
   if (fd_ >= 0) CloseFile(fd_);
+}
+
+void StartKeptRun(GameContext& game, const RunStart& start) {
+  game.randomSeed = start.seed;
+  Input& input = *game.input;
+  for (int b = 0; b < kButtonsPerPad && b < kStartButtons; ++b) {
+    bool held = (start.buttons >> b & 1u) != 0;
+    input.previous[0][b] = false;
+    input.pressed[0][b] = held;
+    input.heldFrames[0][b] = held ? start.heldFrames[b] : 0;
+  }
+  if (start.practiceSpell != 0) {
+    game.practice->Start(game, start.practiceSpell);
+  } else {
+    game.StartGame();
+  }
+  // The rest of the update the run began in, and what its picture left.
+  game.practice->Update(game);
+  ++game.frameCount;
+  game.whiteFade = start.whiteFade;
+  game.menu->cursor = start.menuCursor;
+  ApplyCarriedState(game, start.carried, start.carriedBytes);
 }
 
 void ReplayKeeper::Use(ReplayShelf* shelf, const char* build, uint64_t assetsSize,

@@ -7,7 +7,7 @@
 #include <cstdint>
 #include <cstdio>
 
-#include "profile/replay_file.h"
+#include "replay/files/replay_file.h"
 
 struct GameContext;
 class ReplayShelf;
@@ -18,6 +18,9 @@ class ReplayShelf;
 size_t CaptureCarriedState(const GameContext& game, uint8_t* out, size_t room);
 // False for bytes that are not such a state (the game is then left as it was).
 bool ApplyCarriedState(GameContext& game, const uint8_t* bytes, size_t size);
+// A kept run's replay begins as the pass that began the run left the game: its buttons held as
+// long as they had been, the game (or the practice) started, and the rest of that update.
+void StartKeptRun(GameContext& game, const RunStart& start);
 
 class ReplayKeeper {
  public:

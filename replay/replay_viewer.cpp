@@ -1,23 +1,22 @@
-#include "app/replay_viewer.h"
+#include "replay/replay_viewer.h"
 
 #include <algorithm>
 #include <cstdio>
 #include <cstring>
 
-#include "app/main_loop.h"
-#include "app/screenshot.h"
-#include "app/state_digest.h"
-#include "app/stop_request.h"
 #include "audio/bgm.h"
 #include "audio/sound.h"
-#include "core/game_context.h"
 #include "core/helpers.h"
 #include "core/texts.h"
+#include "game/game_context.h"
 #include "menus/key_hints.h"
 #include "menus/replay_list.h"
 #include "player/player.h"
 #include "practice/practice.h"
 #include "profile/apply_settings.h"
+#include "replay/replay_keeper.h"
+#include "replay/run_state.h"
+#include "replay/state_digest.h"
 
 namespace {
 constexpr int kMenuLines = 3;
@@ -37,7 +36,7 @@ void ReplayViewer::Reserve(size_t passes) {
   bytes_.reserve(kKeptHeaderMaxBytes + BodyBytesFor(passes) + kKeptTrailerBytes);
 }
 
-bool ReplayViewer::Watch(GameContext& game, MainLoopState& loop, const char* path) {
+bool ReplayViewer::Watch(GameContext& game, RunState& loop, const char* path) {
   std::string error;
   if (!LoadRunRecording(path, own_, error, &bytes_) || !own_.Kept()) return false;
   fromList_ = true;
@@ -56,13 +55,13 @@ bool ReplayViewer::Watch(GameContext& game, MainLoopState& loop, const char* pat
   return true;
 }
 
-void ReplayViewer::WatchGiven(GameContext& game, MainLoopState& loop) {
+void ReplayViewer::WatchGiven(GameContext& game, RunState& loop) {
   fromList_ = false;
   recording_ = loop.replay;
   Begin(game, loop);
 }
 
-void ReplayViewer::Begin(GameContext& game, MainLoopState& loop) {
+void ReplayViewer::Begin(GameContext& game, RunState& loop) {
   if (font_ < 0) font_ = CreateFontToHandle("Georgia", 13, 4, kFontTypeAntialiasedEdge);
   controls_.ControlSetup();
   BindControls(game.profile.settings, controls_);
@@ -79,7 +78,7 @@ void ReplayViewer::Begin(GameContext& game, MainLoopState& loop) {
 }
 
 // The run from its first update again, as the pass that began it left the game.
-void ReplayViewer::Restart(GameContext& game, MainLoopState& loop) {
+void ReplayViewer::Restart(GameContext& game, RunState& loop) {
   StartKeptRun(game, recording_->start);
   loop.replayPass = 0;
   loop.updates = 0;
@@ -87,11 +86,11 @@ void ReplayViewer::Restart(GameContext& game, MainLoopState& loop) {
   endFrames_ = 0;
 }
 
-bool ReplayViewer::ended(const MainLoopState& loop) const {
+bool ReplayViewer::ended(const RunState& loop) const {
   return recording_ != nullptr && loop.replayPass >= recording_->passes.size();
 }
 
-bool ReplayViewer::StepOne(GameContext& game, MainLoopState& loop, bool drawn) {
+bool ReplayViewer::StepOne(GameContext& game, RunState& loop, bool drawn) {
   if (differsAt_ >= 0 || ended(loop)) return false;
   ApplyRecordedButtons(*game.input, recording_->passes[loop.replayPass++]);
   game.Update();
@@ -99,7 +98,7 @@ bool ReplayViewer::StepOne(GameContext& game, MainLoopState& loop, bool drawn) {
   if (loop.updates % kDigestInterval == 0) {
     uint64_t digest = DigestGameState(game);
     if (loop.printDigests && loop.updates > printedUpTo_) {
-      PrintStateDigest(digest, loop);
+      PrintStateDigest(digest, loop.updates);
       printedUpTo_ = loop.updates;
     }
     size_t stored = static_cast<size_t>(loop.updates / kDigestInterval) - 1;
@@ -117,14 +116,14 @@ bool ReplayViewer::StepOne(GameContext& game, MainLoopState& loop, bool drawn) {
   return true;
 }
 
-bool ReplayViewer::Advance(GameContext& game, MainLoopState& loop, int count, bool drawLast) {
+bool ReplayViewer::Advance(GameContext& game, RunState& loop, int count, bool drawLast) {
   for (int k = 0; k < count; ++k) {
     if (!StepOne(game, loop, drawLast && k == count - 1)) return false;
   }
   return differsAt_ < 0 && !ended(loop);
 }
 
-bool ReplayViewer::JumpTo(GameContext& game, MainLoopState& loop, size_t update) {
+bool ReplayViewer::JumpTo(GameContext& game, RunState& loop, size_t update) {
   update = std::min(update, recording_->passes.size());
   if (update < loop.replayPass) {
     // Only a kept run can begin again without the program beginning again.
@@ -140,11 +139,11 @@ bool ReplayViewer::JumpTo(GameContext& game, MainLoopState& loop, size_t update)
   return true;
 }
 
-void ReplayViewer::EndWithTheProgram(GameContext& game, MainLoopState& loop) {
+void ReplayViewer::EndWithTheProgram(GameContext& game, RunState& loop) {
   if (watching_ && fromList_) Leave(game, loop);
 }
 
-void ReplayViewer::Leave(GameContext& game, MainLoopState& loop) {
+void ReplayViewer::Leave(GameContext& game, RunState& loop) {
   watching_ = false;
   game.sound->silent = false;
   // What was watched leaves nothing behind: the history as it was, no practice result waiting
@@ -165,7 +164,7 @@ void ReplayViewer::Leave(GameContext& game, MainLoopState& loop) {
   game.replayList->Reopen(game);
 }
 
-void ReplayViewer::UpdateControls(GameContext& game, MainLoopState& loop, int& count) {
+void ReplayViewer::UpdateControls(GameContext& game, RunState& loop, int& count) {
   controls_.Poll();
   const Input& in = controls_;
   count = 0;
@@ -220,8 +219,8 @@ void ReplayViewer::UpdateControls(GameContext& game, MainLoopState& loop, int& c
   }
 }
 
-bool ReplayViewer::Frame(GameContext& game, MainLoopState& loop) {
-  CountFrame(game, loop);
+bool ReplayViewer::Frame(GameContext& game, RunState& loop) {
+  if (loop.countFrame != nullptr) loop.countFrame(game, loop);
 
   int count = 0;
   UpdateControls(game, loop, count);
@@ -243,14 +242,16 @@ bool ReplayViewer::Frame(GameContext& game, MainLoopState& loop) {
   if (noteFrames_ > 0) --noteFrames_;
 
   bool snapshotKeyDown = controls_.ScreenshotHeld();
-  if (snapshotKeyDown && !snapshotKeyWasDown_) TakeScreenshot();
+  if (snapshotKeyDown && !snapshotKeyWasDown_ && loop.takeScreenshot != nullptr) {
+    loop.takeScreenshot();
+  }
   snapshotKeyWasDown_ = snapshotKeyDown;
 
   if (ProcessMessage() == -1) {
     loop.stoppedBy = RunStop::WindowClosed;
     return false;
   }
-  if (StopRequested()) {
+  if (loop.stopRequested != nullptr && loop.stopRequested()) {
     loop.stoppedBy = RunStop::StopAsked;
     return false;
   }
@@ -263,7 +264,7 @@ bool ReplayViewer::Frame(GameContext& game, MainLoopState& loop) {
   return true;
 }
 
-void ReplayViewer::DrawOverlay(GameContext& game, const MainLoopState& loop, int speed) {
+void ReplayViewer::DrawOverlay(GameContext& game, const RunState& loop, int speed) {
   Language language = game.profile.settings.language;
   uint32_t white = PackColor(255, 255, 255);
   uint32_t gold = PackColor(255, 224, 128);

@@ -18,14 +18,14 @@
 #include <cstdint>
 #include <vector>
 
-#include "app/run_recording.h"
 #include "input/input.h"
 #include "platform/platform.h"
 #include "profile/settings.h"
 #include "profile/spell_history.h"
+#include "replay/files/run_recording.h"
 
 struct GameContext;
-struct MainLoopState;
+struct RunState;
 
 class ReplayViewer {
  public:
@@ -41,40 +41,40 @@ class ReplayViewer {
 
   // Begins watching the kept run at `path` from the list; false, with nothing changed, when it
   // cannot be read.
-  bool Watch(GameContext& game, MainLoopState& loop, const char* path);
+  bool Watch(GameContext& game, RunState& loop, const char* path);
   // Watches the recording given on the command line, which BeginRun has begun.
-  void WatchGiven(GameContext& game, MainLoopState& loop);
+  void WatchGiven(GameContext& game, RunState& loop);
   bool watching() const { return watching_; }
 
   // One frame of watching: the viewer's controls, as many updates as the speed asks, the
   // picture. False when the program's loop ends (the window closed, a stop asked for, or the
   // end of a run given on the command line).
-  bool Frame(GameContext& game, MainLoopState& loop);
+  bool Frame(GameContext& game, RunState& loop);
 
   // What the controls do, for the frame and for tests. Runs up to `count` updates, the picture
   // drawn after the last only (`drawLast`); false once the run has ended or stopped.
-  bool Advance(GameContext& game, MainLoopState& loop, int count, bool drawLast = false);
+  bool Advance(GameContext& game, RunState& loop, int count, bool drawLast = false);
   // Goes to update `update` of the run (clamped to it), silently; false for a jump back in a
   // recording that cannot be started again (the first formats begin at the program's start).
-  bool JumpTo(GameContext& game, MainLoopState& loop, size_t update);
+  bool JumpTo(GameContext& game, RunState& loop, size_t update);
   // Back to the list, the game as the player left it there.
-  void Leave(GameContext& game, MainLoopState& loop);
+  void Leave(GameContext& game, RunState& loop);
   // The program ends while a run chosen in the list is watched: the watch leaves nothing behind
   // (the history as it was) and is no replay whose verdict the program tells.
-  void EndWithTheProgram(GameContext& game, MainLoopState& loop);
+  void EndWithTheProgram(GameContext& game, RunState& loop);
 
-  bool ended(const MainLoopState& loop) const;
+  bool ended(const RunState& loop) const;
   int differsAt() const { return differsAt_; }
   bool paused = false;
   bool menuOpen = false;
   int menuCursor = 0;
 
  private:
-  void Restart(GameContext& game, MainLoopState& loop);
-  bool StepOne(GameContext& game, MainLoopState& loop, bool drawn);
-  void Begin(GameContext& game, MainLoopState& loop);
-  void UpdateControls(GameContext& game, MainLoopState& loop, int& count);
-  void DrawOverlay(GameContext& game, const MainLoopState& loop, int speed);
+  void Restart(GameContext& game, RunState& loop);
+  bool StepOne(GameContext& game, RunState& loop, bool drawn);
+  void Begin(GameContext& game, RunState& loop);
+  void UpdateControls(GameContext& game, RunState& loop, int& count);
+  void DrawOverlay(GameContext& game, const RunState& loop, int speed);
 
   RunRecording own_;
   std::vector<uint8_t> bytes_;

@@ -1,11 +1,13 @@
-#include "app/state_digest.h"
+#include "replay/state_digest.h"
 
+#include <cinttypes>
+#include <cstdio>
 #include <cstring>
 
 #include "boss/boss.h"
 #include "boss/maho.h"
 #include "bullets/bullet.h"
-#include "core/game_context.h"
+#include "game/game_context.h"
 #include "items/item.h"
 #include "menus/menu.h"
 #include "player/player.h"
@@ -93,4 +95,10 @@ uint64_t DigestGameState(const GameContext& game) {
     d.Add(p.spell), d.Add(p.ended), d.Add(p.resultFrames), d.Add(p.settleFrames), d.Add(p.cursor);
   }
   return d.value();
+}
+
+bool PrintStateDigest(uint64_t digest, int updates) {
+  std::printf("update %d digest %016" PRIx64 "\n", updates, digest);
+  // Flushed at once: whoever watches sees each digest as it comes, and a closed output shows.
+  return std::fflush(stdout) == 0;
 }

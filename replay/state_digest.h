@@ -7,3 +7,7 @@
 struct GameContext;
 
 uint64_t DigestGameState(const GameContext& game);
+
+// Prints "update N digest HEX" for the state after `updates` updates and flushes; false if
+// standard output cannot be written (closed).
+bool PrintStateDigest(uint64_t digest, int updates);

@@ -1,6 +1,6 @@
 #include "stage/background.h"
 
-#include "core/game_context.h"
+#include "game/game_context.h"
 
 Background::Background(GameContext&) {}
 Background::~Background() { ReleaseImage(backImage); }

@@ -6,8 +6,8 @@
 
 #include "boss/boss.h"
 #include "bullets/bullet.h"
-#include "core/game_context.h"
 #include "core/helpers.h"
+#include "game/game_context.h"
 #include "player/player.h"
 
 namespace {

@@ -2,7 +2,7 @@
 
 #include "audio/bgm.h"
 #include "boss/boss.h"
-#include "core/game_context.h"
+#include "game/game_context.h"
 
 namespace {
 // The stage's script, by clock value.

@@ -20,7 +20,7 @@
 #include "archive/archive_format.h"
 #include "archive/archive_reader.h"
 #include "archive/archive_writer.h"
-#include "core/game_context.h"
+#include "game/game_context.h"
 #include "platform/headless/recording_backend.h"
 #include "platform/platform.h"
 #include "tests/temp_folder.h"

@@ -7,7 +7,7 @@
 #include <string>
 
 #include "app/main_loop.h"
-#include "core/game_context.h"
+#include "game/game_context.h"
 #include "platform/headless/recording_backend.h"
 
 class GameFixture : public ::testing::Test {

@@ -1,7 +1,7 @@
 // The browser build's INI parser against Debian's libinih, which the desktop uses: the same
 // lines must give the same entries, sections and error lines, so the player's files read the
 // same in both builds.
-#include "platform/web/ini_lines.h"
+#include "platform/system/ini/ini_lines.h"
 
 #include <gtest/gtest.h>
 #include <ini.h>

@@ -13,7 +13,7 @@
 #include <string>
 #include <vector>
 
-#include "profile/save_file.h"
+#include "platform/system/save_file.h"
 #include "profile/settings.h"
 #include "profile/settings_file.h"
 #include "profile/spell_history.h"

@@ -11,13 +11,13 @@
 #include <string>
 #include <vector>
 
-#include "app/run_recording.h"
-#include "app/state_digest.h"
 #include "audio/bgm.h"
 #include "audio/sound.h"
 #include "boss/boss.h"
 #include "menus/options.h"
 #include "player/player.h"
+#include "replay/files/run_recording.h"
+#include "replay/state_digest.h"
 #include "stage/stage.h"
 #include "tests/captured_output.h"
 #include "tests/game_fixture.h"

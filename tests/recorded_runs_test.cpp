@@ -16,12 +16,12 @@
 #include <vector>
 
 #include "app/main_loop.h"
-#include "app/run_recording.h"
-#include "app/state_digest.h"
 #include "boss/boss.h"
-#include "core/game_context.h"
+#include "game/game_context.h"
 #include "platform/headless/recording_backend.h"
 #include "player/player.h"
+#include "replay/files/run_recording.h"
+#include "replay/state_digest.h"
 
 // The drive that holds the source tree where a path alone does not say it (Windows under Wine,
 // whose other tests may leave another drive current).

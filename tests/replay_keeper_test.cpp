@@ -2,7 +2,7 @@
 // summary says, that each replays to its own digests, the thirty-run limit, the index rebuilt
 // from the runs, damaged and foreign files, a folder that cannot be written, and kills at any
 // moment.
-#include "app/replay_keeper.h"
+#include "replay/replay_keeper.h"
 
 #include <fcntl.h>
 #include <gtest/gtest.h>
@@ -22,19 +22,19 @@
 #include <vector>
 
 #include "app/main_loop.h"
-#include "app/replay_viewer.h"
-#include "app/run_recording.h"
-#include "app/state_digest.h"
 #include "audio/bgm.h"
 #include "boss/boss.h"
-#include "core/game_context.h"
+#include "game/game_context.h"
 #include "menus/menu.h"
 #include "menus/options.h"
 #include "menus/replay_list.h"
 #include "platform/headless/recording_backend.h"
 #include "player/player.h"
 #include "practice/practice.h"
-#include "profile/replay_shelf.h"
+#include "replay/files/replay_shelf.h"
+#include "replay/files/run_recording.h"
+#include "replay/replay_viewer.h"
+#include "replay/state_digest.h"
 #include "tests/captured_output.h"
 #include "tests/file_size_limit.h"
 #include "tests/temp_folder.h"

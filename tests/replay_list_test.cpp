@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "menus/options.h"
-#include "profile/replay_shelf.h"
+#include "replay/files/replay_shelf.h"
 #include "tests/game_fixture.h"
 #include "tests/temp_folder.h"
 

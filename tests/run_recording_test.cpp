@@ -1,6 +1,6 @@
 // Recorded runs: the file round trip, damaged and cut files, what a recording may be written
 // over, and replays that check themselves against the digests stored in the recording.
-#include "app/run_recording.h"
+#include "replay/files/run_recording.h"
 
 #include <gtest/gtest.h>
 #include <stdlib.h>
@@ -15,11 +15,11 @@
 #include <vector>
 
 #include "app/main_loop.h"
-#include "app/state_digest.h"
 #include "app/stop_request.h"
-#include "core/game_context.h"
+#include "game/game_context.h"
 #include "input/input.h"
 #include "platform/headless/recording_backend.h"
+#include "replay/state_digest.h"
 #include "tests/file_size_limit.h"
 
 namespace {

@@ -16,9 +16,9 @@
 #include <vector>
 
 #include "platform/platform.h"
+#include "platform/system/save_file.h"
 #include "profile/apply_settings.h"
 #include "profile/key_names.h"
-#include "profile/save_file.h"
 #include "profile/settings_file.h"
 #include "tests/captured_output.h"
 #include "tests/temp_folder.h"

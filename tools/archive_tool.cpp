@@ -11,10 +11,6 @@
 #include "archive/archive_writer.h"
 #include "platform/system/file_stream.h"
 
-#ifndef KELVARO_ARCHIVE_KEY
-#define KELVARO_ARCHIVE_KEY "kelvaro"
-#endif
-
 namespace {
 namespace fs = std::filesystem;
 

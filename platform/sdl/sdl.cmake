@@ -8,18 +8,11 @@ find_package(Fontconfig REQUIRED)
 find_package(Iconv REQUIRED)
 # Whether a window manager runs is read from the X server's root window.
 find_package(X11 REQUIRED)
-add_library(kelvaro_platform_sdl STATIC
-  platform/sdl/sdl_startup.cpp
+include(platform/sdl/sdl_sources.cmake)
+# With its fontconfig lookup of the fonts, its report and the X11 window-manager check.
+add_library(kelvaro_platform_sdl STATIC ${KELVARO_SDL_SOURCES}
   platform/sdl/posix/box_guard.cpp
-  platform/sdl/sdl_window.cpp
-  platform/sdl/sdl_images.cpp
-  platform/sdl/sdl_text.cpp
   platform/sdl/sdl_fonts.cpp
-  platform/sdl/music_file.cpp
-  platform/sdl/sdl_sound.cpp
-  platform/sdl/sdl_input.cpp
-  platform/sdl/sdl_pads.cpp
-  platform/sdl/sdl_presenter.cpp
   platform/sdl/sdl_info.cpp
   platform/sdl/sdl_x11.cpp
 )

@@ -6,6 +6,7 @@
 #include <cstring>
 
 #include "platform/sdl/sdl_backend_internal.h"
+#include "platform/shift_jis.h"
 
 namespace {
 // Where Windows' code page 932 (the Shift-JIS the game's texts are written in) and plain
@@ -19,8 +20,6 @@ constexpr Cp932Difference kCp932Differences[] = {
     {0x815f, U'\uff3c'}, {0x8160, U'\uff5e'}, {0x8161, U'\u2225'}, {0x817c, U'\uff0d'},
     {0x8191, U'\uffe0'}, {0x8192, U'\uffe1'}, {0x81ca, U'\uffe2'},
 };
-
-bool IsLeadByte(unsigned char byte) { return (byte >= 0x81 && byte <= 0x9f) || byte >= 0xe0; }
 
 void AppendUtf8(std::string& out, char32_t c) {
   if (c < 0x80) {
@@ -64,7 +63,7 @@ std::string ShiftJisConverter::ToUtf8(const char* text, size_t length) {
   size_t runStart = 0;
   for (size_t i = 0; i < length;) {
     auto lead = static_cast<unsigned char>(text[i]);
-    if (!IsLeadByte(lead) || i + 1 >= length) {
+    if (!IsShiftJisLeadByte(lead) || i + 1 >= length) {
       ++i;
       continue;
     }

@@ -100,7 +100,7 @@ void SplitPath(const char* path, bool shiftJis, std::vector<std::string>& names)
   };
   for (size_t i = 0; path[i] != '\0'; ++i) {
     char c = path[i];
-    if (shiftJis && archive::IsShiftJisLeadByte(static_cast<uint8_t>(c)) && path[i + 1] != '\0' &&
+    if (shiftJis && IsShiftJisLeadByte(static_cast<uint8_t>(c)) && path[i + 1] != '\0' &&
         path[i + 1] != '/') {
       name.push_back(c);
       name.push_back(path[++i]);

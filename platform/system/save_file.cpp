@@ -1,6 +1,6 @@
 // The parts of saving the player's files that every system shares: where they go and what is
 // said when they cannot be kept. The system's own part is platform/system/*/save_file_system.cpp.
-#include "profile/save_file.h"
+#include "platform/system/save_file.h"
 
 #include <cerrno>
 #include <cstdlib>

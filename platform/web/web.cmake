@@ -10,17 +10,9 @@ find_package(SDL2_ttf REQUIRED CONFIG)
 
 # The desktop backend's files, less its fontconfig lookup (the page's fonts are in its folder)
 # and its report, and the page's own pieces. The presenter and the pads come along unused: the web backend replaces them.
-add_library(kelvaro_platform_web STATIC
-  platform/sdl/sdl_startup.cpp
+include(platform/sdl/sdl_sources.cmake)
+add_library(kelvaro_platform_web STATIC ${KELVARO_SDL_SOURCES}
   platform/sdl/posix/box_guard.cpp
-  platform/sdl/sdl_window.cpp
-  platform/sdl/sdl_presenter.cpp
-  platform/sdl/sdl_images.cpp
-  platform/sdl/sdl_text.cpp
-  platform/sdl/music_file.cpp
-  platform/sdl/sdl_sound.cpp
-  platform/sdl/sdl_input.cpp
-  platform/sdl/sdl_pads.cpp
   platform/web/web_backend.cpp
   platform/sdl/sdl_fonts_folder.cpp
 )
@@ -30,7 +22,7 @@ target_link_libraries(kelvaro_platform_web
 
 # Linked to a script and a WebAssembly module; the page (platform/web/page/) is written by hand.
 add_executable(kelvaro_web app/web_main.cpp)
-target_link_libraries(kelvaro_web PRIVATE kelvaro_game kelvaro_platform_web)
+target_link_libraries(kelvaro_web PRIVATE kelvaro_app kelvaro_platform_web)
 set_target_properties(kelvaro_web PROPERTIES OUTPUT_NAME kelvaro SUFFIX ".js"
   RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/site)
 target_link_options(kelvaro_web PRIVATE

@@ -4,11 +4,10 @@
 #include <cstring>
 
 #include "iconv.h"
+#include "platform/shift_jis.h"
 
 namespace {
 int gConverter;  // its address is the one converter there is
-
-bool IsLeadByte(unsigned char c) { return (c >= 0x81 && c <= 0x9f) || (c >= 0xe0 && c <= 0xfc); }
 
 size_t Utf8(wchar_t c, char* out) {
   if (c < 0x80) {
@@ -41,7 +40,7 @@ size_t iconv(iconv_t, char** in, size_t* inLeft, char** out, size_t* outLeft) {
   if (in == nullptr || *in == nullptr) return 0;
   while (*inLeft > 0) {
     auto lead = static_cast<unsigned char>(**in);
-    size_t length = IsLeadByte(lead) ? 2 : 1;
+    size_t length = IsShiftJisLeadByte(lead) ? 2 : 1;
     if (length > *inLeft) {
       errno = EINVAL;
       return static_cast<size_t>(-1);

@@ -10,19 +10,11 @@ find_package(SDL2_ttf REQUIRED CONFIG)
 
 # The desktop backend, less its fontconfig lookup (the fonts come from the game's folder) and
 # its X11 window-manager check.
-add_library(kelvaro_platform_sdl STATIC
-  platform/sdl/sdl_startup.cpp
+include(platform/sdl/sdl_sources.cmake)
+add_library(kelvaro_platform_sdl STATIC ${KELVARO_SDL_SOURCES}
   platform/sdl/windows/box_guard.cpp
   platform/windows/shift_jis_iconv.cpp
-  platform/sdl/sdl_window.cpp
-  platform/sdl/sdl_images.cpp
-  platform/sdl/sdl_text.cpp
   platform/sdl/sdl_fonts_folder.cpp
-  platform/sdl/music_file.cpp
-  platform/sdl/sdl_sound.cpp
-  platform/sdl/sdl_input.cpp
-  platform/sdl/sdl_pads.cpp
-  platform/sdl/sdl_presenter.cpp
   platform/sdl/sdl_info.cpp
 )
 # Shift-JIS to UTF-8 through Windows (platform/windows/include/iconv.h).
@@ -43,7 +35,7 @@ endif()
 configure_file(platform/windows/kelvaro.rc.in ${CMAKE_BINARY_DIR}/generated/kelvaro.rc @ONLY)
 add_executable(kelvaro WIN32 app/main.cpp app/windows/entry.cpp
   ${CMAKE_BINARY_DIR}/generated/kelvaro.rc)
-target_link_libraries(kelvaro PRIVATE kelvaro_game kelvaro_platform_sdl kelvaro_platform_recording)
+target_link_libraries(kelvaro PRIVATE kelvaro_app kelvaro_platform_sdl kelvaro_platform_recording)
 # wmain: the command line in UTF-16, as the player typed it.
 target_link_options(kelvaro PRIVATE -municode)
 set_target_properties(kelvaro PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${KELVARO_RUN_DIR})

@@ -1,4 +1,4 @@
-#include "profile/replay_file.h"
+#include "replay/files/replay_file.h"
 
 #include <algorithm>
 #include <cerrno>

@@ -1,6 +1,6 @@
 // A kept run's file: the recording the game makes of every fight and every practice while it is
-// played (version 5 of the recording format, see app/run_recording.h), and the summary a list
-// of runs shows, read from the file's two ends without reading the passes between.
+// played (version 5 of the recording format, see replay/files/run_recording.h), and the summary a
+// list of runs shows, read from the file's two ends without reading the passes between.
 //
 // Version 5 (little-endian) begins at the pass that started the fight, after that pass:
 //   header   "KELVREC5"; the seed (u32); the start (u32: 0 a full fight, 1..5 practice of that
@@ -9,7 +9,7 @@
 //            then (u8) and the menu's cursor (u8); zelvor.dat's size (u64) and hash (u64); the
 //            practice opening (u8: 0 full, 1 short, without the wait before the boss's entry);
 //            what earlier games left in the game that a new one does not reset (a u16 length
-//            and as many bytes, app/replay_keeper.h); the build's identity (a length byte and
+//            and as many bytes, replay/replay_keeper.h); the build's identity (a length byte and
 //            as many printable ASCII bytes)
 //   body     as version 2: groups of 300 button masks, each whole group followed by the digest
 //   trailer  "KELVEND5", the number of passes (u32), the end digest (u64), how the run ended

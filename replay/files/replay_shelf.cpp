@@ -1,4 +1,4 @@
-#include "profile/replay_shelf.h"
+#include "replay/files/replay_shelf.h"
 
 #include <algorithm>
 #include <cerrno>

@@ -16,8 +16,8 @@
 #include <cstdio>
 #include <memory>
 
-#include "profile/replay_file.h"
-#include "profile/save_file.h"
+#include "platform/system/save_file.h"
+#include "replay/files/replay_file.h"
 
 struct ShelfEntry {
   char stem[32] = {};  // the file's name without ".krec" or ".kept.krec"

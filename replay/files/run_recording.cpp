@@ -1,4 +1,4 @@
-#include "app/run_recording.h"
+#include "replay/files/run_recording.h"
 
 #include <sys/stat.h>
 #include <unistd.h>
@@ -7,10 +7,9 @@
 #include <cerrno>
 #include <cstring>
 
-#include "app/recording_files.h"
-#include "input/input.h"
 #include "platform/system/file_stream.h"
-#include "profile/replay_file.h"
+#include "platform/system/recording_files.h"
+#include "replay/files/replay_file.h"
 
 namespace {
 constexpr uint8_t kMagic1[8] = {'K', 'E', 'L', 'V', 'R', 'E', 'C', '1'};
@@ -434,23 +433,4 @@ bool LoadRunRecording(const char* path, RunRecording& recording, std::string& er
   if (problem.empty()) return true;
   error = problem;
   return false;
-}
-
-uint16_t Pad0Buttons(const Input& input) {
-  uint16_t buttons = 0;
-  for (int b = 0; b < kButtonsPerPad; ++b) {
-    if (input.pressed[0][b]) buttons = static_cast<uint16_t>(buttons | (1u << b));
-  }
-  return buttons;
-}
-
-void ApplyRecordedButtons(Input& input, uint16_t buttons) {
-  for (int p = 0; p < kPads; ++p) {
-    for (int b = 0; b < kButtonsPerPad; ++b) {
-      bool held = p == 0 && (buttons >> b & 1u) != 0;
-      input.previous[p][b] = input.pressed[p][b];
-      input.pressed[p][b] = held;
-      input.heldFrames[p][b] = held ? input.heldFrames[p][b] + 1 : 0;
-    }
-  }
 }

@@ -17,7 +17,7 @@
 // the seed the spell it began at (u32, 0 for the title, 1..5) and the opening (u32, 1 short);
 // runs begun with the full opening are written as before, so they read as they always did.
 // Version 5 is a run the game kept on its own, from a fight's start to its end, with the state
-// it began in and the run's tally in its trailer (profile/replay_file.h).
+// it began in and the run's tally in its trailer (replay/files/replay_file.h).
 // The file is flushed at every stored digest: a run that is killed keeps all of it up to there,
 // and a replay of it says where it ends. Version 1 ("KELVREC1", the seed, the masks; no digests
 // and no trailer) is still read.
@@ -28,7 +28,7 @@
 #include <string>
 #include <vector>
 
-#include "profile/replay_file.h"
+#include "replay/files/replay_file.h"
 
 constexpr int kDigestInterval = 300;  // passes between two stored digests
 
@@ -98,13 +98,6 @@ struct RunRecording {
   // nothing when the room is there).
   void Clear();
 };
-
-class Input;
-
-// Pad 0's held buttons as a mask, and the same mask fed back in place of a poll of the devices
-// (the button history advances exactly as a poll would advance it).
-uint16_t Pad0Buttons(const Input& input);
-void ApplyRecordedButtons(Input& input, uint16_t buttons);
 
 // Reads a recording from memory; false with `error` set for bytes that are not one, or are
 // damaged. A version 2 recording without its trailer reads as far as it goes.

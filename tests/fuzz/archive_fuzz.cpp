@@ -13,10 +13,6 @@
 #include "archive/archive_reader.h"
 #include "platform/system/tga_header.h"
 
-#ifndef KELVARO_ARCHIVE_KEY
-#define KELVARO_ARCHIVE_KEY "kelvaro"
-#endif
-
 namespace {
 // The raw bytes as one compressed block, for the decoder alone.
 void DecodeAsBlock(const uint8_t* data, size_t size) {

@@ -8,7 +8,7 @@
 #include <cstdlib>
 #include <string>
 
-#include "app/run_recording.h"
+#include "replay/files/run_recording.h"
 
 namespace {
 void Require(bool condition) {

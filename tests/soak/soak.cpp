@@ -16,13 +16,13 @@
 #include <string>
 
 #include "app/main_loop.h"
-#include "app/replay_keeper.h"
 #include "boss/boss.h"
-#include "core/game_context.h"
+#include "game/game_context.h"
 #include "menus/options.h"
 #include "platform/headless/recording_backend.h"
 #include "player/player.h"
 #include "practice/practice.h"
+#include "replay/replay_keeper.h"
 #include "stage/stage.h"
 #include "tests/allocation_counter.h"
 

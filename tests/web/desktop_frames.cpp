@@ -8,9 +8,9 @@
 #include <vector>
 
 #include "app/main_loop.h"
-#include "app/run_recording.h"
-#include "core/game_context.h"
+#include "game/game_context.h"
 #include "platform/sdl/sdl_backend_internal.h"
+#include "replay/files/run_recording.h"
 
 namespace {
 class FramesBackend : public SdlBackend {

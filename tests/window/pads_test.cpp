@@ -12,7 +12,7 @@
 #include <string>
 
 #include "app/main_loop.h"
-#include "core/game_context.h"
+#include "game/game_context.h"
 #include "input/input.h"
 #include "platform/platform.h"
 #include "platform/sdl/sdl_backend.h"

@@ -12,7 +12,7 @@
 
 #include "app/main_loop.h"
 #include "boss/boss.h"
-#include "core/game_context.h"
+#include "game/game_context.h"
 #include "platform/platform.h"
 #include "platform/sdl/sdl_backend_internal.h"
 #include "player/player.h"

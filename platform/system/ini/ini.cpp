@@ -1,6 +1,6 @@
-#include "platform/web/inih/ini.h"
+#include "platform/system/ini/ini.h"
 
-#include "platform/web/ini_lines.h"
+#include "platform/system/ini/ini_lines.h"
 
 bool ini_allow_multiline = true;
 bool ini_allow_bom = true;

@@ -1,5 +1,5 @@
 // libinih's C interface, as much of it as the game uses, for the browser build (see
-// platform/web/ini_lines.h): the game's INI reader compiles unchanged against it.
+// platform/system/ini/ini_lines.h): the game's INI reader compiles unchanged against it.
 #pragma once
 
 #ifdef __cplusplus

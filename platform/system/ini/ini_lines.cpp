@@ -1,4 +1,4 @@
-#include "platform/web/ini_lines.h"
+#include "platform/system/ini/ini_lines.h"
 
 #include <cctype>
 #include <cstring>

@@ -12,7 +12,7 @@
 #include <cstring>
 
 #include "platform/quote_for_report.h"
-#include "profile/save_file.h"
+#include "platform/system/save_file.h"
 
 namespace {
 // Makes FOLDER and any missing folder above it, private to the player as the base-folder

@@ -1,4 +1,4 @@
-#include "app/recording_files.h"
+#include "platform/system/recording_files.h"
 
 #include <fcntl.h>
 #include <io.h>

@@ -8,8 +8,8 @@
 #include <string>
 
 #include "platform/quote_for_report.h"
+#include "platform/system/save_file.h"
 #include "platform/system/windows/wide.h"
-#include "profile/save_file.h"
 
 namespace {
 // Makes FOLDER and any missing folder above it.
