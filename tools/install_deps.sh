@@ -6,16 +6,37 @@
 #                                 fonttools and oggenc for its page; and the Windows build:
 #                                 mingw-w64 and Wine for its tests, zip for its package
 #   tools/install_deps.sh --windows   the desktop's and the Windows build's only
+#   tools/install_deps.sh --check-quick   installs nothing: names what the quick test tier
+#                                 (tools/run_tests.sh --quick) lacks, and fails if anything
 set -euo pipefail
-packages=(
-  build-essential cmake ccache pkg-config
+# What building the game and running its logic and command-line tests take.
+quick_packages=(
+  build-essential cmake pkg-config
   libsdl2-dev libsdl2-image-dev libsdl2-mixer-dev libsdl2-ttf-dev libfontconfig-dev
   libcairo2-dev libpango1.0-dev libfluidsynth-dev fluid-soundfont-gm
-  fonts-dejavu-core fonts-ipaexfont-mincho fonts-ipaexfont-gothic xfonts-base
-  libinih-dev libgtest-dev libbenchmark-dev zlib1g-dev clang libclang-rt-14-dev
-  xvfb xauth xdotool x11-utils imagemagick python3 openbox libgl1-mesa-dri libx11-dev
+  fonts-dejavu-core fonts-ipaexfont-mincho fonts-ipaexfont-gothic
+  libinih-dev libgtest-dev zlib1g-dev python3 libx11-dev
+)
+packages=(
+  "${quick_packages[@]}" ccache xfonts-base libbenchmark-dev clang libclang-rt-14-dev
+  xvfb xauth xdotool x11-utils imagemagick openbox libgl1-mesa-dri
   dpkg-dev file lintian desktop-file-utils appstream man-db
 )
+if [ "${1:-}" = "--check-quick" ]; then
+  if ! command -v dpkg-query >/dev/null; then
+    echo "install_deps.sh: no dpkg-query here: cannot check the packages; the build names what it misses" >&2
+    exit 0
+  fi
+  missing=()
+  for package in "${quick_packages[@]}"; do
+    dpkg-query -W -f='${Status}' "$package" 2>/dev/null | grep -q "install ok installed" || missing+=("$package")
+  done
+  [ ${#missing[@]} -eq 0 ] && exit 0
+  echo "install_deps.sh: the quick tests need packages that are not installed: ${missing[*]}" >&2
+  echo "install them with: sudo apt-get install ${missing[*]}" >&2
+  echo "(as root, without sudo: apt-get install ${missing[*]}; or tools/install_deps.sh installs all)" >&2
+  exit 1
+fi
 windows_packages=(g++-mingw-w64-x86-64-posix libz-mingw-w64-dev wine64 wine zip unzip patch
   python3-fonttools)
 if [ "${1:-}" = "--windows" ]; then

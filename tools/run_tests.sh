@@ -4,8 +4,33 @@
 # the Debian package: built and checked, installed, played by an unprivileged user, removed; the
 # fuzzers; the browser build driven in headless Chromium; and the Windows build, its zip unpacked
 # and played under Wine.
+#
+#   tools/run_tests.sh           all of that (what CI runs; as root or with sudo)
+#   tools/run_tests.sh --quick   the logic suite and the command-line tests only, from the
+#                                sanitizer build: no root, nothing installed, no display; a
+#                                missing package is named and nothing runs. KELVARO_JOBS sets
+#                                the build's parallel jobs (default: every core).
 set -euo pipefail
 cd "$(dirname "$0")/.."
+case "${1:-}" in
+  "") ;;
+  --quick)
+    tools/install_deps.sh --check-quick
+    export SDL_AUDIODRIVER=dummy
+    jobs="${KELVARO_JOBS:-$(nproc)}"
+    cmake -S . -B build/check -DCMAKE_BUILD_TYPE=Debug -DKELVARO_SANITIZE=ON -DKELVARO_BENCH=OFF
+    cmake --build build/check -j"$jobs" --target kelvaro kelvaro_tests
+    # Everything labelled needs a display, a package, a fuzzer or much longer; the window
+    # tests' program is not built here, and ctest stands a "_NOT_BUILT" placeholder for it.
+    ctest --test-dir build/check --output-on-failure -j"$jobs" \
+      -LE '^(window|soak|install|fuzz|web|windows)$' -E '_NOT_BUILT$'
+    exit 0
+    ;;
+  *)
+    echo "usage: tools/run_tests.sh [--quick]" >&2
+    exit 2
+    ;;
+esac
 tools/install_deps.sh --web
 export SDL_AUDIODRIVER=dummy
 cmake -S . -B build/release -DCMAKE_BUILD_TYPE=Release -DKELVARO_TESTS=ON -DKELVARO_WEB_TESTS=ON
