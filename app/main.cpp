@@ -48,7 +48,7 @@
 #include "replay/replay_viewer.h"
 
 namespace {
-// Exit statuses (the README has the table).
+// Exit statuses (docs/files.md has the table).
 constexpr int kExitFileProblem = 1;     // a recording cannot be read, made or written
 constexpr int kExitUsage = 2;           // the command line is not understood
 constexpr int kExitReplayDiffers = 3;   // a replay parted from its recording
