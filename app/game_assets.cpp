@@ -23,12 +23,10 @@ namespace {
 const char* const kFirstScreenPictures[] = {"zelvor\\loading.tga", "zelvor\\title.tga"};
 }  // namespace
 
+// Each effect's file once (a copy loads a file that is already here).
 const char* const kGameEffects[] = {
-    "zelvor\\shot.wav",      "zelvor\\shot2.wav",   "zelvor\\ok.wav",    "zelvor\\cancel.wav",
-    "zelvor\\cursor.wav",    "zelvor\\bonus.wav",   "zelvor\\power.wav", "zelvor\\power_max.wav",
-    "zelvor\\extend.wav",    "zelvor\\item.wav",    "zelvor\\miss.wav",  "zelvor\\dead.wav",
-    "zelvor\\dead_boss.wav", "zelvor\\timeout.wav", "zelvor\\cutin.wav", "zelvor\\pause.wav",
-    "zelvor\\hit.wav",       "zelvor\\hit2.wav",    "zelvor\\graze.wav", "zelvor\\meitei.wav",
+#define KELVARO_EFFECT(name, file, slot, spacing, ring) "zelvor\\" file ".wav",
+#include "audio/effect_manifest.h"
 };
 const size_t kGameEffectCount = sizeof kGameEffects / sizeof kGameEffects[0];
 
