@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cctype>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
@@ -109,6 +110,39 @@ TEST(GameAssets, TheCheckedListIsWhatTheGameLoads) {
   EXPECT_EQ(effects, std::set<std::string>(kGameEffects, kGameEffects + kGameEffectCount));
   // And every one of them is in the built archive, sound.
   EXPECT_EQ(FindUnreadableAsset(), nullptr) << LastPlatformError();
+}
+
+// The build packs what the manifest lists and what the check reads: every effect file of
+// audio/effect_manifest.h, and no effect it does not list; the pictures the check reads, and
+// nothing besides. The manifest's names are in small letters.
+TEST(GameAssets, TheArchiveHoldsTheManifestsEffectsAndTheCheckedPictures) {
+  std::set<std::string> manifest = {
+#define KELVARO_EFFECT(name, file, slot, spacing, ring) "zelvor\\" file ".wav",
+#include "audio/effect_manifest.h"
+  };
+  EXPECT_EQ(manifest.size(), kGameEffectCount) << "an effect file named twice in the manifest";
+  EXPECT_EQ(manifest, std::set<std::string>(kGameEffects, kGameEffects + kGameEffectCount));
+
+  archive::ArchiveReader reader;
+  ASSERT_TRUE(
+      reader.Open(std::fopen("zelvor.dat", "rb"), archive::DeriveWorkingKey(KELVARO_ARCHIVE_KEY)))
+      << "run from the run folder, where the built archive is";
+  std::set<std::string> effects, pictures, others;
+  EXPECT_TRUE(
+      reader.Walk([&](const std::vector<std::string>& path, const archive::EntryInfo& entry) {
+        if (entry.folder) return;
+        // The archive keeps its names in capitals and is read whatever the case.
+        std::string name = "zelvor";
+        for (const std::string& part : path) name += "\\" + part;
+        std::transform(name.begin(), name.end(), name.begin(),
+                       [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+        const size_t dot = name.rfind('.');
+        const std::string kind = dot == std::string::npos ? "" : name.substr(dot);
+        (kind == ".wav" ? effects : kind == ".tga" ? pictures : others).insert(name);
+      }));
+  EXPECT_EQ(effects, manifest);
+  EXPECT_EQ(pictures, std::set<std::string>(kGamePictures, kGamePictures + kGamePictureCount));
+  EXPECT_TRUE(others.empty()) << *others.begin();
 }
 
 TEST(GameAssets, ABrokenArchiveStopsTheGameBeforeAnythingShowsWithOneLineSayingWhy) {
