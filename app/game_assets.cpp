@@ -1,26 +1,23 @@
 #include "app/game_assets.h"
 
-#include <algorithm>
-#include <cstring>
 #include <future>
-#include <iterator>
 
 #include "app/main_loop.h"
 #include "platform/platform.h"
 
 const char* const kGamePictures[] = {
-    "zelvor\\loading.tga", "zelvor\\spell.tga",
-    "zelvor\\other.tga",   "zelvor\\zako.tga",
-    "zelvor\\player.tga",  "zelvor\\title.tga",
-    "zelvor\\bullet.tga",  "zelvor\\item.tga",
-    "zelvor\\boss.tga",    "zelvor\\background_frame.tga",
-    "zelvor\\back1.tga",
+#define KELVARO_PICTURE(file, ready) "zelvor\\" file ".tga",
+#include "app/picture_manifest.h"
 };
 const size_t kGamePictureCount = sizeof kGamePictures / sizeof kGamePictures[0];
 
 namespace {
-// What the game shows before the title is playable: the loading picture, then the title.
-const char* const kFirstScreenPictures[] = {"zelvor\\loading.tga", "zelvor\\title.tga"};
+enum PictureReady { FirstScreen, Later };
+// Beside kGamePictures: which of them the game shows before the title is playable.
+constexpr PictureReady kPictureReady[] = {
+#define KELVARO_PICTURE(file, ready) ready,
+#include "app/picture_manifest.h"
+};
 }  // namespace
 
 // Each effect's file once (a copy loads a file that is already here).
@@ -40,9 +37,7 @@ const char* FindUnreadableAsset(KeptPictures kept) {
   UseGameArchive();
   for (size_t i = 0; i < kGamePictureCount; ++i) {
     const char* picture = kGamePictures[i];
-    bool firstScreen =
-        std::any_of(std::begin(kFirstScreenPictures), std::end(kFirstScreenPictures),
-                    [picture](const char* p) { return std::strcmp(p, picture) == 0; });
+    bool firstScreen = kPictureReady[i] == FirstScreen;
     bool keep = kept == KeptPictures::All || (kept == KeptPictures::FirstScreens && firstScreen);
     if (CheckAssetFile(picture, keep ? 1 : 0) != 0) return picture;
   }

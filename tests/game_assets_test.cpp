@@ -24,6 +24,7 @@
 #include "core/game_context.h"
 #include "platform/headless/recording_backend.h"
 #include "platform/platform.h"
+#include "platform/system/files.h"
 #include "tests/temp_folder.h"
 
 namespace {
@@ -144,6 +145,45 @@ TEST(GameAssets, TheArchiveHoldsTheManifestsEffectsAndTheCheckedPictures) {
   EXPECT_EQ(pictures, std::set<std::string>(kGamePictures, kGamePictures + kGamePictureCount));
   EXPECT_TRUE(others.empty()) << *others.begin();
 }
+
+struct KeptCase {
+  const char* what;
+  KeptPictures kept;
+  std::set<std::string> keptPictures;
+};
+
+class GameAssetsKept : public testing::TestWithParam<KeptCase> {};
+
+// The check keeps what it read of the pictures the manifest marks for the first screens (the
+// page's first frame draws them at once), and of all of them on the desktop; the others it only
+// checks, for their loads to read them again.
+TEST_P(GameAssetsKept, TheCheckKeepsThePicturesOfItsChoice) {
+  const KeptCase& c = GetParam();
+  ForgetCheckedAssets();
+  ASSERT_EQ(FindUnreadableAsset(c.kept), nullptr) << LastPlatformError();
+  std::set<std::string> kept;
+  for (size_t i = 0; i < kGamePictureCount; ++i) {
+    int width = 0, height = 0;
+    if (!SizeOfPictureCheckedNotKept(kGamePictures[i], width, height))
+      kept.insert(kGamePictures[i]);
+  }
+  ForgetCheckedAssets();
+  EXPECT_EQ(kept, c.keptPictures);
+}
+
+std::set<std::string> AllPictures() {
+  return std::set<std::string>(kGamePictures, kGamePictures + kGamePictureCount);
+}
+
+INSTANTIATE_TEST_SUITE_P(Choices, GameAssetsKept,
+                         testing::Values(KeptCase{"None", KeptPictures::None, {}},
+                                         KeptCase{"FirstScreens",
+                                                  KeptPictures::FirstScreens,
+                                                  {"zelvor\\loading.tga", "zelvor\\title.tga"}},
+                                         KeptCase{"All", KeptPictures::All, AllPictures()}),
+                         [](const testing::TestParamInfo<KeptCase>& testInfo) {
+                           return std::string(testInfo.param.what);
+                         });
 
 TEST(GameAssets, ABrokenArchiveStopsTheGameBeforeAnythingShowsWithOneLineSayingWhy) {
   const Bytes original = ReadFile("zelvor.dat");
