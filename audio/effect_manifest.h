@@ -16,8 +16,8 @@
 //
 // Every effect is decoded whole at start-up (the page build decodes them later, while the title
 // waits, and any one at once when it is played first): none is needed sooner than another, so
-// there is nothing to say per effect about when it must be ready. The lines are read one by one by the build: keep each on
-// one line, starting at the line's first column.
+// there is nothing to say per effect about when it must be ready. The lines are read one by one by
+// the build: keep each on one line, starting at the line's first column.
 //
 // Include it with KELVARO_EFFECT (and KELVARO_EFFECT_COPY, if the copies matter) defined; both
 // are undefined again at the end. It includes nothing, so the generator can read it too.
