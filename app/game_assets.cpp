@@ -1,34 +1,29 @@
 #include "app/game_assets.h"
 
-#include <algorithm>
-#include <cstring>
 #include <future>
-#include <iterator>
 
 #include "app/main_loop.h"
 #include "platform/platform.h"
 
 const char* const kGamePictures[] = {
-    "zelvor\\loading.tga", "zelvor\\spell.tga",
-    "zelvor\\other.tga",   "zelvor\\zako.tga",
-    "zelvor\\player.tga",  "zelvor\\title.tga",
-    "zelvor\\bullet.tga",  "zelvor\\item.tga",
-    "zelvor\\boss.tga",    "zelvor\\background_frame.tga",
-    "zelvor\\back1.tga",
+#define KELVARO_PICTURE(file, ready) "zelvor\\" file ".tga",
+#include "app/picture_manifest.h"
 };
 const size_t kGamePictureCount = sizeof kGamePictures / sizeof kGamePictures[0];
 
 namespace {
-// What the game shows before the title is playable: the loading picture, then the title.
-const char* const kFirstScreenPictures[] = {"zelvor\\loading.tga", "zelvor\\title.tga"};
+enum PictureReady { FirstScreen, Later };
+// Beside kGamePictures: which of them the game shows before the title is playable.
+constexpr PictureReady kPictureReady[] = {
+#define KELVARO_PICTURE(file, ready) ready,
+#include "app/picture_manifest.h"
+};
 }  // namespace
 
+// Each effect's file once (a copy loads a file that is already here).
 const char* const kGameEffects[] = {
-    "zelvor\\shot.wav",      "zelvor\\shot2.wav",   "zelvor\\ok.wav",    "zelvor\\cancel.wav",
-    "zelvor\\cursor.wav",    "zelvor\\bonus.wav",   "zelvor\\power.wav", "zelvor\\power_max.wav",
-    "zelvor\\extend.wav",    "zelvor\\item.wav",    "zelvor\\miss.wav",  "zelvor\\dead.wav",
-    "zelvor\\dead_boss.wav", "zelvor\\timeout.wav", "zelvor\\cutin.wav", "zelvor\\pause.wav",
-    "zelvor\\hit.wav",       "zelvor\\hit2.wav",    "zelvor\\graze.wav", "zelvor\\meitei.wav",
+#define KELVARO_EFFECT(name, file, slot, spacing, ring) "zelvor\\" file ".wav",
+#include "audio/effect_manifest.h"
 };
 const size_t kGameEffectCount = sizeof kGameEffects / sizeof kGameEffects[0];
 
@@ -42,9 +37,7 @@ const char* FindUnreadableAsset(KeptPictures kept) {
   UseGameArchive();
   for (size_t i = 0; i < kGamePictureCount; ++i) {
     const char* picture = kGamePictures[i];
-    bool firstScreen =
-        std::any_of(std::begin(kFirstScreenPictures), std::end(kFirstScreenPictures),
-                    [picture](const char* p) { return std::strcmp(p, picture) == 0; });
+    bool firstScreen = kPictureReady[i] == FirstScreen;
     bool keep = kept == KeptPictures::All || (kept == KeptPictures::FirstScreens && firstScreen);
     if (CheckAssetFile(picture, keep ? 1 : 0) != 0) return picture;
   }

@@ -1,6 +1,7 @@
 // The pictures and effects the game cannot be played without. All of them come out of the
 // asset archive zelvor.dat; the two music files beside the program are not among them (without
-// them the game plays on in silence).
+// them the game plays on in silence). Both lists come from their manifests,
+// app/picture_manifest.h and audio/effect_manifest.h, in the manifests' order.
 #pragma once
 
 #include <cstddef>

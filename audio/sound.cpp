@@ -3,39 +3,51 @@
 #include "game/game_context.h"
 
 namespace {
-// File of each effect slot; slots 21..31 stay empty. Slot 20 is a second copy of the shot.
-constexpr const char* kEffectFiles[kEffectSlots] = {
-    "zelvor\\shot.wav",      "zelvor\\shot2.wav",   "zelvor\\ok.wav",    "zelvor\\cancel.wav",
-    "zelvor\\cursor.wav",    "zelvor\\bonus.wav",   "zelvor\\power.wav", "zelvor\\power_max.wav",
-    "zelvor\\extend.wav",    "zelvor\\item.wav",    "zelvor\\miss.wav",  "zelvor\\dead.wav",
-    "zelvor\\dead_boss.wav", "zelvor\\timeout.wav", "zelvor\\cutin.wav", "zelvor\\pause.wav",
-    "zelvor\\hit.wav",       "zelvor\\hit2.wav",    "zelvor\\graze.wav", "zelvor\\meitei.wav",
-    "zelvor\\shot.wav",
-};
-constexpr int kLoadedEffects = 21;
-constexpr int kSecondShotSlot = 20;
 // Three buffers per effect: up to three starts of one effect sound together.
 constexpr int kEffectBuffers = 3;
+// A request in the very next frame after a start is dropped, unless the manifest says otherwise.
+constexpr int kDefaultSpacing = 1;
 
-void LoadEffect(SoundHandle* handles, int slot) {
-  handles[slot] = LoadSound(kEffectFiles[slot], kEffectBuffers);
+#define KELVARO_EFFECT(name, file, slot, spacing, ring) \
+  constexpr const char* k##name##File = "zelvor\\" file ".wav";
+#include "audio/effect_manifest.h"
+
+struct EffectLoad {
+  int slot;
+  const char* file;
+  int spacing;
+};
+
+// The manifest's lines in its order, which is the order the effects load in.
+constexpr EffectLoad kEffectLoads[] = {
+#define KELVARO_EFFECT(name, file, slot, spacing, ring) {slot, k##name##File, spacing},
+#define KELVARO_EFFECT_COPY(name, of, slot, spacing) {slot, k##of##File, spacing},
+#include "audio/effect_manifest.h"
+};
+
+constexpr bool EachSlotOnceAndInRange() {
+  bool used[kEffectSlots] = {};
+  for (const EffectLoad& effect : kEffectLoads) {
+    if (effect.slot < 0 || effect.slot >= kEffectSlots || used[effect.slot]) return false;
+    if (effect.spacing < 0) return false;
+    used[effect.slot] = true;
+  }
+  return true;
 }
+static_assert(EachSlotOnceAndInRange(),
+              "audio/effect_manifest.h: each effect needs a slot of its own, 0 to 31, and a "
+              "spacing of 0 or more");
 }  // namespace
 
 Sound::Sound(GameContext& game) : game_(game) {
   for (SoundHandle& handle : effectHandles) handle = -1;
-  // Effects are decoded whole into memory; the second shot goes right after the first.
+  for (int& interval : minInterval) interval = kDefaultSpacing;
+  // Effects are decoded whole into memory.
   SetSoundLoadMode(kSoundLoadDecode);
-  LoadEffect(effectHandles, EffectShot);
-  LoadEffect(effectHandles, kSecondShotSlot);
-  for (int slot = 1; slot < kLoadedEffects - 1; ++slot) LoadEffect(effectHandles, slot);
-
-  // The shots come from many bullets at once and the hits are long: they are spaced wider.
-  for (int& interval : minInterval) interval = 1;
-  minInterval[EffectShot] = 3;
-  minInterval[EffectShot2] = 3;
-  minInterval[EffectHit] = 4;
-  minInterval[EffectHit2] = 4;
+  for (const EffectLoad& effect : kEffectLoads) {
+    effectHandles[effect.slot] = LoadSound(effect.file, kEffectBuffers);
+    minInterval[effect.slot] = effect.spacing;
+  }
   ApplyEffectVolume();
 }
 

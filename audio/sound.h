@@ -7,22 +7,10 @@ struct GameContext;
 
 constexpr int kEffectSlots = 32;
 
-// Effect indices that the game plays.
-constexpr int EffectShot = 0;
-constexpr int EffectShot2 = 1;
-constexpr int EffectOk = 2;
-constexpr int EffectCancel = 3;
-constexpr int EffectCursor = 4;
-constexpr int EffectBonus = 5;
-constexpr int EffectItem = 9;
-constexpr int EffectMiss = 10;
-constexpr int EffectDeadBoss = 12;
-constexpr int EffectTimeout = 13;
-constexpr int EffectCutIn = 14;
-constexpr int EffectPause = 15;
-constexpr int EffectHit = 16;
-constexpr int EffectHit2 = 17;
-constexpr int EffectGraze = 18;
+// The slot of every effect, by its name in audio/effect_manifest.h: EffectShot, EffectGraze...
+#define KELVARO_EFFECT(name, file, slot, spacing, ring) constexpr int Effect##name = slot;
+#define KELVARO_EFFECT_COPY(name, of, slot, spacing) constexpr int Effect##name = slot;
+#include "audio/effect_manifest.h"
 
 class Sound {
  public:

@@ -437,16 +437,14 @@ void CheckAudible(const Sound& sound) {
 }  // namespace
 
 TEST(AssetsTest, EveryEffectDecodesIsAudibleAndFitsItsUse) {
-  // The longest each effect may ring: the shot plays every fourth frame, the graze and the
-  // item chime may repeat every other frame, the clock ticks once a second.
+  // The longest each effect may ring, from the manifest: the shot plays every fourth frame, the
+  // graze and the item chime may repeat every other frame, the clock ticks once a second.
   const struct {
     const char* name;
     double maxSeconds;
   } effects[] = {
-      {"shot", 0.12}, {"shot2", 0.15}, {"ok", 0.5},        {"cancel", 0.5},  {"cursor", 0.2},
-      {"bonus", 2.0}, {"power", 1.0},  {"power_max", 1.5}, {"extend", 2.0},  {"item", 0.3},
-      {"miss", 1.0},  {"dead", 1.5},   {"dead_boss", 3.0}, {"timeout", 0.2}, {"cutin", 2.0},
-      {"pause", 0.5}, {"hit", 0.2},    {"hit2", 0.2},      {"graze", 0.1},   {"meitei", 1.5},
+#define KELVARO_EFFECT(name, file, slot, spacing, ring) {file, ring},
+#include "audio/effect_manifest.h"
   };
   for (const auto& effect : effects) {
     SCOPED_TRACE(effect.name);
@@ -461,10 +459,11 @@ TEST(AssetsTest, EveryEffectDecodesIsAudibleAndFitsItsUse) {
 // effect keeps the band above 20 kHz empty.
 TEST(AssetsTest, EffectsFoldNothingBackFromAboveNyquist) {
   constexpr size_t kFrame = 2048;
-  for (const char* name :
-       {"shot",      "shot2",  "ok",   "cancel", "cursor", "bonus",     "power",
-        "power_max", "extend", "item", "miss",   "dead",   "dead_boss", "timeout",
-        "cutin",     "pause",  "hit",  "hit2",   "graze",  "meitei"}) {
+  const char* const effects[] = {
+#define KELVARO_EFFECT(name, file, slot, spacing, ring) file,
+#include "audio/effect_manifest.h"
+  };
+  for (const char* name : effects) {
     SCOPED_TRACE(name);
     const Sound sound = LoadSound(std::string("zelvor\\") + name + ".wav");
     ASSERT_EQ(sound.channels, 1);

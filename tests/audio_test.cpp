@@ -1,6 +1,7 @@
 // Sound effects with their spacing rule, and the music slots.
 #include <gtest/gtest.h>
 
+#include <map>
 #include <string>
 #include <vector>
 
@@ -10,6 +11,25 @@
 #include "tests/temp_folder.h"
 
 namespace {
+struct ManifestLine {
+  int slot;
+  std::string file;
+  int spacing;
+};
+
+// The lines of audio/effect_manifest.h, in its order, each copy with the file it copies.
+std::vector<ManifestLine> Manifest() {
+  std::map<int, std::string> fileOfSlot = {
+#define KELVARO_EFFECT(name, file, slot, spacing, ring) {slot, "zelvor\\" file ".wav"},
+#include "audio/effect_manifest.h"
+  };
+  return {
+#define KELVARO_EFFECT(name, file, slot, spacing, ring) {slot, fileOfSlot[slot], spacing},
+#define KELVARO_EFFECT_COPY(name, of, slot, spacing) {slot, fileOfSlot[Effect##of], spacing},
+#include "audio/effect_manifest.h"
+  };
+}
+
 // A game whose sounds all load, from stand-in files in a folder of its own.
 class AudioTest : public GameFixture {
  protected:
@@ -29,13 +49,9 @@ class AudioTest : public GameFixture {
 };
 }  // namespace
 
-TEST_F(AudioTest, EffectsLoadDecodedInTheirOrderThenTheTitleMusicStreams) {
-  std::vector<std::string> expected = {"zelvor\\shot.wav", "zelvor\\shot.wav"};
-  for (const char* stem :
-       {"shot2", "ok", "cancel", "cursor", "bonus", "power", "power_max", "extend", "item", "miss",
-        "dead", "dead_boss", "timeout", "cutin", "pause", "hit", "hit2", "graze", "meitei"}) {
-    expected.push_back(std::string("zelvor\\") + stem + ".wav");
-  }
+TEST_F(AudioTest, EffectsLoadDecodedInTheManifestsOrderThenTheTitleMusicStreams) {
+  std::vector<std::string> expected;
+  for (const ManifestLine& line : Manifest()) expected.push_back(line.file);
   expected.push_back("title.wav");
   std::vector<std::string> loaded;
   for (const SoundEvent& event : platform.sounds) {
@@ -46,12 +62,46 @@ TEST_F(AudioTest, EffectsLoadDecodedInTheirOrderThenTheTitleMusicStreams) {
     EXPECT_EQ(platform.Sound(event.sound)->buffers, 3);
   }
   EXPECT_EQ(loaded, expected);
+  // The shot loads first, its second copy right after it, then the second shot.
+  ASSERT_GE(loaded.size(), 3u);
+  EXPECT_EQ(loaded[0], "zelvor\\shot.wav");
+  EXPECT_EQ(loaded[1], "zelvor\\shot.wav");
+  EXPECT_EQ(loaded[2], "zelvor\\shot2.wav");
   // Slot 20 holds the second load of the shot; slot 0 the first.
   EXPECT_EQ(platform.Sound(game.sound->effectHandles[0])->path, "zelvor\\shot.wav");
   EXPECT_EQ(platform.Sound(game.sound->effectHandles[20])->path, "zelvor\\shot.wav");
   EXPECT_NE(game.sound->effectHandles[0], game.sound->effectHandles[20]);
+  EXPECT_EQ(EffectShotCopy, 20);
   EXPECT_EQ(platform.Sound(game.sound->effectHandles[EffectGraze])->path, "zelvor\\graze.wav");
-  for (int slot = 21; slot < kEffectSlots; ++slot) EXPECT_EQ(game.sound->effectHandles[slot], -1);
+}
+
+// Each line of the manifest fills its slot with its file and spacing; the other slots stay
+// empty, with the spacing of one frame.
+TEST_F(AudioTest, EveryManifestLineFillsItsSlotWithItsFileAndSpacing) {
+  bool listed[kEffectSlots] = {};
+  for (const ManifestLine& line : Manifest()) {
+    SCOPED_TRACE(line.file);
+    ASSERT_GE(line.slot, 0);
+    ASSERT_LT(line.slot, kEffectSlots);
+    EXPECT_FALSE(listed[line.slot]) << "slot " << line.slot << " twice";
+    listed[line.slot] = true;
+    const SoundHandle handle = game.sound->effectHandles[line.slot];
+    ASSERT_NE(platform.Sound(handle), nullptr) << "slot " << line.slot;
+    EXPECT_EQ(platform.Sound(handle)->path, line.file);
+    EXPECT_EQ(game.sound->minInterval[line.slot], line.spacing);
+  }
+  for (int slot = 0; slot < kEffectSlots; ++slot) {
+    if (listed[slot]) continue;
+    EXPECT_EQ(game.sound->effectHandles[slot], -1) << slot;
+    EXPECT_EQ(game.sound->minInterval[slot], 1) << slot;
+  }
+  // The spacings the shots and hits are played under.
+  EXPECT_EQ(game.sound->minInterval[EffectShot], 3);
+  EXPECT_EQ(game.sound->minInterval[EffectShot2], 3);
+  EXPECT_EQ(game.sound->minInterval[EffectHit], 4);
+  EXPECT_EQ(game.sound->minInterval[EffectHit2], 4);
+  EXPECT_EQ(game.sound->minInterval[EffectShotCopy], 1);
+  EXPECT_EQ(game.sound->minInterval[EffectGraze], 1);
 }
 
 struct SpacingCase {
@@ -89,8 +139,8 @@ TEST_F(AudioTest, ResetStageRestoresEffectVolumeAndSpacing) {
   game.sound->PlayEffect(EffectGraze);
   game.ResetStage();
   EXPECT_EQ(game.sound->lastStart[EffectGraze], 0);
-  for (int slot = 0; slot <= 20; ++slot) {
-    EXPECT_EQ(platform.Sound(game.sound->effectHandles[slot])->volume, 255) << slot;
+  for (const ManifestLine& line : Manifest()) {
+    EXPECT_EQ(platform.Sound(game.sound->effectHandles[line.slot])->volume, 255) << line.slot;
   }
 }
 

@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cctype>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
@@ -23,6 +24,7 @@
 #include "game/game_context.h"
 #include "platform/headless/recording_backend.h"
 #include "platform/platform.h"
+#include "platform/system/files.h"
 #include "tests/temp_folder.h"
 
 namespace {
@@ -110,6 +112,78 @@ TEST(GameAssets, TheCheckedListIsWhatTheGameLoads) {
   // And every one of them is in the built archive, sound.
   EXPECT_EQ(FindUnreadableAsset(), nullptr) << LastPlatformError();
 }
+
+// The build packs what the manifest lists and what the check reads: every effect file of
+// audio/effect_manifest.h, and no effect it does not list; the pictures the check reads, and
+// nothing besides. The manifest's names are in small letters.
+TEST(GameAssets, TheArchiveHoldsTheManifestsEffectsAndTheCheckedPictures) {
+  std::set<std::string> manifest = {
+#define KELVARO_EFFECT(name, file, slot, spacing, ring) "zelvor\\" file ".wav",
+#include "audio/effect_manifest.h"
+  };
+  EXPECT_EQ(manifest.size(), kGameEffectCount) << "an effect file named twice in the manifest";
+  EXPECT_EQ(manifest, std::set<std::string>(kGameEffects, kGameEffects + kGameEffectCount));
+
+  archive::ArchiveReader reader;
+  ASSERT_TRUE(
+      reader.Open(std::fopen("zelvor.dat", "rb"), archive::DeriveWorkingKey(KELVARO_ARCHIVE_KEY)))
+      << "run from the run folder, where the built archive is";
+  std::set<std::string> effects, pictures, others;
+  EXPECT_TRUE(
+      reader.Walk([&](const std::vector<std::string>& path, const archive::EntryInfo& entry) {
+        if (entry.folder) return;
+        // The archive keeps its names in capitals and is read whatever the case.
+        std::string name = "zelvor";
+        for (const std::string& part : path) name += "\\" + part;
+        std::transform(name.begin(), name.end(), name.begin(),
+                       [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+        const size_t dot = name.rfind('.');
+        const std::string kind = dot == std::string::npos ? "" : name.substr(dot);
+        (kind == ".wav" ? effects : kind == ".tga" ? pictures : others).insert(name);
+      }));
+  EXPECT_EQ(effects, manifest);
+  EXPECT_EQ(pictures, std::set<std::string>(kGamePictures, kGamePictures + kGamePictureCount));
+  EXPECT_TRUE(others.empty()) << *others.begin();
+}
+
+struct KeptCase {
+  const char* what;
+  KeptPictures kept;
+  std::set<std::string> keptPictures;
+};
+
+class GameAssetsKept : public testing::TestWithParam<KeptCase> {};
+
+// The check keeps what it read of the pictures the manifest marks for the first screens (the
+// page's first frame draws them at once), and of all of them on the desktop; the others it only
+// checks, for their loads to read them again.
+TEST_P(GameAssetsKept, TheCheckKeepsThePicturesOfItsChoice) {
+  const KeptCase& c = GetParam();
+  ForgetCheckedAssets();
+  ASSERT_EQ(FindUnreadableAsset(c.kept), nullptr) << LastPlatformError();
+  std::set<std::string> kept;
+  for (size_t i = 0; i < kGamePictureCount; ++i) {
+    int width = 0, height = 0;
+    if (!SizeOfPictureCheckedNotKept(kGamePictures[i], width, height))
+      kept.insert(kGamePictures[i]);
+  }
+  ForgetCheckedAssets();
+  EXPECT_EQ(kept, c.keptPictures);
+}
+
+std::set<std::string> AllPictures() {
+  return std::set<std::string>(kGamePictures, kGamePictures + kGamePictureCount);
+}
+
+INSTANTIATE_TEST_SUITE_P(Choices, GameAssetsKept,
+                         testing::Values(KeptCase{"None", KeptPictures::None, {}},
+                                         KeptCase{"FirstScreens",
+                                                  KeptPictures::FirstScreens,
+                                                  {"zelvor\\loading.tga", "zelvor\\title.tga"}},
+                                         KeptCase{"All", KeptPictures::All, AllPictures()}),
+                         [](const testing::TestParamInfo<KeptCase>& testInfo) {
+                           return std::string(testInfo.param.what);
+                         });
 
 TEST(GameAssets, ABrokenArchiveStopsTheGameBeforeAnythingShowsWithOneLineSayingWhy) {
   const Bytes original = ReadFile("zelvor.dat");

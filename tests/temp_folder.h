@@ -57,12 +57,8 @@ class TempWorkFolder {
 
   // Every sound the game loads, as stand-in files: the recording backend loads any file.
   void TouchGameSounds() const {
-    for (const char* stem :
-         {"shot",      "shot2",  "ok",   "cancel", "cursor", "bonus",     "power",
-          "power_max", "extend", "item", "miss",   "dead",   "dead_boss", "timeout",
-          "cutin",     "pause",  "hit",  "hit2",   "graze",  "meitei"}) {
-      Touch(std::string("zelvor/") + stem + ".wav");
-    }
+#define KELVARO_EFFECT(name, file, slot, spacing, ring) Touch("zelvor/" file ".wav");
+#include "audio/effect_manifest.h"
     Touch("title.wav");
     Touch("bgm.wav");
   }

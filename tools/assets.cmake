@@ -20,9 +20,31 @@ endforeach()
 target_compile_options(kelvaro_assetgen PRIVATE -O2)
 
 set(KELVARO_ASSET_DIR ${CMAKE_BINARY_DIR}/assets)
-set(KELVARO_PICTURES loading title back1 background_frame bullet item player boss zako other spell)
-set(KELVARO_EFFECTS shot shot2 ok cancel cursor bonus power power_max extend item miss dead
-    dead_boss timeout cutin pause hit hit2 graze meitei)
+# The file names of a manifest's lines MACRO(..."name"...) into VARIABLE: `pattern` matches a
+# whole line and captures the name; a line that starts with MACRO( but does not match stops
+# the build rather than leaving a file out.
+function(kelvaro_read_manifest manifest macro pattern variable)
+  set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS ${manifest})
+  file(STRINGS ${manifest} lines REGEX "^[ \t]*${macro}[ \t]*\\(")
+  set(names)
+  foreach(line ${lines})
+    if(NOT line MATCHES "^${macro}\\(${pattern}")
+      message(FATAL_ERROR "${manifest}: cannot read the line: ${line}")
+    endif()
+    list(APPEND names ${CMAKE_MATCH_1})
+  endforeach()
+  if(NOT names)
+    message(FATAL_ERROR "${manifest}: no ${macro} lines")
+  endif()
+  set(${variable} ${names} PARENT_SCOPE)
+endfunction()
+# The pictures of app/picture_manifest.h; the effects of audio/effect_manifest.h (whose copies
+# load a file of these).
+kelvaro_read_manifest(${CMAKE_SOURCE_DIR}/app/picture_manifest.h KELVARO_PICTURE
+                      "\"([a-z0-9_]+)\", *(FirstScreen|Later)\\)$" KELVARO_PICTURES)
+kelvaro_read_manifest(${CMAKE_SOURCE_DIR}/audio/effect_manifest.h KELVARO_EFFECT
+                      "[A-Za-z0-9_]+, *\"([a-z0-9_]+)\", *[0-9]+, *[0-9]+, *[0-9.]+\\)$"
+                      KELVARO_EFFECTS)
 list(TRANSFORM KELVARO_PICTURES PREPEND ${KELVARO_ASSET_DIR}/zelvor/ OUTPUT_VARIABLE picture_files)
 list(TRANSFORM picture_files APPEND .tga)
 list(TRANSFORM KELVARO_EFFECTS PREPEND ${KELVARO_ASSET_DIR}/zelvor/ OUTPUT_VARIABLE effect_files)

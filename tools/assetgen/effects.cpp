@@ -6,6 +6,9 @@
 
 #include <algorithm>
 #include <cmath>
+#include <iterator>
+#include <stdexcept>
+#include <string>
 #include <vector>
 
 #include "tools/assetgen/oscillator.h"
@@ -141,69 +144,85 @@ std::vector<Voice> Arpeggio(Wave wave, double firstHz, std::initializer_list<int
   }
   return voices;
 }
-}  // namespace
 
-void MakeEffects(const std::string& folder) {
+// How one effect is made: its voices, the peak it is normalised to and the seed of its noise.
+struct Recipe {
+  const char* name;  // the file's name in audio/effect_manifest.h
+  std::vector<Voice> voices;
+  float peak;
+  uint32_t seed;
+};
+
+std::vector<Recipe> Recipes() {
+  std::vector<Recipe> recipes;
   // Firing: heard up to fifteen times a second, so short, soft and not shrill.
-  Save(folder, "shot",
-       {Filtered(Tone(Wave::Noise, 0, 3000, 1200, 0.0, 0.05, 0.6), 5000),
-        Filtered(Tone(Wave::Triangle, 0, 900, 500, 0.0, 0.05, 0.5), 4000)},
-       0.30f, 1);
-  Save(folder, "shot2",
-       {Filtered(Tone(Wave::Square, 0, 700, 320, 0.01, 0.07, 0.5), 3000),
-        Filtered(Tone(Wave::Noise, 0, 2000, 800, 0.0, 0.05, 0.4), 3500)},
-       0.32f, 2);
-  Save(folder, "ok",
-       {Filtered(Tone(Wave::Square, 0, 880, 880, 0.04, 0.06, 0.7), 5000),
-        Filtered(Tone(Wave::Square, 0.06, 1320, 1320, 0.05, 0.12, 0.7), 5000)},
-       0.55f, 3);
-  Save(folder, "cancel",
-       {Filtered(Tone(Wave::Square, 0, 660, 660, 0.04, 0.05, 0.7), 4000),
-        Filtered(Tone(Wave::Square, 0.06, 440, 440, 0.05, 0.10, 0.7), 4000)},
-       0.50f, 4);
-  Save(folder, "cursor", {Filtered(Tone(Wave::Triangle, 0, 1500, 1400, 0.01, 0.04), 8000)}, 0.45f,
-       5);
+  recipes.push_back({"shot",
+                     {Filtered(Tone(Wave::Noise, 0, 3000, 1200, 0.0, 0.05, 0.6), 5000),
+                      Filtered(Tone(Wave::Triangle, 0, 900, 500, 0.0, 0.05, 0.5), 4000)},
+                     0.30f,
+                     1});
+  recipes.push_back({"shot2",
+                     {Filtered(Tone(Wave::Square, 0, 700, 320, 0.01, 0.07, 0.5), 3000),
+                      Filtered(Tone(Wave::Noise, 0, 2000, 800, 0.0, 0.05, 0.4), 3500)},
+                     0.32f,
+                     2});
+  recipes.push_back({"ok",
+                     {Filtered(Tone(Wave::Square, 0, 880, 880, 0.04, 0.06, 0.7), 5000),
+                      Filtered(Tone(Wave::Square, 0.06, 1320, 1320, 0.05, 0.12, 0.7), 5000)},
+                     0.55f,
+                     3});
+  recipes.push_back({"cancel",
+                     {Filtered(Tone(Wave::Square, 0, 660, 660, 0.04, 0.05, 0.7), 4000),
+                      Filtered(Tone(Wave::Square, 0.06, 440, 440, 0.05, 0.10, 0.7), 4000)},
+                     0.50f,
+                     4});
+  recipes.push_back(
+      {"cursor", {Filtered(Tone(Wave::Triangle, 0, 1500, 1400, 0.01, 0.04), 8000)}, 0.45f, 5});
   {
     // Spell captured: a bright rising run with a shimmer on top.
     std::vector<Voice> bonus = Arpeggio(Wave::Square, 784, {0, 4, 7, 12, 16, 19, 24}, 0.06, 0.25);
     Voice shimmer = Tone(Wave::Bell, 0.42, 3136, 3136, 0.0, 0.6, 0.35);
     bonus.push_back(shimmer);
-    Save(folder, "bonus", bonus, 0.60f, 6);
+    recipes.push_back({"bonus", bonus, 0.60f, 6});
   }
-  Save(folder, "power", {Filtered(Tone(Wave::Square, 0, 300, 1200, 0.12, 0.08, 0.6), 5000)}, 0.50f,
-       7);
+  recipes.push_back(
+      {"power", {Filtered(Tone(Wave::Square, 0, 300, 1200, 0.12, 0.08, 0.6), 5000)}, 0.50f, 7});
   {
     std::vector<Voice> full = Arpeggio(Wave::Square, 523, {0, 7, 12, 19, 24}, 0.05, 0.2);
     full.push_back(Filtered(Tone(Wave::Saw, 0, 200, 1600, 0.25, 0.2, 0.3), 4000));
-    Save(folder, "power_max", full, 0.60f, 8);
+    recipes.push_back({"power_max", full, 0.60f, 8});
   }
-  Save(folder, "extend", Arpeggio(Wave::Triangle, 659, {0, 4, 7, 12, 7, 12, 16}, 0.08, 0.3), 0.60f,
-       9);
+  recipes.push_back(
+      {"extend", Arpeggio(Wave::Triangle, 659, {0, 4, 7, 12, 7, 12, 16}, 0.08, 0.3), 0.60f, 9});
   // Item pick-up: a small high chime, short because it may ring every other frame.
-  Save(folder, "item",
-       {Tone(Wave::Bell, 0, 1760, 1760, 0.0, 0.16, 0.8),
-        Tone(Wave::Bell, 0.02, 2637, 2637, 0.0, 0.14, 0.4)},
-       0.45f, 10);
+  recipes.push_back({"item",
+                     {Tone(Wave::Bell, 0, 1760, 1760, 0.0, 0.16, 0.8),
+                      Tone(Wave::Bell, 0.02, 2637, 2637, 0.0, 0.14, 0.4)},
+                     0.45f,
+                     10});
   // Hit: the classic falling "pichun" and a burst.
-  Save(folder, "miss",
-       {Filtered(Tone(Wave::Square, 0, 1400, 90, 0.05, 0.40, 0.6), 6000),
-        Filtered(Tone(Wave::Noise, 0, 6000, 800, 0.0, 0.35, 0.6), 4000)},
-       0.70f, 11);
-  Save(folder, "dead",
-       {Filtered(Tone(Wave::Noise, 0, 3000, 200, 0.05, 0.6, 1.0), 2500),
-        Tone(Wave::Sine, 0, 120, 40, 0.05, 0.5, 0.8)},
-       0.70f, 12);
-  Save(folder, "dead_boss",
-       {Filtered(Tone(Wave::Noise, 0, 2500, 100, 0.15, 1.4, 1.0), 2000),
-        Tone(Wave::Sine, 0, 90, 30, 0.2, 1.2, 0.9),
-        Filtered(Tone(Wave::Noise, 0.25, 4000, 300, 0.0, 1.0, 0.5), 5000),
-        Tone(Wave::Bell, 0.05, 440, 440, 0.0, 1.6, 0.3)},
-       0.80f, 13);
+  recipes.push_back({"miss",
+                     {Filtered(Tone(Wave::Square, 0, 1400, 90, 0.05, 0.40, 0.6), 6000),
+                      Filtered(Tone(Wave::Noise, 0, 6000, 800, 0.0, 0.35, 0.6), 4000)},
+                     0.70f,
+                     11});
+  recipes.push_back({"dead",
+                     {Filtered(Tone(Wave::Noise, 0, 3000, 200, 0.05, 0.6, 1.0), 2500),
+                      Tone(Wave::Sine, 0, 120, 40, 0.05, 0.5, 0.8)},
+                     0.70f,
+                     12});
+  recipes.push_back({"dead_boss",
+                     {Filtered(Tone(Wave::Noise, 0, 2500, 100, 0.15, 1.4, 1.0), 2000),
+                      Tone(Wave::Sine, 0, 90, 30, 0.2, 1.2, 0.9),
+                      Filtered(Tone(Wave::Noise, 0.25, 4000, 300, 0.0, 1.0, 0.5), 5000),
+                      Tone(Wave::Bell, 0.05, 440, 440, 0.0, 1.6, 0.3)},
+                     0.80f,
+                     13});
   {
     // The last ten seconds of a spell: a dry clock tick.
     Voice click = Filtered(Tone(Wave::Noise, 0, 12000, 12000, 0.0, 0.012, 1.0), 0, 2500);
     Voice body = Tone(Wave::Sine, 0, 2200, 1800, 0.0, 0.03, 0.5);
-    Save(folder, "timeout", {click, body}, 0.60f, 14);
+    recipes.push_back({"timeout", {click, body}, 0.60f, 14});
   }
   {
     // The cut-in: a swell that rises to the spell's name.
@@ -216,30 +235,68 @@ void MakeEffects(const std::string& folder) {
     Voice rise5 = rise;
     rise5.startHz = 165;
     rise5.endHz = 660;
-    Save(folder, "cutin", {rush, rise, rise5, Tone(Wave::Bell, 0.55, 1320, 1320, 0, 0.5, 0.3)},
-         0.65f, 15);
+    recipes.push_back(
+        {"cutin", {rush, rise, rise5, Tone(Wave::Bell, 0.55, 1320, 1320, 0, 0.5, 0.3)}, 0.65f, 15});
   }
-  Save(folder, "pause",
-       {Filtered(Tone(Wave::Triangle, 0, 988, 988, 0.04, 0.05, 0.8), 6000),
-        Filtered(Tone(Wave::Triangle, 0.07, 740, 740, 0.04, 0.12, 0.8), 6000)},
-       0.50f, 16);
-  Save(folder, "hit",
-       {Filtered(Tone(Wave::Noise, 0, 1800, 600, 0.0, 0.06, 1.0), 3000),
-        Filtered(Tone(Wave::Square, 0, 220, 110, 0.0, 0.06, 0.5), 2000)},
-       0.45f, 17);
-  Save(folder, "hit2",
-       {Filtered(Tone(Wave::Noise, 0, 4000, 1500, 0.0, 0.05, 1.0), 5000),
-        Filtered(Tone(Wave::Square, 0, 440, 220, 0.0, 0.05, 0.5), 4000)},
-       0.45f, 18);
+  recipes.push_back({"pause",
+                     {Filtered(Tone(Wave::Triangle, 0, 988, 988, 0.04, 0.05, 0.8), 6000),
+                      Filtered(Tone(Wave::Triangle, 0.07, 740, 740, 0.04, 0.12, 0.8), 6000)},
+                     0.50f,
+                     16});
+  recipes.push_back({"hit",
+                     {Filtered(Tone(Wave::Noise, 0, 1800, 600, 0.0, 0.06, 1.0), 3000),
+                      Filtered(Tone(Wave::Square, 0, 220, 110, 0.0, 0.06, 0.5), 2000)},
+                     0.45f,
+                     17});
+  recipes.push_back({"hit2",
+                     {Filtered(Tone(Wave::Noise, 0, 4000, 1500, 0.0, 0.05, 1.0), 5000),
+                      Filtered(Tone(Wave::Square, 0, 440, 220, 0.0, 0.05, 0.5), 4000)},
+                     0.45f,
+                     18});
   // Graze: a bright, tiny tick that can repeat fast without piling up.
-  Save(folder, "graze",
-       {Filtered(Tone(Wave::Triangle, 0, 3600, 3000, 0.0, 0.035, 0.8), 0, 800),
-        Filtered(Tone(Wave::Noise, 0, 12000, 12000, 0.0, 0.012, 0.5), 0, 4000)},
-       0.40f, 19);
+  recipes.push_back({"graze",
+                     {Filtered(Tone(Wave::Triangle, 0, 3600, 3000, 0.0, 0.035, 0.8), 0, 800),
+                      Filtered(Tone(Wave::Noise, 0, 12000, 12000, 0.0, 0.012, 0.5), 0, 4000)},
+                     0.40f,
+                     19});
   {
     Voice wobble = Filtered(Tone(Wave::Square, 0, 660, 330, 0.1, 0.5, 0.6), 3000);
     wobble.vibratoHz = 9;
     wobble.vibratoDepth = 0.05;
-    Save(folder, "meitei", {wobble}, 0.50f, 20);
+    recipes.push_back({"meitei", {wobble}, 0.50f, 20});
   }
+  return recipes;
+}
+}  // namespace
+
+void MakeEffects(const std::string& folder) {
+  const char* const listed[] = {
+#define KELVARO_EFFECT(name, file, slot, spacing, ring) file,
+#include "audio/effect_manifest.h"
+  };
+  const std::vector<Recipe> recipes = Recipes();
+  auto hasRecipe = [&recipes](const std::string& name) {
+    return std::any_of(recipes.begin(), recipes.end(),
+                       [&name](const Recipe& recipe) { return name == recipe.name; });
+  };
+  auto isListed = [&listed](const std::string& name) {
+    return std::find(std::begin(listed), std::end(listed), name) != std::end(listed);
+  };
+  // Every effect the game loads has its recipe, and every recipe makes one it loads: checked
+  // before anything is written, so a half-made set never reaches the archive.
+  for (const char* name : listed) {
+    if (!hasRecipe(name)) {
+      throw std::runtime_error(std::string("the effect \"") + name +
+                               "\" in audio/effect_manifest.h has no recipe in "
+                               "tools/assetgen/effects.cpp");
+    }
+  }
+  for (const Recipe& recipe : recipes) {
+    if (!isListed(recipe.name)) {
+      throw std::runtime_error(std::string("tools/assetgen/effects.cpp has a recipe for \"") +
+                               recipe.name + "\", which audio/effect_manifest.h does not list");
+    }
+  }
+  for (const Recipe& recipe : recipes)
+    Save(folder, recipe.name, recipe.voices, recipe.peak, recipe.seed);
 }

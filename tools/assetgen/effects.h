@@ -1,4 +1,6 @@
-// The game's sound effects, synthesised: FOLDER/<name>.wav for each effect the game loads.
+// The game's sound effects, synthesised: FOLDER/<file>.wav for each effect that
+// audio/effect_manifest.h lists, from the recipe of that name. Throws, before writing anything,
+// if a listed effect has no recipe or a recipe makes no listed effect.
 #pragma once
 
 #include <string>

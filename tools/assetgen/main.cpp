@@ -7,10 +7,13 @@
 // archive); the two music tracks go to OUTPUT_FOLDER itself, and so does the program's icon:
 // kelvaro.png, SIZE pixels square (256 unless given), or kelvaro.svg. The groups are separate so
 // the build can run them side by side. Every output is deterministic: the same bytes each run.
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <exception>
 #include <filesystem>
+#include <iterator>
+#include <stdexcept>
 #include <string>
 
 #include "tools/assetgen/effects.h"
@@ -19,18 +22,42 @@
 #include "tools/assetgen/sheets.h"
 
 namespace {
+// Each picture's drawing, by its file's name, in the order they are drawn.
+struct Drawing {
+  const char* name;
+  void (*draw)(const std::string& folder);
+};
+constexpr Drawing kDrawings[] = {
+    {"loading", MakeLoadingSheet},  {"title", MakeTitlePicture},
+    {"back1", MakeFieldBackground}, {"background_frame", MakeFrameSheet},
+    {"bullet", MakeBulletSheet},    {"item", MakeItemSheet},
+    {"player", MakePlayerSheet},    {"boss", MakeBossSheet},
+    {"zako", MakeFamiliarSheet},    {"other", MakeOtherSheet},
+    {"spell", MakeSpellSheet},
+};
+
+// Draws the pictures app/picture_manifest.h lists. Every listed picture has its drawing and
+// every drawing makes a listed picture, or nothing is drawn.
 void MakePictures(const std::string& folder) {
-  MakeLoadingSheet(folder);
-  MakeTitlePicture(folder);
-  MakeFieldBackground(folder);
-  MakeFrameSheet(folder);
-  MakeBulletSheet(folder);
-  MakeItemSheet(folder);
-  MakePlayerSheet(folder);
-  MakeBossSheet(folder);
-  MakeFamiliarSheet(folder);
-  MakeOtherSheet(folder);
-  MakeSpellSheet(folder);
+  const std::string listed[] = {
+#define KELVARO_PICTURE(file, ready) file,
+#include "app/picture_manifest.h"
+  };
+  for (const std::string& name : listed) {
+    if (std::none_of(std::begin(kDrawings), std::end(kDrawings),
+                     [&name](const Drawing& drawing) { return name == drawing.name; })) {
+      throw std::runtime_error("the picture \"" + name +
+                               "\" in app/picture_manifest.h has no drawing in "
+                               "tools/assetgen/main.cpp");
+    }
+  }
+  for (const Drawing& drawing : kDrawings) {
+    if (std::find(std::begin(listed), std::end(listed), drawing.name) == std::end(listed)) {
+      throw std::runtime_error(std::string("tools/assetgen/main.cpp draws the picture \"") +
+                               drawing.name + "\", which app/picture_manifest.h does not list");
+    }
+  }
+  for (const Drawing& drawing : kDrawings) drawing.draw(folder);
 }
 }  // namespace
 
