@@ -1,7 +1,5 @@
 #include "audio/sound.h"
 
-#include "game/game_context.h"
-
 namespace {
 // Three buffers per effect: up to three starts of one effect sound together.
 constexpr int kEffectBuffers = 3;
@@ -39,7 +37,7 @@ static_assert(EachSlotOnceAndInRange(),
               "spacing of 0 or more");
 }  // namespace
 
-Sound::Sound(GameContext& game) : game_(game) {
+Sound::Sound(const int& frameCount) : frameCount_(frameCount) {
   for (SoundHandle& handle : effectHandles) handle = -1;
   for (int& interval : minInterval) interval = kDefaultSpacing;
   // Effects are decoded whole into memory.
@@ -65,7 +63,7 @@ void Sound::ApplyEffectVolume() {
 void Sound::PlayEffect(int index) {
   if (index < 0 || index >= kEffectSlots) return;
   // A request too soon after the last start of the same effect is dropped, not queued.
-  if (minInterval[index] != 0 && game_.frameCount <= lastStart[index] + minInterval[index]) return;
+  if (minInterval[index] != 0 && frameCount_ <= lastStart[index] + minInterval[index]) return;
   if (!silent) StartSound(effectHandles[index], kPlayOnce);
-  lastStart[index] = game_.frameCount;
+  lastStart[index] = frameCount_;
 }

@@ -3,8 +3,6 @@
 
 #include "platform/platform.h"
 
-struct GameContext;
-
 constexpr int kEffectSlots = 32;
 
 // The slot of every effect, by its name in audio/effect_manifest.h: EffectShot, EffectGraze...
@@ -14,7 +12,8 @@ constexpr int kEffectSlots = 32;
 
 class Sound {
  public:
-  explicit Sound(GameContext& game);
+  // The spacing counts the frames of `frameCount`, the game's frame counter.
+  explicit Sound(const int& frameCount);
   virtual ~Sound();
 
   void ApplyEffectVolume();
@@ -27,5 +26,5 @@ class Sound {
   int minInterval[kEffectSlots] = {};
 
  private:
-  GameContext& game_;  // for frameCount
+  const int& frameCount_;
 };

@@ -25,7 +25,7 @@ GameContext& GameContext::operator=(GameContext&& other) = default;
 
 void GameContext::CreateObjects() {
   input = std::make_unique<Input>();
-  sound = std::make_unique<Sound>(*this);
+  sound = std::make_unique<Sound>(frameCount);
   bgm = std::make_unique<BGM>();
   title = std::make_unique<Title>();
   menu = std::make_unique<Menu>(*this);

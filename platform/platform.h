@@ -2,7 +2,9 @@
 //
 // Every operation the game may call is declared here, in the order a reader meets them:
 // start and stop, frames, time and chance, input, files, images, drawing, text, sound, and
-// the two operating-system services. The game never includes anything else from platform/.
+// the two operating-system services. The game's objects include nothing else from platform/
+// but the text's Shift-JIS rule (shift_jis.h); the player's files and the recorded runs reach
+// the system's files through platform/system/, and the shell chooses the backend.
 //
 // Handles are plain ints; -1 means failure, and every operation ignores an invalid handle.
 // Texts are Shift-JIS byte strings; lengths are byte lengths.

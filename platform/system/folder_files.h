@@ -32,3 +32,17 @@ int ListPlainFiles(const char* folder, PlainFileVisitor each, void* context);
 
 // The local calendar time of `seconds` since 1970 UTC; false when the system cannot say.
 bool LocalTimeOf(int64_t seconds, std::tm& out);
+
+// --- A recording's file (replay/files/run_recording.*) -------------------------------------
+// An existing file, to see whether a recording may replace it: never through a final symbolic
+// link, never waiting on a FIFO.
+int OpenToLookAt(const char* path);
+// The recording's file, made if missing, to be written from its start: never through a final
+// symbolic link.
+int OpenToReplace(const char* path);
+// A recording to replay: never waiting on a FIFO for a writer.
+int OpenToRead(const char* path);
+// The first `size` bytes of the open file, whatever its position; false if there are fewer.
+bool ReadFileStart(int fd, void* bytes, size_t size);
+// Whether a new file may be made in `folder`; false with errno set.
+bool FolderTakesNewFiles(const char* folder);

@@ -8,7 +8,7 @@
 #include <cstring>
 
 #include "platform/system/file_stream.h"
-#include "platform/system/recording_files.h"
+#include "platform/system/folder_files.h"
 #include "replay/files/replay_file.h"
 
 namespace {
