@@ -110,6 +110,9 @@ void TellVerdict(const MainLoopState& loop, const RunRecording& replay, bool atI
                  replay.passes.size(), why);
     if (!checkable) {
       std::fprintf(stderr, "the recording holds nothing to check it against\n");
+    } else if (passed == 0) {
+      std::fprintf(stderr, "no stored digest was reached yet%s\n",
+                   replay.CutShort() ? "; the recording itself is cut short" : "");
     } else {
       std::fprintf(stderr, "the %zu stored digest%s up to there matched%s\n", passed,
                    passed == 1 ? "" : "s",
@@ -331,6 +334,9 @@ bool BeginRun(GameContext& game, MainLoopState& loop) {
     StartKeptRun(game, loop.replay->start);
   } else if (loop.practiceSpell != 0) {
     game.practice->Start(game, loop.practiceSpell);
+    // Begun outside any update: its kept run starts here, not after the first pass (which
+    // is already an update of play).
+    if (loop.keeper != nullptr) loop.keeper->BeforeFirstPass(game);
   }
   if (loop.replay != nullptr && loop.viewer != nullptr) loop.viewer->WatchGiven(game, loop);
   return true;
@@ -338,6 +344,8 @@ bool BeginRun(GameContext& game, MainLoopState& loop) {
 
 void StartKeptRun(GameContext& game, const RunStart& start) {
   game.randomSeed = start.seed;
+  // The practice result shows the history as it was then.
+  if (start.historyKnown) game.profile.history = start.history;
   Input& input = *game.input;
   for (int b = 0; b < kButtonsPerPad && b < kStartButtons; ++b) {
     bool held = (start.buttons >> b & 1u) != 0;
@@ -350,9 +358,12 @@ void StartKeptRun(GameContext& game, const RunStart& start) {
   } else {
     game.StartGame();
   }
-  // The rest of the update the run began in, and what its picture left.
-  game.practice->Update(game);
-  ++game.frameCount;
+  // The rest of the update the run began in, unless it began before the first, and what its
+  // picture left.
+  if (!start.beforeUpdates) {
+    game.practice->Update(game);
+    ++game.frameCount;
+  }
   game.whiteFade = start.whiteFade;
   game.menu->cursor = start.menuCursor;
   ApplyCarriedState(game, start.carried, start.carriedBytes);

@@ -84,7 +84,8 @@ void ShutDown(GameContext& game);
 // on standard error) if the recording cannot be made.
 bool BeginRun(GameContext& game, MainLoopState& loop);
 // A kept run's replay begins as the pass that began the run left the game: its buttons held as
-// long as they had been, the game (or the practice) started, and the rest of that update.
+// long as they had been, the game (or the practice) started, and the rest of that update (none
+// for a practice begun before the first update), with the spell history the run began with.
 void StartKeptRun(GameContext& game, const RunStart& start);
 // After the last pass: the final digest is printed, stored in the recording's trailer, or
 // checked against the replay's; sets `loop.outcome`. A replay ends with one verdict line on

@@ -144,8 +144,17 @@ void ReplayKeeper::AfterDraw(const GameContext& game) {
                                                  : RunEnd::Cleared;
       Finish(game, end);
     }
-    if (started && inGame) Begin(game);
+    if (started && inGame) Begin(game, false);
   }
+  seenGames_ = game.gamesStarted;
+  seenScene_ = game.scene;
+  seenLives_ = game.lives;
+  seenGrazes_ = game.grazeCount;
+  seenCaptures_ = game.practice->captures;
+}
+
+void ReplayKeeper::BeforeFirstPass(const GameContext& game) {
+  if (shelf_ != nullptr && fd_ < 0 && game.InAGame()) Begin(game, true);
   seenGames_ = game.gamesStarted;
   seenScene_ = game.scene;
   seenLives_ = game.lives;
@@ -157,7 +166,7 @@ void ReplayKeeper::Close(const GameContext& game) {
   if (fd_ >= 0) Finish(game, RunEnd::Cut);
 }
 
-void ReplayKeeper::Begin(const GameContext& game) {
+void ReplayKeeper::Begin(const GameContext& game, bool beforeUpdates) {
   failed_ = false;
   passes_ = 0;
   written_ = 0;
@@ -166,6 +175,8 @@ void ReplayKeeper::Begin(const GameContext& game) {
   start_.seed = game.randomSeed;
   start_.practiceSpell = game.practice->spell;
   start_.shortOpening = game.profile.settings.practiceOpening == PracticeOpening::Short;
+  start_.beforeUpdates = beforeUpdates;
+  start_.history = game.profile.history;
   start_.startTime = clock();
   start_.buttons = buttons_;
   for (int b = 0; b < kStartButtons; ++b) {

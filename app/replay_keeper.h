@@ -33,6 +33,9 @@ class ReplayKeeper {
   // After the pass's picture: a run that ended in it is finished and listed, one that began in
   // it is begun.
   void AfterDraw(const GameContext& game);
+  // A game started before the first pass (a practice asked for on the command line) is begun
+  // here, as it stands: the first pass is already its first update.
+  void BeforeFirstPass(const GameContext& game);
   // As the program ends: a run under way ends here, cut.
   void Close(const GameContext& game);
 
@@ -42,7 +45,7 @@ class ReplayKeeper {
   FILE* messages = stderr;
 
  private:
-  void Begin(const GameContext& game);
+  void Begin(const GameContext& game, bool beforeUpdates);
   void Finish(const GameContext& game, RunEnd end);
   void Write(const void* bytes, size_t size);
   void Flush();

@@ -17,7 +17,8 @@
 // the seed the spell it began at (u32, 0 for the title, 1..5) and the opening (u32, 1 short);
 // runs begun with the full opening are written as before, so they read as they always did.
 // Version 5 is a run the game kept on its own, from a fight's start to its end, with the state
-// it began in and the run's tally in its trailer (profile/replay_file.h).
+// it began in and the run's tally in its trailer (profile/replay_file.h); version 6 is the same
+// with how the fight began and the spell history then.
 // The file is flushed at every stored digest: a run that is killed keeps all of it up to there,
 // and a replay of it says where it ends. Version 1 ("KELVREC1", the seed, the masks; no digests
 // and no trailer) is still read.
@@ -79,8 +80,8 @@ class RunRecorder {
 struct RunRecording {
   int version = 0;
   int seed = 0;
-  int practiceSpell = 0;      // versions 3 to 5: the spell the run began at in practice
-  bool shortOpening = false;  // versions 4 and 5: practices began without the wait before the entry
+  int practiceSpell = 0;      // versions 3 to 6: the spell the run began at in practice
+  bool shortOpening = false;  // versions 4 to 6: practices began without the wait before the entry
   std::vector<uint16_t> passes;
   // digests[k]: the state digest after pass 300 (k + 1).
   std::vector<uint64_t> digests;
@@ -88,10 +89,10 @@ struct RunRecording {
   RunOrigin origin;
   bool hasTrailer = false;
   uint64_t endDigest = 0;
-  // Version 5: the state the run began in, and its tally from the trailer.
+  // Versions 5 and 6: the state the run began in, and its tally from the trailer.
   RunStart start;
   RunTally tally;
-  bool Kept() const { return version == 5; }
+  bool Kept() const { return version >= 5; }
   // Version 2 without its trailer: the run was cut short (a crash, a full disk).
   bool CutShort() const { return version >= 2 && !hasTrailer; }
   // Empties the recording, keeping the room its lists took (a replay read in play allocates

@@ -240,10 +240,16 @@ constexpr GameLine kLines[] = {
     {TextReplayCut, false, "cut short", "\x93\x72\x90\xd8\x82\xea"},
     // 破損
     {TextReplayDamaged, false, "damaged", "\x94\x6a\x91\xb9"},
-    // 取得%d　グレイズ%d　ミス%d　コンテ%d
-    {TextReplayTally, false, "captured %d  graze %d  lost %d  cont. %d",
-     "\x8e\xe6\x93\xbe%d\x81\x40\x83\x4f\x83\x8c\x83\x43\x83\x59%d\x81\x40\x83\x7e\x83\x58%"
-     "d\x81\x40\x83\x52\x83\x93\x83\x65%d"},
+    // 取得%d
+    {TextReplayCapturedCount, false, "captured %d", "\x8e\xe6\x93\xbe%d"},
+    // グレイズ%d
+    {TextReplayGrazeCount, false, "graze %d", "\x83\x4f\x83\x8c\x83\x43\x83\x59%d"},
+    // ミス%d
+    {TextReplayLostCount, false, "lost %d", "\x83\x7e\x83\x58%d"},
+    // コンテ%d
+    {TextReplayContinueCount, false, "cont. %d", "\x83\x52\x83\x93\x83\x65%d"},
+    // %d/%d ページ
+    {TextReplayPage, false, "page %d/%d", "%d/%d \x83\x79\x81\x5b\x83\x57"},
     // 別のビルドか別の素材で記録されました。記録どおりに再生されないことがあります
     {TextReplayForeign, false,
      "Made by another build or with other assets: it may not play as it was.",
@@ -288,6 +294,8 @@ constexpr GameLine kLines[] = {
     // リストに戻る
     {TextViewerBackToList, false, "Back to the list",
      "\x83\x8a\x83\x58\x83\x67\x82\xc9\x96\xdf\x82\xe9"},
+    // 閉じる
+    {TextViewerClose, false, "Close", "\x95\xc2\x82\xb6\x82\xe9"},
     // このリプレイは記録どおりに再生されません（%d フレーム目）。ここで止めます
     {TextViewerDiffers, false,
      "This replay does not play as it was recorded (update %d): it stops here.",

@@ -1,6 +1,6 @@
 // A kept run's file: the recording the game makes of every fight and every practice while it is
-// played (version 5 of the recording format, see app/run_recording.h), and the summary a list
-// of runs shows, read from the file's two ends without reading the passes between.
+// played (versions 5 and 6 of the recording format, see app/run_recording.h), and the summary a
+// list of runs shows, read from the file's two ends without reading the passes between.
 //
 // Version 5 (little-endian) begins at the pass that started the fight, after that pass:
 //   header   "KELVREC5"; the seed (u32); the start (u32: 0 a full fight, 1..5 practice of that
@@ -15,15 +15,24 @@
 //   trailer  "KELVEND5", the number of passes (u32), the end digest (u64), how the run ended
 //            (u8), the spells captured (u8, bit s-1 for spell s), lives lost (u8), continues
 //            used (u8), grazes (u32)
+// Version 6 is version 5 with two more things after the opening, before the carried state:
+//   how the fight began (u8: 0 in the update of the pass that began the run, as the title and
+//   the menus begin one; 1 before any update, a practice asked for on the command line), and
+//   the spell history then (u32 tries and u32 captures for each spell, the five of full fights,
+//   then the five of practice): a replayed practice result shows the history the run saw.
+// Its trailer is version 5's. Version 5 files are still read; their history is unknown.
 #pragma once
 
 #include <cstddef>
 #include <cstdint>
 
+#include "profile/spell_history.h"
+
 constexpr int kStartButtons = 16;
 // Room for what earlier games left behind: the boss's state and the graze sparks.
 constexpr size_t kCarriedMaxBytes = 16384;
-constexpr size_t kKeptHeaderFixedBytes = 8 + 4 + 4 + 8 + 2 + 2 * kStartButtons + 1 + 1 + 8 + 8 + 1;
+constexpr size_t kKeptHeader5FixedBytes = 8 + 4 + 4 + 8 + 2 + 2 * kStartButtons + 1 + 1 + 8 + 8 + 1;
+constexpr size_t kKeptHeaderFixedBytes = kKeptHeader5FixedBytes + 1 + 4 * 4 * kSpells;
 constexpr size_t kKeptTrailerBytes = 8 + 4 + 8 + 1 + 1 + 1 + 1 + 4;
 constexpr size_t kKeptHeaderMaxBytes = kKeptHeaderFixedBytes + 2 + kCarriedMaxBytes + 1 + 255;
 
@@ -33,6 +42,7 @@ constexpr int kRunEnds = 4;
 
 // What the game's state was as the run began, beyond the seed: a replay starts from it.
 struct RunStart {
+  int version = 6;  // of the kept header it was read from
   int seed = 0;
   int practiceSpell = 0;  // 0: a full fight
   int64_t startTime = 0;
@@ -43,6 +53,11 @@ struct RunStart {
   uint64_t assetsSize = 0;
   uint64_t assetsHash = 0;
   bool shortOpening = false;  // practices began without the wait before the boss's entry
+  // The game was started before the first update (a practice the command line asked for), not
+  // in the update of the pass that began the run.
+  bool beforeUpdates = false;
+  bool historyKnown = true;  // false for a version 5 file
+  SpellHistory history;
   uint16_t carriedBytes = 0;
   uint8_t carried[kCarriedMaxBytes] = {};
   char build[256] = {};
@@ -60,7 +75,8 @@ struct RunTally {
 size_t ComposeKeptHeader(const RunStart& start, uint8_t* out);
 // Writes the trailer into `out` (room for kKeptTrailerBytes).
 void ComposeKeptTrailer(uint32_t passes, uint64_t endDigest, const RunTally& tally, uint8_t* out);
-// Reads a header; false for bytes that are not a version 5 header. `headerBytes` is its length.
+// Reads a header; false for bytes that are not a version 5 or 6 header. `headerBytes` is its
+// length.
 bool ParseKeptHeader(const uint8_t* bytes, size_t size, RunStart& start, size_t& headerBytes);
 // Reads a trailer from its first byte; false when the bytes are not one.
 bool ParseKeptTrailer(const uint8_t* bytes, uint32_t& passes, uint64_t& endDigest, RunTally& tally);

@@ -55,8 +55,10 @@ void ReleaseAll(RecordingBackend& platform) {
 }
 
 // Plays `script` with a keeper on the shelf in `folder`, then ends as the program does.
+// `commandLinePractice`: the spell given to --practice, 0 for none; `history`, the player's.
 void PlayKept(const std::string& folder, const Script& script, int maxPasses = 60 * 60 * 10,
-              FILE* messages = nullptr, PracticeOpening opening = PracticeOpening::Full) {
+              FILE* messages = nullptr, PracticeOpening opening = PracticeOpening::Full,
+              int commandLinePractice = 0, const SpellHistory& history = {}) {
   RecordingBackend platform;
   platform.recording = false;
   platform.clockFollowsPresents = true;
@@ -67,12 +69,14 @@ void PlayKept(const std::string& folder, const Script& script, int maxPasses = 6
   gGame.profile.replays.Open(messages);
   ASSERT_TRUE(StartUp(gGame));
   gGame.profile.settings.practiceOpening = opening;
+  gGame.profile.history = history;
   ReplayKeeper keeper;
   keeper.clock = TestClock;
   keeper.messages = messages;
   keeper.Use(&gGame.profile.replays, kBuild, 0, 0);
   MainLoopState loop;
   loop.keeper = &keeper;
+  loop.practiceSpell = commandLinePractice;
   ASSERT_TRUE(BeginRun(gGame, loop));
   for (int pass = 0; pass < maxPasses; ++pass) {
     ReleaseAll(platform);
@@ -585,6 +589,131 @@ TEST_F(ReplayKeeperTest, AKillAtAnyMomentLeavesTheListUsable) {
   EXPECT_GT(cutRuns, 0);
 }
 
+// Every text the last frame drew, joined.
+std::string TextsDrawn(const RecordingBackend& platform) {
+  std::string all;
+  for (const DrawCall& call : platform.draws) {
+    if (call.op == DrawOp::Text) all += call.text + "\n";
+  }
+  return all;
+}
+
+// Every way a run begins: from the title, the options list's practice, --practice N, a restart
+// from the pause menu, a retry from the practice result. The run that way begins is kept, and it
+// and whatever else was kept replay to their digests.
+enum class Way { Title, OptionsList, CommandLine, PauseRestart, ResultRetry };
+
+struct WayIn {
+  const char* name;
+  Way way;
+  int spell;  // the practised spell, 0 for a full fight
+  PracticeOpening opening = PracticeOpening::Full;
+};
+
+void PrintTo(const WayIn& way, std::ostream* out) { *out << way.name; }
+
+// Begins a run the case's way, then plays it for a while, weaving; false once it has.
+class BeginTheWay {
+ public:
+  static constexpr int kPlayed = 420;
+
+  explicit BeginTheWay(const WayIn& way) : way_(way) {}
+  bool operator()(RecordingBackend& platform, const GameContext& game, int pass) {
+    // The restart and the retry begin the second run: the first leads to them.
+    bool secondRun = way_.way == Way::PauseRestart || way_.way == Way::ResultRetry;
+    bool ours = game.gamesStarted == (secondRun ? 2 : 1);
+    if (game.gamesStarted != games_) played_ = 0;
+    games_ = game.gamesStarted;
+    switch (game.scene) {
+      case SceneTitle:
+        if (game.gamesStarted > 0) return false;
+        Press(platform, way_.spell == 0 ? kKeyLeftShift : 0x18, pass);  // Shift or O
+        return true;
+      case SceneOptions: {
+        const OptionsScreen& options = *game.options;
+        int key = kKeyLeftShift;
+        if (options.page == OptionsScreen::Page::Main) {
+          if (options.cursor != OptionsScreen::LinePractice) key = kKeyDown;
+        } else if (options.cursor != way_.spell - 1) {
+          key = kKeyDown;
+        }
+        Press(platform, key, pass);
+        return true;
+      }
+      case ScenePause:
+        Press(platform, game.menu->cursor != 1 ? kKeyDown : kKeyLeftShift, pass);
+        return true;
+      case SceneContinue:  // play on
+        Press(platform, game.menu->cursor != 0 ? kKeyUp : kKeyLeftShift, pass);
+        return true;
+      case ScenePracticeResult:
+        Press(platform, game.practice->cursor != 0 ? kKeyUp : kKeyLeftShift, pass);
+        return true;
+      case ScenePlay:
+        if (ours) {
+          if (++played_ >= kPlayed) return false;
+          platform.PressKey(kKeyLeft, pass % 90 < 45);
+        } else if (way_.way == Way::PauseRestart) {
+          if (++played_ > 120) Press(platform, kKeyEscape, pass);
+        } else {
+          // Up to the boss to end the spell quickly, weaving.
+          platform.PressKey(kKeyUp, true);
+          platform.PressKey(kKeyLeft, pass % 200 < 50);
+          platform.PressKey(kKeyRight, pass % 200 >= 100 && pass % 200 < 150);
+        }
+        return true;
+      default:
+        return true;
+    }
+  }
+
+ private:
+  WayIn way_;
+  int games_ = 0;
+  int played_ = 0;
+};
+
+class WaysIntoARunTest : public ReplayKeeperTest, public ::testing::WithParamInterface<WayIn> {};
+
+TEST_P(WaysIntoARunTest, TheRunBegunThatWayIsKeptAndReplaysToItsDigests) {
+  const WayIn& way = GetParam();
+  gClockNow = 1700000000;
+  PlayKept(folder, BeginTheWay(way), 8000, nullptr, way.opening,
+           way.way == Way::CommandLine || way.way == Way::PauseRestart ? way.spell : 0);
+  ReplayShelf shelf;
+  shelf.SetFolder(folder.c_str());
+  shelf.Open(nullptr);
+  bool secondRun = way.way == Way::PauseRestart || way.way == Way::ResultRetry;
+  ASSERT_EQ(shelf.count(), secondRun ? 2 : 1);
+  // Newest first: the run begun that way.
+  const ShelfEntry& begun = shelf.entry(0);
+  EXPECT_EQ(begun.practiceSpell, way.spell);
+  EXPECT_GE(begun.passes, 400u);  // past the first stored digest
+  for (int i = 0; i < shelf.count(); ++i) {
+    SCOPED_TRACE(i);
+    int updates = 0;
+    EXPECT_EQ(Replay(PathOf(shelf, i), &updates), RunOutcome::Ended);
+    EXPECT_EQ(static_cast<uint32_t>(updates), shelf.entry(i).passes);
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    EveryWay, WaysIntoARunTest,
+    ::testing::Values(WayIn{"Title", Way::Title, 0},
+                      WayIn{"OptionsListSpell1", Way::OptionsList, 1},
+                      WayIn{"OptionsListSpell4", Way::OptionsList, 4},
+                      WayIn{"CommandLineSpell1", Way::CommandLine, 1},
+                      WayIn{"CommandLineSpell2", Way::CommandLine, 2},
+                      WayIn{"CommandLineSpell3", Way::CommandLine, 3},
+                      WayIn{"CommandLineSpell4", Way::CommandLine, 4},
+                      WayIn{"CommandLineSpell5", Way::CommandLine, 5},
+                      WayIn{"CommandLineSpell2Short", Way::CommandLine, 2, PracticeOpening::Short},
+                      WayIn{"PauseRestartFight", Way::PauseRestart, 0},
+                      WayIn{"PauseRestartCommandLinePractice", Way::PauseRestart, 3},
+                      WayIn{"ResultRetry", Way::ResultRetry, 1},
+                      WayIn{"ResultRetryShort", Way::ResultRetry, 2, PracticeOpening::Short}),
+    [](const ::testing::TestParamInfo<WayIn>& way) { return std::string(way.param.name); });
+
 // The viewer over a kept fight: a game on the headless platform, the run chosen from the list.
 class ReplayViewerTest : public ReplayKeeperTest {
  protected:
@@ -793,12 +922,121 @@ TEST_F(ReplayViewerTest, WatchingLeavesTheHistoryAndTheListAsTheyWere) {
   gGame.replayList->Open(gGame, SceneTitle);
   Watch();
   while (!viewer.ended(loop)) Frame(16);
-  EXPECT_GT(gGame.profile.history.fight[0].tries, 7);  // the watched fight counted, for now
+  // The watched fight counted, for now, on the history it began with (none).
+  EXPECT_EQ(gGame.profile.history.fight[0].tries, 1);
   viewer.Leave(gGame, loop);
   EXPECT_EQ(gGame.profile.history.fight[0].tries, 7);
   EXPECT_EQ(gGame.scene, SceneReplays);
   EXPECT_EQ(loop.replay, nullptr);
   EXPECT_EQ(gGame.practice->resultFrames, 0);
+}
+
+// The speed shows while it is not 1x; the run's time, beside the bar, always.
+TEST_F(ReplayViewerTest, TheSpeedShowsWhileNotNormalAndTheTimeBesideTheBar) {
+  Watch();
+  platform.recording = true;
+  auto frameWith = [&](std::initializer_list<int> keys, int frames) {
+    for (int key : keys) platform.PressKey(key, true);
+    for (int k = 0; k < frames; ++k) {
+      platform.ClearLog();
+      EXPECT_TRUE(viewer.Frame(gGame, loop));
+    }
+    for (int key : keys) platform.PressKey(key, false);
+    return TextsDrawn(platform);
+  };
+  std::string normal = frameWith({}, 300);
+  EXPECT_EQ(normal.find("x\n"), std::string::npos) << normal;
+  char time[64];
+  int minutes = static_cast<int>(total / 3600), seconds = static_cast<int>(total / 60 % 60);
+  std::snprintf(time, sizeof time, "0:05 / %d:%02d", minutes, seconds);
+  EXPECT_NE(normal.find(time), std::string::npos) << normal;
+  EXPECT_NE(frameWith({kKeyLeftShift}, 10).find("4x\n"), std::string::npos);
+  EXPECT_NE(frameWith({kKeyLeftShift}, 130).find("16x\n"), std::string::npos);
+  EXPECT_NE(frameWith({kKeyDown}, 3).find("1/2x\n"), std::string::npos);
+  EXPECT_EQ(frameWith({}, 1).find("x\n"), std::string::npos);
+}
+
+// A practice watched to its result shows the practice history the run saw, not today's; the
+// watch leaves today's as it was.
+TEST_F(ReplayKeeperTest, AWatchedPracticeResultShowsTheHistoryOfItsTime) {
+  gClockNow = 1700000000;
+  SpellHistory then;
+  then.practice[0] = {3, 2};
+  PlayKept(folder, BeginTheWay({"ResultRetry", Way::ResultRetry, 1}), 8000, nullptr,
+           PracticeOpening::Full, 0, then);
+  RecordingBackend platform;
+  platform.recording = false;
+  UseBackend(&platform);
+  gGame = GameContext{};
+  gGame.profile.replays.SetFolder(folder.c_str());
+  gGame.profile.replays.Open(nullptr);
+  ASSERT_EQ(gGame.profile.replays.count(), 2);
+  ASSERT_TRUE(StartUp(gGame));
+  SpellHistory today;
+  today.practice[0] = {7, 3};
+  gGame.profile.history = today;
+  ReplayViewer viewer;
+  viewer.Reserve(60 * 60);
+  MainLoopState loop;
+  loop.viewer = &viewer;
+  gGame.replayList->Open(gGame, SceneTitle);
+  char path[4096];
+  gGame.profile.replays.PathOf(1, path, sizeof path);  // the first try
+  ASSERT_TRUE(viewer.Watch(gGame, loop, path));
+  while (gGame.scene != ScenePracticeResult && viewer.Advance(gGame, loop, 1)) {
+  }
+  ASSERT_EQ(gGame.scene, ScenePracticeResult);
+  const Practice::Result& result = gGame.practice->result;
+  EXPECT_EQ(result.tries, 4);
+  EXPECT_EQ(result.captures, result.captured ? 3 : 2);
+  platform.recording = true;
+  platform.ClearLog();
+  gGame.Draw();
+  char line[64];
+  std::snprintf(line, sizeof line, "captured %d / tried 4", result.captures);
+  EXPECT_NE(TextsDrawn(platform).find(line), std::string::npos) << TextsDrawn(platform);
+  // Watched again from its start: the same.
+  ASSERT_TRUE(viewer.JumpTo(gGame, loop, 0));
+  while (gGame.scene != ScenePracticeResult && viewer.Advance(gGame, loop, 1)) {
+  }
+  EXPECT_EQ(gGame.practice->result.tries, 4);
+  viewer.Leave(gGame, loop);
+  EXPECT_EQ(gGame.profile.history.practice[0].tries, 7);
+  EXPECT_EQ(gGame.profile.history.practice[0].captures, 3);
+  ShutDown(gGame);
+  UseBackend(nullptr);
+}
+
+// Given on the command line, the menu's way out closes the program: it says so.
+TEST_F(ReplayViewerTest, TheMenuOffersTheWayOutThereIs) {
+  gGame.replayList->Open(gGame, SceneTitle);
+  Watch();
+  platform.recording = true;
+  platform.PressKey(kKeyEscape, true);
+  ASSERT_TRUE(viewer.Frame(gGame, loop));
+  platform.PressKey(kKeyEscape, false);
+  platform.ClearLog();
+  ASSERT_TRUE(viewer.Frame(gGame, loop));
+  EXPECT_NE(TextsDrawn(platform).find("Back to the list"), std::string::npos);
+  viewer.Leave(gGame, loop);
+
+  RunRecording given;
+  std::string error;
+  char path[4096];
+  gGame.profile.replays.PathOf(0, path, sizeof path);
+  ASSERT_TRUE(LoadRunRecording(path, given, error)) << error;
+  loop.replay = &given;
+  StartKeptRun(gGame, given.start);
+  viewer.WatchGiven(gGame, loop);
+  platform.PressKey(kKeyEscape, true);
+  ASSERT_TRUE(viewer.Frame(gGame, loop));
+  platform.PressKey(kKeyEscape, false);
+  platform.ClearLog();
+  ASSERT_TRUE(viewer.Frame(gGame, loop));
+  std::string drawn = TextsDrawn(platform);
+  EXPECT_EQ(drawn.find("Back to the list"), std::string::npos) << drawn;
+  EXPECT_NE(drawn.find("Close\n"), std::string::npos) << drawn;
+  loop.replay = nullptr;
 }
 
 TEST_F(ReplayViewerTest, TheProgramEndingMidWatchKeepsNothingOfItAndTellsNoVerdict) {
