@@ -233,11 +233,12 @@ bool ReplayShelf::ReadIndex(std::unique_ptr<ShelfEntry[]>& listed, int& listedCo
   // and a huge file has no place in memory. Either way the runs say what the index would.
   BoundedFile file(indexFile.path(), indexRoom_ - 1);
   if (file.status != BoundedFile::Status::Open) {
-    if (report != nullptr && file.status == BoundedFile::Status::NotAFile) {
-      std::fprintf(report,
-                   "kelvaro: %s is not a plain file; the list of replays is read from the runs "
-                   "themselves\n",
-                   PrintablePath(indexFile.path()).text);
+    const char* why = file.status == BoundedFile::Status::NotAFile   ? "is not a plain file"
+                      : file.status == BoundedFile::Status::TooLarge ? "is larger than any list"
+                                                                     : nullptr;
+    if (report != nullptr && why != nullptr) {
+      std::fprintf(report, "kelvaro: %s %s; the list of replays is read from the runs themselves\n",
+                   PrintablePath(indexFile.path()).text, why);
     }
     return false;
   }
