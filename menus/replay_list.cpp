@@ -78,6 +78,22 @@ TextId EndText(const ShelfEntry& entry) {
   return TextReplayCut;
 }
 
+// Why a mark or a delete did nothing, for the foot line.
+TextId ProblemNote(ShelfProblem problem) {
+  switch (problem) {
+    case ShelfProblem::FolderReadOnly:
+      return TextReplayFolderReadOnly;
+    case ShelfProblem::FileGone:
+      return TextReplayFileGone;
+    case ShelfProblem::TooManyMarked:
+      return TextReplayTooManyMarked;
+    case ShelfProblem::None:
+    case ShelfProblem::Failed:
+      break;
+  }
+  return TextReplayNotChanged;
+}
+
 int BitCount(unsigned bits) {
   int count = 0;
   for (; bits != 0; bits &= bits - 1) ++count;
@@ -165,6 +181,7 @@ void ReplayList::Update(GameContext& game) {
         Follow();
       } else {
         game.sound->PlayEffect(EffectCancel);
+        noteText = ProblemNote(shelf.problem);
       }
       return;
     }
@@ -214,7 +231,14 @@ void ReplayList::Update(GameContext& game) {
       watchRequest = cursor;
     }
   } else if (input.IsNewlyPressed(ButtonReplays)) {
-    game.sound->PlayEffect(shelf.ToggleKept(cursor) ? EffectOk : EffectCancel);
+    bool changed = shelf.ToggleKept(cursor);
+    game.sound->PlayEffect(changed ? EffectOk : EffectCancel);
+    if (!changed) {
+      noteText = ProblemNote(shelf.problem);
+      // A run whose file is gone has left the list.
+      cursor = std::clamp(cursor, 0, std::max(0, shelf.count() - 1));
+      Follow();
+    }
   } else if (input.IsNewlyPressed(ButtonOptions)) {
     game.sound->PlayEffect(EffectCursor);
     askingDelete = true;

@@ -172,12 +172,15 @@ RunSummary ReadRunSummary(const char* path, uint64_t* fileSize) {
       ReadFileAt(fd, tail, sizeof tail, size - kKeptTrailerBytes, got) && got == sizeof tail &&
       ParseKeptTrailer(tail, passes, endDigest, summary.tally)) {
     // An end marker that disagrees with the length is damage, not an end.
-    if (BodyBytesFor(passes) == body - kKeptTrailerBytes) {
+    if (passes <= kKeptMaxPasses && BodyBytesFor(passes) == body - kKeptTrailerBytes) {
       summary.whole = true;
       summary.passes = passes;
     } else {
       summary.damaged = true;
     }
+  } else if (body > BodyBytesFor(kKeptMaxPasses)) {
+    // Longer than a day of play (a sparse file, say): the viewer refuses it too.
+    summary.damaged = true;
   } else {
     summary.tally = RunTally{};
     summary.passes = PassesInBody(body);

@@ -83,6 +83,9 @@ bool ParseKeptTrailer(const uint8_t* bytes, uint32_t& passes, uint64_t& endDiges
 // The passes in a body of `bodyBytes` (groups of 300 passes and a digest).
 uint32_t PassesInBody(uint64_t bodyBytes);
 constexpr uint64_t BodyBytesFor(uint64_t passes) { return 2 * passes + 8 * (passes / 300); }
+// A day of play at 60 passes a second: the longest run a kept file holds, as the recordings'
+// reader takes them (app/run_recording.cpp); a file longer than that is no run of ours.
+constexpr uint32_t kKeptMaxPasses = 60 * 60 * 60 * 24;
 
 // The recordings' numbers: `count` bytes, the lowest first.
 uint64_t GetLittle(const uint8_t* bytes, int count);
@@ -99,5 +102,6 @@ struct RunSummary {
 
 // Reads the summary from the file at `path`: its header, and its end when that is a trailer
 // (otherwise the run was cut short, and its length comes from its size). Allocates nothing. A
-// file that cannot be read or is not a kept run is `damaged`.
+// file that cannot be read, is not a kept run, or is longer than any run can be is `damaged`:
+// a summary never claims more than the file can hold.
 RunSummary ReadRunSummary(const char* path, uint64_t* fileSize = nullptr);

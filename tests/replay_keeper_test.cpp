@@ -12,6 +12,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
@@ -37,6 +38,7 @@
 #include "profile/replay_shelf.h"
 #include "tests/captured_output.h"
 #include "tests/file_size_limit.h"
+#include "tests/other_games.h"
 #include "tests/temp_folder.h"
 
 namespace {
@@ -1078,3 +1080,245 @@ TEST_F(ReplayViewerTest, ARunThatDoesNotReproduceStopsWhereItParts) {
   EXPECT_EQ(loop.replayPass, 1200u);
 }
 }  // namespace
+
+// The clock set back: thirty runs dated later than the ones played now. The runs just played
+// are the newest, whatever their dates, and those that go are the ones kept longest ago; the
+// order is the files' own, so a lost index changes nothing.
+TEST_F(ReplayKeeperTest, AClockSetBackNeverMakesTheRunJustPlayedTheOneToGo) {
+  gClockNow = 1800000000;
+  PlayKept(folder, QuickRuns(ReplayShelf::kLastRuns));
+  ReplayShelf shelf;
+  shelf.SetFolder(folder.c_str());
+  shelf.Open(nullptr);
+  ASSERT_EQ(shelf.count(), ReplayShelf::kLastRuns);
+  std::string first = shelf.entry(ReplayShelf::kLastRuns - 1).stem;
+  std::string second = shelf.entry(ReplayShelf::kLastRuns - 2).stem;
+
+  gClockNow = 1700000000;
+  PlayKept(folder, QuickRuns(2));
+  for (bool indexLost : {false, true}) {
+    SCOPED_TRACE(indexLost);
+    if (indexLost) std::filesystem::remove(folder + "/index.txt");
+    shelf.Open(nullptr);
+    ASSERT_EQ(shelf.count(), ReplayShelf::kLastRuns);
+    EXPECT_EQ(shelf.entry(0).startTime, 1700000001);
+    EXPECT_EQ(shelf.entry(1).startTime, 1700000000);
+    EXPECT_EQ(shelf.entry(2).startTime, 1800000000 + ReplayShelf::kLastRuns - 1);
+    EXPECT_FALSE(std::filesystem::exists(folder + "/" + first + ".krec"));
+    EXPECT_FALSE(std::filesystem::exists(folder + "/" + second + ".krec"));
+  }
+}
+
+// Marked runs never go. A folder holding as many as the list does (brought from elsewhere)
+// keeps each new run all the same, unlisted, and says so once; in the game's own hands no more
+// than kMaxMarked are marked, which leaves the list room for the last runs.
+TEST_F(ReplayKeeperTest, MarkedRunsNeverGoAndAShelfFullOfThemKeepsTheNewRunsAllTheSame) {
+  std::string header = HeaderOf(kBuild, 1600000000);
+  char name[64];
+  for (int i = 0; i < ReplayShelf::kCapacity; ++i) {
+    std::snprintf(name, sizeof name, "replays/%010d-000.kept.krec", 1600000000 + i);
+    work.Write(name, header);
+  }
+  CapturedOutput said;
+  gClockNow = 1700000000;
+  PlayKept(folder, QuickRuns(2), 60 * 60, said.file);
+  EXPECT_EQ(FilesIn(folder, ".kept.krec").size(), static_cast<size_t>(ReplayShelf::kCapacity));
+  EXPECT_EQ(FilesIn(folder, ".krec").size(), static_cast<size_t>(ReplayShelf::kCapacity + 2));
+  std::string text = said.Text();
+  EXPECT_NE(text.find("full of marked runs"), std::string::npos) << text;
+  EXPECT_EQ(std::count(text.begin(), text.end(), '\n'), 1) << text;
+
+  // Down to kMaxMarked marked runs and the two new ones: a third mark is refused, saying why.
+  for (int i = 0; i < ReplayShelf::kCapacity - ReplayShelf::kMaxMarked; ++i) {
+    std::snprintf(name, sizeof name, "/%010d-000.kept.krec", 1600000000 + i);
+    std::filesystem::remove(folder + name);
+  }
+  ReplayShelf shelf;
+  shelf.SetFolder(folder.c_str());
+  shelf.Open(nullptr);
+  ASSERT_EQ(shelf.count(), ReplayShelf::kMaxMarked + 2);
+  ASSERT_FALSE(shelf.entry(0).kept);
+  EXPECT_FALSE(shelf.ToggleKept(0));
+  EXPECT_EQ(shelf.problem, ShelfProblem::TooManyMarked);
+  EXPECT_FALSE(shelf.entry(0).kept);
+  ASSERT_TRUE(shelf.entry(2).kept);
+  EXPECT_TRUE(shelf.ToggleKept(2));
+  EXPECT_TRUE(shelf.ToggleKept(0));
+  EXPECT_EQ(shelf.markedCount(), ReplayShelf::kMaxMarked);
+}
+
+// A FIFO where the index should be is not waited on (no writer ever comes): the runs are read
+// from their files. The start runs in a process of its own, which a hang cannot take along.
+TEST_F(ReplayKeeperTest, AFifoInTheIndexsPlaceHoldsNothingUp) {
+  gClockNow = 1700000000;
+  PlayKept(folder, QuickRuns(2));
+  std::filesystem::remove(folder + "/index.txt");
+  ASSERT_EQ(mkfifo((folder + "/index.txt").c_str(), 0600), 0);
+  std::fflush(nullptr);
+  pid_t child = fork();
+  ASSERT_GE(child, 0);
+  if (child == 0) {
+    ReplayShelf shelf;
+    shelf.messages = nullptr;
+    shelf.SetFolder(folder.c_str());
+    shelf.Open(nullptr);
+    _exit(shelf.usable() && shelf.count() == 2 && shelf.runsRead == 2 ? 0 : 1);
+  }
+  int status = -1;
+  for (int waited = 0; waited < 2000 && waitpid(child, &status, WNOHANG) == 0; ++waited) {
+    usleep(10000);
+  }
+  if (status == -1) {
+    kill(child, SIGKILL);
+    waitpid(child, &status, 0);
+    FAIL() << "the shelf's start still waits on the FIFO after 20 seconds";
+  }
+  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
+}
+
+// Two games: one starting while the other is between writing its new index and the rename.
+// Only a temporary whose game is gone is cleared.
+TEST_F(ReplayKeeperTest, AStartingGameLeavesTheOtherGamesTemporaryIndexAlone) {
+  gClockNow = 1700000000;
+  PlayKept(folder, QuickRuns(1));
+  std::unique_ptr<OtherGame> running = StartIdleGame();
+  ASSERT_GT(running->pid(), 0);
+  std::string live = "index.txt." + std::to_string(running->pid()) + ".tmp";
+  std::string gone = "index.txt." + std::to_string(GoneGamePid()) + ".tmp";
+  work.Write("replays/" + live, "kelvaro-replays 2\n");
+  work.Write("replays/" + gone, "kelvaro-replays 2\n");
+  ReplayShelf shelf;
+  shelf.SetFolder(folder.c_str());
+  shelf.Open(nullptr);
+  EXPECT_TRUE(std::filesystem::exists(folder + "/" + live));
+  EXPECT_FALSE(std::filesystem::exists(folder + "/" + gone));
+}
+
+// Another game's slow save holds the folder: a mark is made at once, and the list written once
+// the other game is done, some passes later.
+TEST_F(ReplayKeeperTest, AListChangedWhileAnotherGameSavesIsWrittenOnceItHasDone) {
+  gClockNow = 1700000000;
+  PlayKept(folder, QuickRuns(2));
+  ReplayShelf shelf;
+  shelf.SetFolder(folder.c_str());
+  shelf.Open(nullptr);
+  {
+    std::unique_ptr<OtherGame> other = StartSlowSave(folder);
+    ASSERT_GT(other->pid(), 0);
+    ASSERT_TRUE(shelf.ToggleKept(1));
+    EXPECT_TRUE(shelf.indexDue());
+    for (int pass = 0; pass < 100; ++pass) shelf.SaveIndexIfDue();
+    EXPECT_TRUE(shelf.indexDue());
+  }
+  for (int pass = 0; pass < 100 && shelf.indexDue(); ++pass) shelf.SaveIndexIfDue();
+  EXPECT_FALSE(shelf.indexDue());
+  ReplayShelf again;
+  again.SetFolder(folder.c_str());
+  again.Open(nullptr);
+  EXPECT_EQ(again.runsRead, 0);
+  EXPECT_TRUE(again.entry(1).kept);
+}
+
+// A keep or a delete that cannot be done says why: a file removed by hand leaves the list, and
+// a folder that cannot be written changes nothing. Root writes anywhere: a child gives it up.
+TEST_F(ReplayKeeperTest, AKeepOrDeleteThatCannotBeDoneSaysWhy) {
+  gClockNow = 1700000000;
+  PlayKept(folder, QuickRuns(3));
+  ReplayShelf shelf;
+  shelf.SetFolder(folder.c_str());
+  shelf.Open(nullptr);
+  ASSERT_EQ(shelf.count(), 3);
+  std::filesystem::remove(PathOf(shelf, 1));
+  EXPECT_FALSE(shelf.ToggleKept(1));
+  EXPECT_EQ(shelf.problem, ShelfProblem::FileGone);
+  EXPECT_EQ(shelf.count(), 2);
+
+  ASSERT_EQ(chmod(folder.c_str(), 0555), 0);
+  std::fflush(nullptr);
+  pid_t child = fork();
+  ASSERT_GE(child, 0);
+  if (child == 0) {
+    if (geteuid() == 0 && setuid(65534) != 0) _exit(64);
+    ReplayShelf readOnly;
+    readOnly.messages = nullptr;
+    readOnly.SetFolder(folder.c_str());
+    readOnly.Open(nullptr);
+    int wrong = readOnly.count() == 2 ? 0 : 1;
+    if (readOnly.ToggleKept(0) || readOnly.problem != ShelfProblem::FolderReadOnly) wrong |= 2;
+    if (readOnly.Remove(0) || readOnly.problem != ShelfProblem::FolderReadOnly) wrong |= 4;
+    if (readOnly.count() != 2) wrong |= 8;
+    _exit(wrong);
+  }
+  int status = -1;
+  waitpid(child, &status, 0);
+  chmod(folder.c_str(), 0755);
+  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << WEXITSTATUS(status);
+  EXPECT_EQ(FilesIn(folder, ".krec").size(), 2u);
+}
+
+// A run's summary claims no more than a run can hold: a file longer than a day of play (a 1 GB
+// sparse file of nothing) is damaged, not a run of 147168 minutes.
+TEST_F(ReplayKeeperTest, ASummaryClaimsNoMoreThanARunCanHold) {
+  const std::string header = HeaderOf(kBuild, 1600000000);
+  struct Case {
+    uint64_t body;
+    bool damaged;
+    uint32_t passes;
+  };
+  const Case cases[] = {
+      {BodyBytesFor(kKeptMaxPasses), false, kKeptMaxPasses},
+      {BodyBytesFor(kKeptMaxPasses) + 2, true, 0},
+      {uint64_t{1} << 30, true, 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.body);
+    std::filesystem::remove_all(folder);
+    work.Write("replays/1600000000-000.krec", header);
+    std::filesystem::resize_file(folder + "/1600000000-000.krec", header.size() + c.body);
+    ReplayShelf shelf;
+    shelf.SetFolder(folder.c_str());
+    shelf.Open(nullptr);
+    ASSERT_EQ(shelf.count(), 1);
+    EXPECT_EQ(shelf.entry(0).damaged, c.damaged);
+    EXPECT_EQ(shelf.entry(0).passes, c.passes);
+  }
+}
+
+// The index knows a run by its name, size and last change: a file rewritten to the same size
+// is read again.
+TEST_F(ReplayKeeperTest, ARunRewrittenToTheSameSizeIsReadAgain) {
+  gClockNow = 1700000000;
+  PlayKept(folder, QuickRuns(1));
+  ReplayShelf shelf;
+  shelf.SetFolder(folder.c_str());
+  shelf.Open(nullptr);
+  ASSERT_EQ(shelf.count(), 1);
+  ASSERT_EQ(shelf.entry(0).buildHash, ReplayShelf::HashBuild(kBuild));
+  std::string path = PathOf(shelf, 0);
+  std::string whole = work.Read("replays/" + path.substr(folder.size() + 1));
+  auto before = std::filesystem::last_write_time(path);
+  // Another build's run of the same length: its name as long as this build's.
+  std::string rewritten = whole;
+  size_t build = rewritten.find(kBuild);
+  ASSERT_NE(build, std::string::npos);
+  rewritten.replace(build, std::strlen(kBuild), "best-build");
+  work.Write("replays/" + path.substr(folder.size() + 1), rewritten);
+  std::filesystem::last_write_time(path, before - std::chrono::seconds(5));
+  shelf.Open(nullptr);
+  EXPECT_EQ(shelf.runsRead, 1);
+  EXPECT_EQ(shelf.entry(0).buildHash, ReplayShelf::HashBuild("best-build"));
+}
+
+// A "replays" link to a folder that is not there is said as that, not as "Not a directory".
+TEST_F(ReplayKeeperTest, ADanglingReplaysLinkIsSaidForWhatItIs) {
+  std::filesystem::create_symlink(work.path / "gone", folder);
+  CapturedOutput said;
+  ReplayShelf shelf;
+  shelf.messages = said.file;
+  shelf.SetFolder(folder.c_str());
+  shelf.Open(said.file);
+  EXPECT_FALSE(shelf.usable());
+  std::string text = said.Text();
+  EXPECT_NE(text.find("symbolic link to nothing"), std::string::npos) << text;
+  EXPECT_EQ(text.find(std::strerror(ENOTDIR)), std::string::npos) << text;
+}

@@ -215,6 +215,22 @@ TEST_F(ReplayListTest, KeysChooseMarkDeleteAskingOnceAndGoBack) {
   EXPECT_EQ(game.scene, SceneTitle);
 }
 
+// A mark the shelf could not make says why on the foot line, until the cursor moves.
+TEST_F(ReplayListTest, AKeepThatCannotBeDoneSaysWhyOnTheFootLine) {
+  Press({kKeyR});
+  Press({kKeyDown});
+  std::string stem = shelf().entry(1).stem;
+  std::filesystem::remove(folder + "/" + stem + ".krec");  // by hand, behind the game's back
+  Press({kKeyR});
+  EXPECT_EQ(list().noteText, TextReplayFileGone);
+  EXPECT_NE(Drawn().find("no longer there"), std::string::npos) << Drawn();
+  // Gone from the folder, gone from the list.
+  EXPECT_EQ(shelf().count(), 3);
+  for (int i = 0; i < shelf().count(); ++i) EXPECT_NE(shelf().entry(i).stem, stem);
+  Press({kKeyDown});
+  EXPECT_EQ(list().noteText, -1);
+}
+
 TEST_F(ReplayListTest, APadAloneReachesAndWorksTheList) {
   PressPad(16 << 3);  // Y: the list
   ASSERT_EQ(game.scene, SceneReplays);
