@@ -233,15 +233,21 @@ void PrintFilePlaces(const Profile& profile) {
       std::printf("data: %s\n", PathText(search.found / kDataMarkerFile).c_str());
     }
   }
-  const char* notKept = "not kept: no home folder";
-  std::printf("settings: %s\n",
-              profile.settingsFile.located() ? profile.settingsFile.path() : notKept);
-  std::printf("spell history: %s\n",
-              profile.historyFile.located() ? profile.historyFile.path() : notKept);
+  auto place = [](const char* what, bool located, const char* path, const char* whyNot) {
+    if (located) {
+      std::printf("%s: %s\n", what, path);
+    } else {
+      std::printf("%s: not kept: %s\n", what, whyNot);
+    }
+  };
+  place("settings", profile.settingsFile.located(), profile.settingsFile.path(),
+        profile.settingsFile.whyNotLocated());
+  place("spell history", profile.historyFile.located(), profile.historyFile.path(),
+        profile.historyFile.whyNotLocated());
   // Found as the game finds it, without making or reading anything.
   ReplayShelf replays;
-  std::printf("replays: %s\n",
-              profile.historyFile.located() && replays.Locate() ? replays.folder() : notKept);
+  bool replaysFound = replays.Locate();
+  place("replays", replaysFound, replays.folder(), replays.whyNotLocated());
   // Without its data the game does not start, and the folder is never chosen.
   if (!search.found.empty()) {
     std::printf("screenshots: %s\n",

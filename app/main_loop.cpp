@@ -110,6 +110,9 @@ void TellVerdict(const MainLoopState& loop, const RunRecording& replay, bool atI
                  replay.passes.size(), why);
     if (!checkable) {
       std::fprintf(stderr, "the recording holds nothing to check it against\n");
+    } else if (passed == 0) {
+      std::fprintf(stderr, "no stored digest was reached yet%s\n",
+                   replay.CutShort() ? "; the recording itself is cut short" : "");
     } else {
       std::fprintf(stderr, "the %zu stored digest%s up to there matched%s\n", passed,
                    passed == 1 ? "" : "s",
@@ -333,6 +336,9 @@ bool BeginRun(GameContext& game, MainLoopState& loop) {
     StartKeptRun(game, loop.replay->start);
   } else if (loop.practiceSpell != 0) {
     game.practice->Start(game, loop.practiceSpell);
+    // Begun outside any update: its kept run starts here, not after the first pass (which
+    // is already an update of play).
+    if (loop.keeper != nullptr) loop.keeper->BeforeFirstPass(game);
   }
   if (loop.replay != nullptr && loop.viewer != nullptr) loop.viewer->WatchGiven(game, loop);
   return true;

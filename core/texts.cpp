@@ -240,10 +240,16 @@ constexpr GameLine kLines[] = {
     {TextReplayCut, false, "cut short", "\x93\x72\x90\xd8\x82\xea"},
     // 破損
     {TextReplayDamaged, false, "damaged", "\x94\x6a\x91\xb9"},
-    // 取得%d　グレイズ%d　ミス%d　コンテ%d
-    {TextReplayTally, false, "captured %d  graze %d  lost %d  cont. %d",
-     "\x8e\xe6\x93\xbe%d\x81\x40\x83\x4f\x83\x8c\x83\x43\x83\x59%d\x81\x40\x83\x7e\x83\x58%"
-     "d\x81\x40\x83\x52\x83\x93\x83\x65%d"},
+    // 取得%d
+    {TextReplayCapturedCount, false, "captured %d", "\x8e\xe6\x93\xbe%d"},
+    // グレイズ%d
+    {TextReplayGrazeCount, false, "graze %d", "\x83\x4f\x83\x8c\x83\x43\x83\x59%d"},
+    // ミス%d
+    {TextReplayLostCount, false, "lost %d", "\x83\x7e\x83\x58%d"},
+    // コンテ%d
+    {TextReplayContinueCount, false, "cont. %d", "\x83\x52\x83\x93\x83\x65%d"},
+    // %d/%d ページ
+    {TextReplayPage, false, "page %d/%d", "%d/%d \x83\x79\x81\x5b\x83\x57"},
     // 別のビルドか別の素材で記録されました。記録どおりに再生されないことがあります
     {TextReplayForeign, false,
      "Made by another build or with other assets: it may not play as it was.",
@@ -288,6 +294,8 @@ constexpr GameLine kLines[] = {
     // リストに戻る
     {TextViewerBackToList, false, "Back to the list",
      "\x83\x8a\x83\x58\x83\x67\x82\xc9\x96\xdf\x82\xe9"},
+    // 閉じる
+    {TextViewerClose, false, "Close", "\x95\xc2\x82\xb6\x82\xe9"},
     // このリプレイは記録どおりに再生されません（%d フレーム目）。ここで止めます
     {TextViewerDiffers, false,
      "This replay does not play as it was recorded (update %d): it stops here.",
@@ -306,6 +314,25 @@ constexpr GameLine kLines[] = {
     {TextReplayUnreadable, false, "This replay cannot be read.",
      "\x82\xb1\x82\xcc\x83\x8a\x83\x76\x83\x8c\x83\x43\x82\xcd\x93\xc7\x82\xdf\x82\xdc\x82\xb9\x82"
      "\xf1"},
+    // リプレイのフォルダに書き込めないため、変えられません
+    {TextReplayFolderReadOnly, false, "The replays' folder cannot be written: nothing was changed.",
+     "\x83\x8a\x83\x76\x83\x8c\x83\x43\x82\xcc\x83\x74\x83\x48\x83\x8b\x83\x5f\x82\xc9\x8f\x91"
+     "\x82\xab\x8d\x9e\x82\xdf\x82\xc8\x82\xa2\x82\xbd\x82\xdf\x81\x41\x95\xcf\x82\xa6\x82\xe7"
+     "\x82\xea\x82\xdc\x82\xb9\x82\xf1"},
+    // このリプレイのファイルはもうありません
+    {TextReplayFileGone, false, "This replay's file is no longer there: it has left the list.",
+     "\x82\xb1\x82\xcc\x83\x8a\x83\x76\x83\x8c\x83\x43\x82\xcc\x83\x74\x83\x40\x83\x43\x83\x8b"
+     "\x82\xcd\x82\xe0\x82\xa4\x82\xa0\x82\xe8\x82\xdc\x82\xb9\x82\xf1"},
+    // これ以上は保存できません。先にどれかの保存を外してください
+    {TextReplayTooManyMarked, false,
+     "As many replays are marked to keep as there can be: unmark one first.",
+     "\x82\xb1\x82\xea\x88\xc8\x8f\xe3\x82\xcd\x95\xdb\x91\xb6\x82\xc5\x82\xab\x82\xdc\x82\xb9"
+     "\x82\xf1\x81\x42\x90\xe6\x82\xc9\x82\xc7\x82\xea\x82\xa9\x82\xcc\x95\xdb\x91\xb6\x82\xf0"
+     "\x8a\x4f\x82\xb5\x82\xc4\x82\xad\x82\xbe\x82\xb3\x82\xa2"},
+    // このリプレイのファイルを変えられませんでした
+    {TextReplayNotChanged, false, "This replay's file could not be changed.",
+     "\x82\xb1\x82\xcc\x83\x8a\x83\x76\x83\x8c\x83\x43\x82\xcc\x83\x74\x83\x40\x83\x43\x83\x8b"
+     "\x82\xf0\x95\xcf\x82\xa6\x82\xe7\x82\xea\x82\xdc\x82\xb9\x82\xf1\x82\xc5\x82\xb5\x82\xbd"},
     // リプレイ
     {TextViewerMark, false, "Replay", "\x83\x8a\x83\x76\x83\x8c\x83\x43"},
     // 記録中はリプレイを再生できません

@@ -25,18 +25,35 @@ constexpr int kFirstRowY = 52;
 constexpr int kRowStep = 22;
 constexpr int kNoteY = 394;
 constexpr int kKeysY = 440;
-// Columns of a line.
-// Columns of a line: where each begins at the least; a longer text before it (the Japanese
-// lines are wider) pushes it on.
-constexpr int kDateX = 16, kKindX = 140, kEndX = 256, kLengthX = 326, kKeptX = 362, kTallyX = 398;
-constexpr int kColumnGap = 8;
+// Columns of a line: the first at kDateX, then each after the widest value of the one before
+// and a gap; the gaps narrow (to kMinColumnGap) for a language whose lines would not fit.
+constexpr int kDateX = 16;
+constexpr int kColumnGap = 10, kMinColumnGap = 4;
 
-// Draws `text` at `x` or after the last column drawn, whichever is further; returns where the
-// next column may begin.
+int Width(const char* text, FontHandle font) {
+  return MeasureTextWithFont(text, static_cast<int>(std::strlen(text)), font);
+}
+
+// Draws `text` at `x` or after the last column drawn, whichever is further (a value wider than
+// any the column was placed for pushes on rather than overlap); returns where that one ends.
 int DrawColumn(int x, int after, int y, const char* text, uint32_t colour, FontHandle font) {
   int at = std::max(x, after);
   DrawTextWithFont(at, y, text, colour, font, 0);
-  return at + MeasureTextWithFont(text, static_cast<int>(std::strlen(text)), font) + kColumnGap;
+  return at + Width(text, font) + kMinColumnGap;
+}
+
+// The widest a format with one number shows, for numbers of up to `digits` digits in the font
+// (whichever digit is widest).
+int WidestNumber(const char* format, int digits, FontHandle font) {
+  int widest = 0;
+  for (int d = 0; d <= 9; ++d) {
+    int value = 0;
+    for (int k = 0; k < digits; ++k) value = value * 10 + d;
+    char text[64];
+    std::snprintf(text, sizeof text, format, value);
+    widest = std::max(widest, Width(text, font));
+  }
+  return widest;
 }
 
 bool CursorStep(const Input& input, int button) {
@@ -59,6 +76,22 @@ TextId EndText(const ShelfEntry& entry) {
       break;
   }
   return TextReplayCut;
+}
+
+// Why a mark or a delete did nothing, for the foot line.
+TextId ProblemNote(ShelfProblem problem) {
+  switch (problem) {
+    case ShelfProblem::FolderReadOnly:
+      return TextReplayFolderReadOnly;
+    case ShelfProblem::FileGone:
+      return TextReplayFileGone;
+    case ShelfProblem::TooManyMarked:
+      return TextReplayTooManyMarked;
+    case ShelfProblem::None:
+    case ShelfProblem::Failed:
+      break;
+  }
+  return TextReplayNotChanged;
 }
 
 int BitCount(unsigned bits) {
@@ -86,6 +119,42 @@ void ReplayList::Open(GameContext& game, SceneId from) {
   game.ChangeScene(SceneReplays);
 }
 
+void ReplayList::PlaceColumns(Language language) {
+  int widths[kColumns] = {};
+  for (char d = '0'; d <= '9'; ++d) {
+    char date[] = "0000-00-00 00:00", length[] = "00:00";
+    for (char& c : date) c = c == '0' ? d : c;
+    for (char& c : length) c = c == '0' ? d : c;
+    widths[ColumnDate] = std::max(widths[ColumnDate], Width(date, font_));
+    widths[ColumnLength] = std::max(widths[ColumnLength], Width(length, font_));
+  }
+  widths[ColumnKind] = Width(GameText(language, TextReplayFullFight), font_);
+  for (int spell = 1; spell <= kSpells; ++spell) {
+    char kind[64];
+    std::snprintf(kind, sizeof kind, GameText(language, TextReplayPractice), spell);
+    widths[ColumnKind] = std::max(widths[ColumnKind], Width(kind, font_));
+  }
+  for (TextId end : {TextReplayCleared, TextReplayGameOver, TextReplayGivenUp, TextReplayCut,
+                     TextReplayDamaged}) {
+    widths[ColumnEnd] = std::max(widths[ColumnEnd], Width(GameText(language, end), font_));
+  }
+  widths[ColumnKept] = Width(GameText(language, TextReplayKept), font_);
+  widths[ColumnCaptured] = WidestNumber(GameText(language, TextReplayCapturedCount), 1, font_);
+  widths[ColumnGrazes] = WidestNumber(GameText(language, TextReplayGrazeCount), 4, font_);
+  widths[ColumnLost] = WidestNumber(GameText(language, TextReplayLostCount), 2, font_);
+  widths[ColumnContinues] = WidestNumber(GameText(language, TextReplayContinueCount), 2, font_);
+  int sum = 0;
+  for (int width : widths) sum += width;
+  int room = kPanelRight - 8 - kDateX - sum;
+  int gap = std::clamp(room / (kColumns - 1), kMinColumnGap, kColumnGap);
+  int x = kDateX;
+  for (int c = 0; c < kColumns; ++c) {
+    columnX[c] = x;
+    x += widths[c] + gap;
+  }
+  columnsLanguage_ = static_cast<int>(language);
+}
+
 void ReplayList::Reopen(GameContext& game) {
   watchRequest = -1;
   askingDelete = false;
@@ -95,12 +164,8 @@ void ReplayList::Reopen(GameContext& game) {
   game.bgm->PlayMusic(MusicTitle);
 }
 
-// Keeps the cursor's line on the screen.
-void ReplayList::Follow() {
-  if (cursor < top) top = cursor;
-  if (cursor >= top + kRows) top = cursor - kRows + 1;
-  top = std::max(top, 0);
-}
+// Shows the page the cursor's line is on.
+void ReplayList::Follow() { top = std::max(cursor, 0) / kRows * kRows; }
 
 void ReplayList::Update(GameContext& game) {
   const Input& input = *game.input;
@@ -116,6 +181,7 @@ void ReplayList::Update(GameContext& game) {
         Follow();
       } else {
         game.sound->PlayEffect(EffectCancel);
+        noteText = ProblemNote(shelf.problem);
       }
       return;
     }
@@ -165,7 +231,14 @@ void ReplayList::Update(GameContext& game) {
       watchRequest = cursor;
     }
   } else if (input.IsNewlyPressed(ButtonReplays)) {
-    game.sound->PlayEffect(shelf.ToggleKept(cursor) ? EffectOk : EffectCancel);
+    bool changed = shelf.ToggleKept(cursor);
+    game.sound->PlayEffect(changed ? EffectOk : EffectCancel);
+    if (!changed) {
+      noteText = ProblemNote(shelf.problem);
+      // A run whose file is gone has left the list.
+      cursor = std::clamp(cursor, 0, std::max(0, shelf.count() - 1));
+      Follow();
+    }
   } else if (input.IsNewlyPressed(ButtonOptions)) {
     game.sound->PlayEffect(EffectCursor);
     askingDelete = true;
@@ -187,6 +260,12 @@ void ReplayList::Draw(GameContext& game) {
   DrawCentredText(GameText(language, TextReplays), headingFont_, kHeadingY, white);
 
   char text[256];
+  int pages = (shelf.count() + kRows - 1) / kRows;
+  if (pages > 1) {
+    std::snprintf(text, sizeof text, GameText(language, TextReplayPage), top / kRows + 1, pages);
+    DrawTextWithFont(kPanelRight - 12 - Width(text, font_), kHeadingY + 4, text, dim, font_, 0);
+  }
+  if (columnsLanguage_ != static_cast<int>(language)) PlaceColumns(language);
   if (shelf.count() == 0) {
     DrawCentredText(GameText(language, TextNoReplays), font_, kFirstRowY + 2 * kRowStep, dim);
   }
@@ -201,29 +280,33 @@ void ReplayList::Draw(GameContext& game) {
     }
     uint32_t colour = i == cursor ? white : dim;
     ReplayShelf::DescribeStart(entry, text, sizeof text);
-    int next = DrawColumn(kDateX, 0, y, text, colour, font_);
+    int next = DrawColumn(columnX[ColumnDate], 0, y, text, colour, font_);
     if (entry.practiceSpell == 0) {
       std::snprintf(text, sizeof text, "%s", GameText(language, TextReplayFullFight));
     } else {
       std::snprintf(text, sizeof text, GameText(language, TextReplayPractice), entry.practiceSpell);
     }
-    if (!entry.damaged) next = DrawColumn(kKindX, next, y, text, colour, font_);
-    next = DrawColumn(kEndX, next, y, GameText(language, EndText(entry)), colour, font_);
+    if (!entry.damaged) next = DrawColumn(columnX[ColumnKind], next, y, text, colour, font_);
+    next =
+        DrawColumn(columnX[ColumnEnd], next, y, GameText(language, EndText(entry)), colour, font_);
+    const char* kept = GameText(language, TextReplayKept);
     if (entry.damaged) {
-      if (entry.kept) DrawColumn(kKeptX, next, y, GameText(language, TextReplayKept), gold, font_);
+      if (entry.kept) DrawColumn(columnX[ColumnKept], next, y, kept, gold, font_);
       continue;
     }
     int seconds = static_cast<int>(entry.passes / 60);
     std::snprintf(text, sizeof text, "%d:%02d", seconds / 60, seconds % 60);
-    next = DrawColumn(kLengthX, next, y, text, colour, font_);
-    if (entry.kept)
-      next = DrawColumn(kKeptX, next, y, GameText(language, TextReplayKept), gold, font_);
+    next = DrawColumn(columnX[ColumnLength], next, y, text, colour, font_);
+    if (entry.kept) next = DrawColumn(columnX[ColumnKept], next, y, kept, gold, font_);
     // A run cut short kept no tally: only how long it ran is known.
-    if (entry.whole) {
-      std::snprintf(text, sizeof text, GameText(language, TextReplayTally),
-                    BitCount(entry.tally.captured), entry.tally.grazes, entry.tally.livesLost,
-                    entry.tally.continues);
-      DrawColumn(kTallyX, next, y, text, colour, font_);
+    if (!entry.whole) continue;
+    const int counts[] = {BitCount(entry.tally.captured), entry.tally.grazes, entry.tally.livesLost,
+                          entry.tally.continues};
+    const TextId formats[] = {TextReplayCapturedCount, TextReplayGrazeCount, TextReplayLostCount,
+                              TextReplayContinueCount};
+    for (int k = 0; k < 4; ++k) {
+      std::snprintf(text, sizeof text, GameText(language, formats[k]), counts[k]);
+      next = DrawColumn(columnX[ColumnCaptured + k], next, y, text, colour, font_);
     }
   }
 

@@ -3,6 +3,8 @@
 // lost. Up and down choose, the focus button watches (the shell's viewer takes over), the
 // replays button marks or unmarks a run to keep, the options button deletes it (asking once),
 // the pause button goes back where the list was opened from. Every button has a pad button.
+// Left and right turn the list a page of kRows at a time; with more than one, the heading
+// says which page shows.
 #pragma once
 
 #include "game/game_context.h"
@@ -31,8 +33,26 @@ class ReplayList {
   // A line about the chosen run, shown until the cursor moves (the run could not be read).
   int noteText = -1;
 
+  // A line's columns, each as wide as its widest value (a four-digit graze count included), so
+  // that no column moves from one line to the next.
+  enum Column {
+    ColumnDate,
+    ColumnKind,
+    ColumnEnd,
+    ColumnLength,
+    ColumnKept,
+    ColumnCaptured,
+    ColumnGrazes,
+    ColumnLost,
+    ColumnContinues,
+    kColumns
+  };
+  int columnX[kColumns] = {};
+
  private:
   void Follow();
+  void PlaceColumns(Language language);
   FontHandle font_ = -1;
   FontHandle headingFont_ = -1;
+  int columnsLanguage_ = -1;  // the language the columns were placed for
 };

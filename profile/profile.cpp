@@ -1,14 +1,26 @@
 #include "profile/profile.h"
 
+#include <cstring>
+
 #include "profile/settings_file.h"
+
+namespace {
+// Passes before a save that found the folder busy (another game saving) is tried again.
+constexpr int kBusyRetryPasses = 30;
+// As the program ends there is no later: the saves wait this long for the other game's lock.
+constexpr int kExitLockWaitMs = 30000;
+}  // namespace
 
 Profile::Profile() { historyFile.loses = "the spell history"; }
 
 void Profile::Open(FILE* report) {
+  // What a game killed in the middle of a save left is cleared before any save of this one.
   if (settingsFile.Locate("XDG_CONFIG_HOME", ".config", "settings.ini")) {
+    settingsFile.ClearGoneTemporaries();
     LoadSettings(settingsFile, settings, report);
   }
   if (historyFile.Locate("XDG_DATA_HOME", ".local/share", "spell_history.ini")) {
+    historyFile.ClearGoneTemporaries();
     LoadSpellHistory(historyFile, history, report);
   }
   savedSettings_ = settings;
@@ -16,21 +28,30 @@ void Profile::Open(FILE* report) {
 }
 
 void Profile::OpenReplays(FILE* report) {
-  // Where the history has no folder, neither have the replays (and that was said once).
-  if (!historyFile.located()) return;
   replays.messages = report;
-  if (replays.Locate()) replays.Open(report);
+  // With no home folder at all, the history said so once for both.
+  bool toldAlready =
+      !historyFile.located() && std::strcmp(historyFile.whyNotLocated(), "no home folder") == 0;
+  if (replays.Locate(toldAlready ? nullptr : report)) replays.Open(report);
 }
 
 void Profile::SaveWhatIsDue(bool quietMoment) {
-  if (settingsDueIn_ == 0) SaveSettingsNow();
-  if (settingsDueIn_ > 0) --settingsDueIn_;
-  if (historyDue_ && quietMoment) SaveHistoryNow();
+  if (settingsDueIn_ == 0) {
+    SaveSettingsNow();
+  } else if (settingsDueIn_ > 0) {
+    --settingsDueIn_;
+  }
+  if (historyRetryIn_ > 0) --historyRetryIn_;
+  if (historyDue_ && quietMoment && historyRetryIn_ == 0) SaveHistoryNow();
+  replays.SaveIndexIfDue();
 }
 
 void Profile::SaveAll() {
+  for (SaveFile* file : {&settingsFile, &historyFile}) file->lockWaitMs = kExitLockWaitMs;
   if (settingsDueIn_ >= 0) SaveSettingsNow();
   if (historyDue_) SaveHistoryNow();
+  replays.SaveIndexIfDue(kExitLockWaitMs);
+  for (SaveFile* file : {&settingsFile, &historyFile}) file->lockWaitMs = 0;
 }
 
 void Profile::KeepNothing() {
@@ -38,12 +59,19 @@ void Profile::KeepNothing() {
   historyFile.writable = false;
 }
 
+// A save that found the folder busy keeps the change: it is written once the other game is
+// done, and nothing of it is lost.
 void Profile::SaveSettingsNow() {
   settingsDueIn_ = -1;
-  SaveSettings(settingsFile, savedSettings_, settings);
+  if (!SaveSettings(settingsFile, savedSettings_, settings) && settingsFile.busy()) {
+    settingsDueIn_ = kBusyRetryPasses;
+  }
 }
 
 void Profile::SaveHistoryNow() {
   historyDue_ = false;
-  SaveSpellHistory(historyFile, savedHistory_, history);
+  if (!SaveSpellHistory(historyFile, savedHistory_, history) && historyFile.busy()) {
+    historyDue_ = true;
+    historyRetryIn_ = kBusyRetryPasses;
+  }
 }

@@ -34,9 +34,11 @@ class Profile {
   void HistoryChanged() { historyDue_ = true; }
 
   // After each pass of the main loop: writes what is due. `quietMoment` is false while a game
-  // is under way, when the history waits.
+  // is under way, when the history waits. A file whose folder another game holds locked is
+  // tried again some passes later: a pass never waits for the other game.
   void SaveWhatIsDue(bool quietMoment);
-  // Writes every change not yet written: as the program ends.
+  // Writes every change not yet written: as the program ends, waiting a while for a lock
+  // another game holds.
   void SaveAll();
   // Nothing that changes from here on is kept: while a recording is watched.
   void KeepNothing();
@@ -58,4 +60,5 @@ class Profile {
   SpellHistory savedHistory_;
   int settingsDueIn_ = -1;  // passes until the settings are written; -1 when nothing waits
   bool historyDue_ = false;
+  int historyRetryIn_ = 0;  // passes until a save that found the folder busy is tried again
 };

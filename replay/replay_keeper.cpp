@@ -99,6 +99,8 @@ ReplayKeeper::~ReplayKeeper() {
 
 void StartKeptRun(GameContext& game, const RunStart& start) {
   game.randomSeed = start.seed;
+  // The practice result shows the history as it was then.
+  if (start.historyKnown) game.profile.history = start.history;
   Input& input = *game.input;
   for (int b = 0; b < kButtonsPerPad && b < kStartButtons; ++b) {
     bool held = (start.buttons >> b & 1u) != 0;
@@ -111,9 +113,12 @@ void StartKeptRun(GameContext& game, const RunStart& start) {
   } else {
     game.StartGame();
   }
-  // The rest of the update the run began in, and what its picture left.
-  game.practice->Update(game);
-  ++game.frameCount;
+  // The rest of the update the run began in, unless it began before the first, and what its
+  // picture left.
+  if (!start.beforeUpdates) {
+    game.practice->Update(game);
+    ++game.frameCount;
+  }
   game.whiteFade = start.whiteFade;
   game.menu->cursor = start.menuCursor;
   ApplyCarriedState(game, start.carried, start.carriedBytes);
@@ -166,8 +171,17 @@ void ReplayKeeper::AfterDraw(const GameContext& game) {
                                                  : RunEnd::Cleared;
       Finish(game, end);
     }
-    if (started && inGame) Begin(game);
+    if (started && inGame) Begin(game, false);
   }
+  seenGames_ = game.gamesStarted;
+  seenScene_ = game.scene;
+  seenLives_ = game.lives;
+  seenGrazes_ = game.grazeCount;
+  seenCaptures_ = game.practice->captures;
+}
+
+void ReplayKeeper::BeforeFirstPass(const GameContext& game) {
+  if (shelf_ != nullptr && fd_ < 0 && game.InAGame()) Begin(game, true);
   seenGames_ = game.gamesStarted;
   seenScene_ = game.scene;
   seenLives_ = game.lives;
@@ -179,7 +193,7 @@ void ReplayKeeper::Close(const GameContext& game) {
   if (fd_ >= 0) Finish(game, RunEnd::Cut);
 }
 
-void ReplayKeeper::Begin(const GameContext& game) {
+void ReplayKeeper::Begin(const GameContext& game, bool beforeUpdates) {
   failed_ = false;
   passes_ = 0;
   written_ = 0;
@@ -188,6 +202,8 @@ void ReplayKeeper::Begin(const GameContext& game) {
   start_.seed = game.randomSeed;
   start_.practiceSpell = game.practice->spell;
   start_.shortOpening = game.profile.settings.practiceOpening == PracticeOpening::Short;
+  start_.beforeUpdates = beforeUpdates;
+  start_.history = game.profile.history;
   start_.startTime = clock();
   start_.buttons = buttons_;
   for (int b = 0; b < kStartButtons; ++b) {

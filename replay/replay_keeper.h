@@ -19,7 +19,8 @@ size_t CaptureCarriedState(const GameContext& game, uint8_t* out, size_t room);
 // False for bytes that are not such a state (the game is then left as it was).
 bool ApplyCarriedState(GameContext& game, const uint8_t* bytes, size_t size);
 // A kept run's replay begins as the pass that began the run left the game: its buttons held as
-// long as they had been, the game (or the practice) started, and the rest of that update.
+// long as they had been, the game (or the practice) started, and the rest of that update (none
+// for a practice begun before the first update), with the spell history the run began with.
 void StartKeptRun(GameContext& game, const RunStart& start);
 
 class ReplayKeeper {
@@ -36,6 +37,9 @@ class ReplayKeeper {
   // After the pass's picture: a run that ended in it is finished and listed, one that began in
   // it is begun.
   void AfterDraw(const GameContext& game);
+  // A game started before the first pass (a practice asked for on the command line) is begun
+  // here, as it stands: the first pass is already its first update.
+  void BeforeFirstPass(const GameContext& game);
   // As the program ends: a run under way ends here, cut.
   void Close(const GameContext& game);
 
@@ -45,7 +49,7 @@ class ReplayKeeper {
   FILE* messages = stderr;
 
  private:
-  void Begin(const GameContext& game);
+  void Begin(const GameContext& game, bool beforeUpdates);
   void Finish(const GameContext& game, RunEnd end);
   void Write(const void* bytes, size_t size);
   void Flush();

@@ -23,6 +23,15 @@ constexpr int kMenuLines = 3;
 constexpr TextId kMenuItems[kMenuLines] = {TextViewerWatchOn, TextViewerFromStart,
                                            TextViewerBackToList};
 constexpr int kBarTop = 474;
+// The bar leaves room at its right for the run's time.
+constexpr int kBarRight = 548;
+constexpr int kTimeRight = 636;
+
+// Updates as minutes and seconds.
+void FormatRunTime(size_t updates, char* text, size_t room) {
+  size_t seconds = updates / 60;
+  std::snprintf(text, room, "%zu:%02zu", seconds / 60, seconds % 60);
+}
 constexpr int kKeysShownFrames = 240;
 }  // namespace
 
@@ -77,8 +86,10 @@ void ReplayViewer::Begin(GameContext& game, RunState& loop) {
   offSpeed_ = false;
 }
 
-// The run from its first update again, as the pass that began it left the game.
+// The run from its first update again, as the pass that began it left the game; a run that
+// does not carry its history counts on the player's as it was before the watch, each time.
 void ReplayViewer::Restart(GameContext& game, RunState& loop) {
+  if (fromList_) game.profile.history = historyBefore_;
   StartKeptRun(game, recording_->start);
   loop.replayPass = 0;
   loop.updates = 0;
@@ -273,6 +284,7 @@ void ReplayViewer::DrawOverlay(GameContext& game, const RunState& loop, int spee
   // The mark and the speed, at the top left of the frame beside the field.
   SetBlend(kBlendAlpha, 200);
   DrawTextWithFont(8, 4, GameText(language, TextViewerMark), gold, font_, PackColor(0, 0, 0));
+  // Any speed but 1x says so, each frame it is in force.
   const char* state = nullptr;
   if (paused) {
     state = GameText(language, TextViewerPaused);
@@ -285,13 +297,19 @@ void ReplayViewer::DrawOverlay(GameContext& game, const RunState& loop, int spee
   if (state != nullptr) DrawTextWithFont(8, 22, state, white, font_, PackColor(0, 0, 0));
   SetBlend(kBlendNone, 255);
 
-  // Where the run is: a bar across the foot.
+  // Where the run is: a bar across the foot, and the time there of the run's whole time.
   size_t total = std::max<size_t>(recording_->passes.size(), 1);
-  int filled = static_cast<int>(640 * std::min(loop.replayPass, total) / total);
+  int filled = static_cast<int>(kBarRight * std::min(loop.replayPass, total) / total);
   SetBlend(kBlendAlpha, 160);
   FillBox(0, kBarTop, 640, 480, PackColor(20, 24, 40), 1);
   SetBlend(kBlendAlpha, 220);
   FillBox(0, kBarTop, filled, 480, PackColor(255, 224, 128), 1);
+  char now[24], whole[24];
+  FormatRunTime(loop.replayPass, now, sizeof now);
+  FormatRunTime(recording_->passes.size(), whole, sizeof whole);
+  std::snprintf(text, sizeof text, "%s / %s", now, whole);
+  int width = MeasureTextWithFont(text, static_cast<int>(std::strlen(text)), font_);
+  DrawTextWithFont(kTimeRight - width, kBarTop - 9, text, white, font_, PackColor(0, 0, 0));
   SetBlend(kBlendNone, 255);
 
   // The controls for a while after the start, and whenever paused.
@@ -333,8 +351,10 @@ void ReplayViewer::DrawOverlay(GameContext& game, const RunState& loop, int spee
     SetBlend(kBlendAlpha, 200);
     FillBox(160, 180, 480, 300, PackColor(0, 0, 0), 1);
     for (int i = 0; i < kMenuLines; ++i) {
+      // A run given on the command line has no list to go back to: its way out closes.
+      TextId item = i == kMenuLines - 1 && !fromList_ ? TextViewerClose : kMenuItems[i];
       SetBlend(i == menuCursor ? kBlendNone : kBlendAlpha, i == menuCursor ? 255 : 127);
-      DrawCentredText(GameText(language, kMenuItems[i]), game.fontLarge, 192 + 34 * i, white);
+      DrawCentredText(GameText(language, item), game.fontLarge, 192 + 34 * i, white);
     }
     SetBlend(kBlendNone, 255);
   }

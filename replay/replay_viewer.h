@@ -7,7 +7,11 @@
 //   left, right       ten seconds back or forward (back: the run is simulated again from its
 //                     start, silently, to the same state a straight watch has there); the
 //                     music follows to its place there
-//   pause button      a small menu: watch on, watch from the start, back to the list
+//   pause button      a small menu: watch on, watch from the start, back to the list (close,
+//                     for a run given on the command line)
+//
+// Beside the bar, the time of the run watched and its whole time; under the mark, the speed
+// while it is not 1x. A practice's result shows the spell history the run began with.
 //
 // The stored digests are checked as the run is watched: a run that does not reproduce stops at
 // that update with a line saying so. Watched from the list, the run's end (or the menu) leads

@@ -327,6 +327,11 @@ def test_info_says_where_the_files_are(work):
             "screenshots": None}),
         ("with no sound device", PROGRAM, {"SDL_AUDIODRIVER": "nosuch"}, {
             "audio driver": "none (*"}),
+        # Room for the replays' folder but not for the files in it.
+        ("with a data path too long", PROGRAM,
+         {"XDG_DATA_HOME": os.path.join(work, "d" * (4010 - len(work) - 1))}, {
+             "spell history": "not kept: the path is too long",
+             "replays": "not kept: the path is too long"}),
     ]
     for what, program, changes, expected in cases:
         env = {k: v for k, v in ENV.items() if k not in changes}

@@ -10,14 +10,18 @@
 #include <algorithm>
 #include <cstdlib>
 #include <filesystem>
+#include <memory>
 #include <string>
 #include <vector>
 
+#include "profile/profile.h"
 #include "platform/system/save_file.h"
 #include "profile/settings.h"
 #include "profile/settings_file.h"
 #include "profile/spell_history.h"
 #include "tests/captured_output.h"
+#include "tests/other_games.h"
+#include "tests/scoped_variable.h"
 #include "tests/temp_folder.h"
 
 namespace {
@@ -241,7 +245,8 @@ TEST_F(PlayerFilesTest, TwoPracticesAtOnceAddTheirTries) {
 
 // Two real processes: the second saves while the first holds the folder between reading the
 // file and replacing it. Without the lock the second would read the file before the first's
-// change and write it away.
+// change and write it away. The second finds the folder busy and saves again later, as a game
+// does some passes on.
 TEST_F(PlayerFilesTest, TwoProcessesSavingAtOnceTakeTurns) {
   int go[2];
   ASSERT_EQ(pipe(go), 0);
@@ -254,7 +259,12 @@ TEST_F(PlayerFilesTest, TwoProcessesSavingAtOnceTakeTurns) {
     Game b;
     Start(b);
     b.settings.effectVolume = 30;
-    _exit(SaveSettings(b.file, b.saved, b.settings) ? 0 : 1);
+    for (int tries = 0; tries < 1000; ++tries) {
+      if (SaveSettings(b.file, b.saved, b.settings)) _exit(0);
+      if (!b.file.busy()) _exit(1);
+      usleep(10000);
+    }
+    _exit(3);
   }
   Game a;
   Start(a);
@@ -347,4 +357,73 @@ TEST_F(PlayerFilesTest, MessagesNameAPathWithoutItsControlCharacters) {
   std::string text = said.Text();
   EXPECT_NE(text.find("caf\xc3\xa9?[2J/settings.ini"), std::string::npos) << text;
   EXPECT_EQ(text.find('\x1b'), std::string::npos) << text;
+}
+
+// Another game's slow save holds the folder: this game's saves in play find it busy and write
+// nothing, without waiting (a game that waited would stand still for as long), and keep every
+// change until the folder is free again.
+TEST_F(PlayerFilesTest, ASaveNeverWaitsInPlayForAnotherGamesLockAndLosesNothing) {
+  Profile profile;
+  profile.settingsFile.SetPath(folder.path.c_str(), "settings.ini");
+  profile.historyFile.SetPath(folder.path.c_str(), "spell_history.ini");
+  CapturedOutput said;
+  profile.settingsFile.messages = profile.historyFile.messages = said.file;
+  {
+    std::unique_ptr<OtherGame> other = StartSlowSave(folder.path.string());
+    ASSERT_GT(other->pid(), 0);
+    profile.settings.musicVolume = 20;
+    profile.SettingsChanged();
+    profile.SettingsSettled();
+    profile.history.CountTry(3, true);
+    profile.HistoryChanged();
+    for (int pass = 0; pass < 100; ++pass) profile.SaveWhatIsDue(true);
+    EXPECT_TRUE(profile.settingsFile.busy());
+    EXPECT_TRUE(profile.historyFile.busy());
+    EXPECT_EQ(Names(folder.path), std::vector<std::string>{});
+  }
+  for (int pass = 0; pass < 100; ++pass) profile.SaveWhatIsDue(true);
+  Settings read;
+  ASSERT_EQ(LoadSettings(file, read, nullptr), 0);
+  EXPECT_EQ(read.musicVolume, 20);
+  SpellHistory history;
+  ASSERT_EQ(LoadSpellHistory(profile.historyFile, history, nullptr), 0);
+  EXPECT_EQ(history.practice[2].tries, 1);
+  EXPECT_EQ(said.Text(), "");
+}
+
+// As the program ends there is no later pass: the last save waits for the other game's.
+TEST_F(PlayerFilesTest, TheLastSaveWaitsForTheOtherGameToFinishItsOwn) {
+  Profile profile;
+  profile.settingsFile.SetPath(folder.path.c_str(), "settings.ini");
+  profile.settingsFile.messages = nullptr;
+  std::unique_ptr<OtherGame> other = StartSlowSave(folder.path.string(), 300);
+  profile.settings.effectVolume = 40;
+  profile.SettingsChanged();
+  profile.SaveAll();
+  EXPECT_FALSE(profile.settingsFile.busy());
+  Settings read;
+  ASSERT_EQ(LoadSettings(file, read, nullptr), 0);
+  EXPECT_EQ(read.effectVolume, 40);
+}
+
+// A game killed between writing its temporary file and the rename leaves NAME.PID.tmp: the
+// next game clears it as it starts, before any save; one of a game still running, in the
+// middle of its save, stays.
+TEST_F(PlayerFilesTest, ATemporaryOfAKilledGameGoesAtTheNextStartOneOfARunningGameStays) {
+  std::unique_ptr<OtherGame> running = StartIdleGame();
+  ASSERT_GT(running->pid(), 0);
+  const std::string gone = std::to_string(GoneGamePid()), live = std::to_string(running->pid());
+  for (const char* name : {"settings.ini", "spell_history.ini"}) {
+    folder.Write(std::string("kelvaro/") + name + "." + gone + ".tmp", "[sound]\n");
+    folder.Write(std::string("kelvaro/") + name + "." + live + ".tmp", "[sound]\n");
+  }
+  folder.Write("kelvaro/settings.ini.notes.tmp", "the player's own");
+  ScopedVariable config("XDG_CONFIG_HOME", folder.path.c_str());
+  ScopedVariable data("XDG_DATA_HOME", folder.path.c_str());
+  Profile profile;
+  profile.Open(nullptr);
+  ASSERT_TRUE(profile.settingsFile.located());
+  EXPECT_EQ(Names(folder.path / "kelvaro"),
+            (std::vector<std::string>{"settings.ini." + live + ".tmp", "settings.ini.notes.tmp",
+                                      "spell_history.ini." + live + ".tmp"}));
 }

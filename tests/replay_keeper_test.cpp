@@ -12,6 +12,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
@@ -37,6 +38,7 @@
 #include "replay/state_digest.h"
 #include "tests/captured_output.h"
 #include "tests/file_size_limit.h"
+#include "tests/other_games.h"
 #include "tests/temp_folder.h"
 
 namespace {
@@ -55,8 +57,10 @@ void ReleaseAll(RecordingBackend& platform) {
 }
 
 // Plays `script` with a keeper on the shelf in `folder`, then ends as the program does.
+// `commandLinePractice`: the spell given to --practice, 0 for none; `history`, the player's.
 void PlayKept(const std::string& folder, const Script& script, int maxPasses = 60 * 60 * 10,
-              FILE* messages = nullptr, PracticeOpening opening = PracticeOpening::Full) {
+              FILE* messages = nullptr, PracticeOpening opening = PracticeOpening::Full,
+              int commandLinePractice = 0, const SpellHistory& history = {}) {
   RecordingBackend platform;
   platform.recording = false;
   platform.clockFollowsPresents = true;
@@ -67,12 +71,14 @@ void PlayKept(const std::string& folder, const Script& script, int maxPasses = 6
   gGame.profile.replays.Open(messages);
   ASSERT_TRUE(StartUp(gGame));
   gGame.profile.settings.practiceOpening = opening;
+  gGame.profile.history = history;
   ReplayKeeper keeper;
   keeper.clock = TestClock;
   keeper.messages = messages;
   keeper.Use(&gGame.profile.replays, kBuild, 0, 0);
   MainLoopState loop;
   loop.keeper = &keeper;
+  loop.practiceSpell = commandLinePractice;
   ASSERT_TRUE(BeginRun(gGame, loop));
   for (int pass = 0; pass < maxPasses; ++pass) {
     ReleaseAll(platform);
@@ -585,6 +591,131 @@ TEST_F(ReplayKeeperTest, AKillAtAnyMomentLeavesTheListUsable) {
   EXPECT_GT(cutRuns, 0);
 }
 
+// Every text the last frame drew, joined.
+std::string TextsDrawn(const RecordingBackend& platform) {
+  std::string all;
+  for (const DrawCall& call : platform.draws) {
+    if (call.op == DrawOp::Text) all += call.text + "\n";
+  }
+  return all;
+}
+
+// Every way a run begins: from the title, the options list's practice, --practice N, a restart
+// from the pause menu, a retry from the practice result. The run that way begins is kept, and it
+// and whatever else was kept replay to their digests.
+enum class Way { Title, OptionsList, CommandLine, PauseRestart, ResultRetry };
+
+struct WayIn {
+  const char* name;
+  Way way;
+  int spell;  // the practised spell, 0 for a full fight
+  PracticeOpening opening = PracticeOpening::Full;
+};
+
+void PrintTo(const WayIn& way, std::ostream* out) { *out << way.name; }
+
+// Begins a run the case's way, then plays it for a while, weaving; false once it has.
+class BeginTheWay {
+ public:
+  static constexpr int kPlayed = 420;
+
+  explicit BeginTheWay(const WayIn& way) : way_(way) {}
+  bool operator()(RecordingBackend& platform, const GameContext& game, int pass) {
+    // The restart and the retry begin the second run: the first leads to them.
+    bool secondRun = way_.way == Way::PauseRestart || way_.way == Way::ResultRetry;
+    bool ours = game.gamesStarted == (secondRun ? 2 : 1);
+    if (game.gamesStarted != games_) played_ = 0;
+    games_ = game.gamesStarted;
+    switch (game.scene) {
+      case SceneTitle:
+        if (game.gamesStarted > 0) return false;
+        Press(platform, way_.spell == 0 ? kKeyLeftShift : 0x18, pass);  // Shift or O
+        return true;
+      case SceneOptions: {
+        const OptionsScreen& options = *game.options;
+        int key = kKeyLeftShift;
+        if (options.page == OptionsScreen::Page::Main) {
+          if (options.cursor != OptionsScreen::LinePractice) key = kKeyDown;
+        } else if (options.cursor != way_.spell - 1) {
+          key = kKeyDown;
+        }
+        Press(platform, key, pass);
+        return true;
+      }
+      case ScenePause:
+        Press(platform, game.menu->cursor != 1 ? kKeyDown : kKeyLeftShift, pass);
+        return true;
+      case SceneContinue:  // play on
+        Press(platform, game.menu->cursor != 0 ? kKeyUp : kKeyLeftShift, pass);
+        return true;
+      case ScenePracticeResult:
+        Press(platform, game.practice->cursor != 0 ? kKeyUp : kKeyLeftShift, pass);
+        return true;
+      case ScenePlay:
+        if (ours) {
+          if (++played_ >= kPlayed) return false;
+          platform.PressKey(kKeyLeft, pass % 90 < 45);
+        } else if (way_.way == Way::PauseRestart) {
+          if (++played_ > 120) Press(platform, kKeyEscape, pass);
+        } else {
+          // Up to the boss to end the spell quickly, weaving.
+          platform.PressKey(kKeyUp, true);
+          platform.PressKey(kKeyLeft, pass % 200 < 50);
+          platform.PressKey(kKeyRight, pass % 200 >= 100 && pass % 200 < 150);
+        }
+        return true;
+      default:
+        return true;
+    }
+  }
+
+ private:
+  WayIn way_;
+  int games_ = 0;
+  int played_ = 0;
+};
+
+class WaysIntoARunTest : public ReplayKeeperTest, public ::testing::WithParamInterface<WayIn> {};
+
+TEST_P(WaysIntoARunTest, TheRunBegunThatWayIsKeptAndReplaysToItsDigests) {
+  const WayIn& way = GetParam();
+  gClockNow = 1700000000;
+  PlayKept(folder, BeginTheWay(way), 8000, nullptr, way.opening,
+           way.way == Way::CommandLine || way.way == Way::PauseRestart ? way.spell : 0);
+  ReplayShelf shelf;
+  shelf.SetFolder(folder.c_str());
+  shelf.Open(nullptr);
+  bool secondRun = way.way == Way::PauseRestart || way.way == Way::ResultRetry;
+  ASSERT_EQ(shelf.count(), secondRun ? 2 : 1);
+  // Newest first: the run begun that way.
+  const ShelfEntry& begun = shelf.entry(0);
+  EXPECT_EQ(begun.practiceSpell, way.spell);
+  EXPECT_GE(begun.passes, 400u);  // past the first stored digest
+  for (int i = 0; i < shelf.count(); ++i) {
+    SCOPED_TRACE(i);
+    int updates = 0;
+    EXPECT_EQ(Replay(PathOf(shelf, i), &updates), RunOutcome::Ended);
+    EXPECT_EQ(static_cast<uint32_t>(updates), shelf.entry(i).passes);
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    EveryWay, WaysIntoARunTest,
+    ::testing::Values(WayIn{"Title", Way::Title, 0},
+                      WayIn{"OptionsListSpell1", Way::OptionsList, 1},
+                      WayIn{"OptionsListSpell4", Way::OptionsList, 4},
+                      WayIn{"CommandLineSpell1", Way::CommandLine, 1},
+                      WayIn{"CommandLineSpell2", Way::CommandLine, 2},
+                      WayIn{"CommandLineSpell3", Way::CommandLine, 3},
+                      WayIn{"CommandLineSpell4", Way::CommandLine, 4},
+                      WayIn{"CommandLineSpell5", Way::CommandLine, 5},
+                      WayIn{"CommandLineSpell2Short", Way::CommandLine, 2, PracticeOpening::Short},
+                      WayIn{"PauseRestartFight", Way::PauseRestart, 0},
+                      WayIn{"PauseRestartCommandLinePractice", Way::PauseRestart, 3},
+                      WayIn{"ResultRetry", Way::ResultRetry, 1},
+                      WayIn{"ResultRetryShort", Way::ResultRetry, 2, PracticeOpening::Short}),
+    [](const ::testing::TestParamInfo<WayIn>& way) { return std::string(way.param.name); });
+
 // The viewer over a kept fight: a game on the headless platform, the run chosen from the list.
 class ReplayViewerTest : public ReplayKeeperTest {
  protected:
@@ -793,12 +924,121 @@ TEST_F(ReplayViewerTest, WatchingLeavesTheHistoryAndTheListAsTheyWere) {
   gGame.replayList->Open(gGame, SceneTitle);
   Watch();
   while (!viewer.ended(loop)) Frame(16);
-  EXPECT_GT(gGame.profile.history.fight[0].tries, 7);  // the watched fight counted, for now
+  // The watched fight counted, for now, on the history it began with (none).
+  EXPECT_EQ(gGame.profile.history.fight[0].tries, 1);
   viewer.Leave(gGame, loop);
   EXPECT_EQ(gGame.profile.history.fight[0].tries, 7);
   EXPECT_EQ(gGame.scene, SceneReplays);
   EXPECT_EQ(loop.replay, nullptr);
   EXPECT_EQ(gGame.practice->resultFrames, 0);
+}
+
+// The speed shows while it is not 1x; the run's time, beside the bar, always.
+TEST_F(ReplayViewerTest, TheSpeedShowsWhileNotNormalAndTheTimeBesideTheBar) {
+  Watch();
+  platform.recording = true;
+  auto frameWith = [&](std::initializer_list<int> keys, int frames) {
+    for (int key : keys) platform.PressKey(key, true);
+    for (int k = 0; k < frames; ++k) {
+      platform.ClearLog();
+      EXPECT_TRUE(viewer.Frame(gGame, loop));
+    }
+    for (int key : keys) platform.PressKey(key, false);
+    return TextsDrawn(platform);
+  };
+  std::string normal = frameWith({}, 300);
+  EXPECT_EQ(normal.find("x\n"), std::string::npos) << normal;
+  char time[64];
+  int minutes = static_cast<int>(total / 3600), seconds = static_cast<int>(total / 60 % 60);
+  std::snprintf(time, sizeof time, "0:05 / %d:%02d", minutes, seconds);
+  EXPECT_NE(normal.find(time), std::string::npos) << normal;
+  EXPECT_NE(frameWith({kKeyLeftShift}, 10).find("4x\n"), std::string::npos);
+  EXPECT_NE(frameWith({kKeyLeftShift}, 130).find("16x\n"), std::string::npos);
+  EXPECT_NE(frameWith({kKeyDown}, 3).find("1/2x\n"), std::string::npos);
+  EXPECT_EQ(frameWith({}, 1).find("x\n"), std::string::npos);
+}
+
+// A practice watched to its result shows the practice history the run saw, not today's; the
+// watch leaves today's as it was.
+TEST_F(ReplayKeeperTest, AWatchedPracticeResultShowsTheHistoryOfItsTime) {
+  gClockNow = 1700000000;
+  SpellHistory then;
+  then.practice[0] = {3, 2};
+  PlayKept(folder, BeginTheWay({"ResultRetry", Way::ResultRetry, 1}), 8000, nullptr,
+           PracticeOpening::Full, 0, then);
+  RecordingBackend platform;
+  platform.recording = false;
+  UseBackend(&platform);
+  gGame = GameContext{};
+  gGame.profile.replays.SetFolder(folder.c_str());
+  gGame.profile.replays.Open(nullptr);
+  ASSERT_EQ(gGame.profile.replays.count(), 2);
+  ASSERT_TRUE(StartUp(gGame));
+  SpellHistory today;
+  today.practice[0] = {7, 3};
+  gGame.profile.history = today;
+  ReplayViewer viewer;
+  viewer.Reserve(60 * 60);
+  MainLoopState loop;
+  loop.viewer = &viewer;
+  gGame.replayList->Open(gGame, SceneTitle);
+  char path[4096];
+  gGame.profile.replays.PathOf(1, path, sizeof path);  // the first try
+  ASSERT_TRUE(viewer.Watch(gGame, loop, path));
+  while (gGame.scene != ScenePracticeResult && viewer.Advance(gGame, loop, 1)) {
+  }
+  ASSERT_EQ(gGame.scene, ScenePracticeResult);
+  const Practice::Result& result = gGame.practice->result;
+  EXPECT_EQ(result.tries, 4);
+  EXPECT_EQ(result.captures, result.captured ? 3 : 2);
+  platform.recording = true;
+  platform.ClearLog();
+  gGame.Draw();
+  char line[64];
+  std::snprintf(line, sizeof line, "captured %d / tried 4", result.captures);
+  EXPECT_NE(TextsDrawn(platform).find(line), std::string::npos) << TextsDrawn(platform);
+  // Watched again from its start: the same.
+  ASSERT_TRUE(viewer.JumpTo(gGame, loop, 0));
+  while (gGame.scene != ScenePracticeResult && viewer.Advance(gGame, loop, 1)) {
+  }
+  EXPECT_EQ(gGame.practice->result.tries, 4);
+  viewer.Leave(gGame, loop);
+  EXPECT_EQ(gGame.profile.history.practice[0].tries, 7);
+  EXPECT_EQ(gGame.profile.history.practice[0].captures, 3);
+  ShutDown(gGame);
+  UseBackend(nullptr);
+}
+
+// Given on the command line, the menu's way out closes the program: it says so.
+TEST_F(ReplayViewerTest, TheMenuOffersTheWayOutThereIs) {
+  gGame.replayList->Open(gGame, SceneTitle);
+  Watch();
+  platform.recording = true;
+  platform.PressKey(kKeyEscape, true);
+  ASSERT_TRUE(viewer.Frame(gGame, loop));
+  platform.PressKey(kKeyEscape, false);
+  platform.ClearLog();
+  ASSERT_TRUE(viewer.Frame(gGame, loop));
+  EXPECT_NE(TextsDrawn(platform).find("Back to the list"), std::string::npos);
+  viewer.Leave(gGame, loop);
+
+  RunRecording given;
+  std::string error;
+  char path[4096];
+  gGame.profile.replays.PathOf(0, path, sizeof path);
+  ASSERT_TRUE(LoadRunRecording(path, given, error)) << error;
+  loop.replay = &given;
+  StartKeptRun(gGame, given.start);
+  viewer.WatchGiven(gGame, loop);
+  platform.PressKey(kKeyEscape, true);
+  ASSERT_TRUE(viewer.Frame(gGame, loop));
+  platform.PressKey(kKeyEscape, false);
+  platform.ClearLog();
+  ASSERT_TRUE(viewer.Frame(gGame, loop));
+  std::string drawn = TextsDrawn(platform);
+  EXPECT_EQ(drawn.find("Back to the list"), std::string::npos) << drawn;
+  EXPECT_NE(drawn.find("Close\n"), std::string::npos) << drawn;
+  loop.replay = nullptr;
 }
 
 TEST_F(ReplayViewerTest, TheProgramEndingMidWatchKeepsNothingOfItAndTellsNoVerdict) {
@@ -840,3 +1080,245 @@ TEST_F(ReplayViewerTest, ARunThatDoesNotReproduceStopsWhereItParts) {
   EXPECT_EQ(loop.replayPass, 1200u);
 }
 }  // namespace
+
+// The clock set back: thirty runs dated later than the ones played now. The runs just played
+// are the newest, whatever their dates, and those that go are the ones kept longest ago; the
+// order is the files' own, so a lost index changes nothing.
+TEST_F(ReplayKeeperTest, AClockSetBackNeverMakesTheRunJustPlayedTheOneToGo) {
+  gClockNow = 1800000000;
+  PlayKept(folder, QuickRuns(ReplayShelf::kLastRuns));
+  ReplayShelf shelf;
+  shelf.SetFolder(folder.c_str());
+  shelf.Open(nullptr);
+  ASSERT_EQ(shelf.count(), ReplayShelf::kLastRuns);
+  std::string first = shelf.entry(ReplayShelf::kLastRuns - 1).stem;
+  std::string second = shelf.entry(ReplayShelf::kLastRuns - 2).stem;
+
+  gClockNow = 1700000000;
+  PlayKept(folder, QuickRuns(2));
+  for (bool indexLost : {false, true}) {
+    SCOPED_TRACE(indexLost);
+    if (indexLost) std::filesystem::remove(folder + "/index.txt");
+    shelf.Open(nullptr);
+    ASSERT_EQ(shelf.count(), ReplayShelf::kLastRuns);
+    EXPECT_EQ(shelf.entry(0).startTime, 1700000001);
+    EXPECT_EQ(shelf.entry(1).startTime, 1700000000);
+    EXPECT_EQ(shelf.entry(2).startTime, 1800000000 + ReplayShelf::kLastRuns - 1);
+    EXPECT_FALSE(std::filesystem::exists(folder + "/" + first + ".krec"));
+    EXPECT_FALSE(std::filesystem::exists(folder + "/" + second + ".krec"));
+  }
+}
+
+// Marked runs never go. A folder holding as many as the list does (brought from elsewhere)
+// keeps each new run all the same, unlisted, and says so once; in the game's own hands no more
+// than kMaxMarked are marked, which leaves the list room for the last runs.
+TEST_F(ReplayKeeperTest, MarkedRunsNeverGoAndAShelfFullOfThemKeepsTheNewRunsAllTheSame) {
+  std::string header = HeaderOf(kBuild, 1600000000);
+  char name[64];
+  for (int i = 0; i < ReplayShelf::kCapacity; ++i) {
+    std::snprintf(name, sizeof name, "replays/%010d-000.kept.krec", 1600000000 + i);
+    work.Write(name, header);
+  }
+  CapturedOutput said;
+  gClockNow = 1700000000;
+  PlayKept(folder, QuickRuns(2), 60 * 60, said.file);
+  EXPECT_EQ(FilesIn(folder, ".kept.krec").size(), static_cast<size_t>(ReplayShelf::kCapacity));
+  EXPECT_EQ(FilesIn(folder, ".krec").size(), static_cast<size_t>(ReplayShelf::kCapacity + 2));
+  std::string text = said.Text();
+  EXPECT_NE(text.find("full of marked runs"), std::string::npos) << text;
+  EXPECT_EQ(std::count(text.begin(), text.end(), '\n'), 1) << text;
+
+  // Down to kMaxMarked marked runs and the two new ones: a third mark is refused, saying why.
+  for (int i = 0; i < ReplayShelf::kCapacity - ReplayShelf::kMaxMarked; ++i) {
+    std::snprintf(name, sizeof name, "/%010d-000.kept.krec", 1600000000 + i);
+    std::filesystem::remove(folder + name);
+  }
+  ReplayShelf shelf;
+  shelf.SetFolder(folder.c_str());
+  shelf.Open(nullptr);
+  ASSERT_EQ(shelf.count(), ReplayShelf::kMaxMarked + 2);
+  ASSERT_FALSE(shelf.entry(0).kept);
+  EXPECT_FALSE(shelf.ToggleKept(0));
+  EXPECT_EQ(shelf.problem, ShelfProblem::TooManyMarked);
+  EXPECT_FALSE(shelf.entry(0).kept);
+  ASSERT_TRUE(shelf.entry(2).kept);
+  EXPECT_TRUE(shelf.ToggleKept(2));
+  EXPECT_TRUE(shelf.ToggleKept(0));
+  EXPECT_EQ(shelf.markedCount(), ReplayShelf::kMaxMarked);
+}
+
+// A FIFO where the index should be is not waited on (no writer ever comes): the runs are read
+// from their files. The start runs in a process of its own, which a hang cannot take along.
+TEST_F(ReplayKeeperTest, AFifoInTheIndexsPlaceHoldsNothingUp) {
+  gClockNow = 1700000000;
+  PlayKept(folder, QuickRuns(2));
+  std::filesystem::remove(folder + "/index.txt");
+  ASSERT_EQ(mkfifo((folder + "/index.txt").c_str(), 0600), 0);
+  std::fflush(nullptr);
+  pid_t child = fork();
+  ASSERT_GE(child, 0);
+  if (child == 0) {
+    ReplayShelf shelf;
+    shelf.messages = nullptr;
+    shelf.SetFolder(folder.c_str());
+    shelf.Open(nullptr);
+    _exit(shelf.usable() && shelf.count() == 2 && shelf.runsRead == 2 ? 0 : 1);
+  }
+  int status = -1;
+  for (int waited = 0; waited < 2000 && waitpid(child, &status, WNOHANG) == 0; ++waited) {
+    usleep(10000);
+  }
+  if (status == -1) {
+    kill(child, SIGKILL);
+    waitpid(child, &status, 0);
+    FAIL() << "the shelf's start still waits on the FIFO after 20 seconds";
+  }
+  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
+}
+
+// Two games: one starting while the other is between writing its new index and the rename.
+// Only a temporary whose game is gone is cleared.
+TEST_F(ReplayKeeperTest, AStartingGameLeavesTheOtherGamesTemporaryIndexAlone) {
+  gClockNow = 1700000000;
+  PlayKept(folder, QuickRuns(1));
+  std::unique_ptr<OtherGame> running = StartIdleGame();
+  ASSERT_GT(running->pid(), 0);
+  std::string live = "index.txt." + std::to_string(running->pid()) + ".tmp";
+  std::string gone = "index.txt." + std::to_string(GoneGamePid()) + ".tmp";
+  work.Write("replays/" + live, "kelvaro-replays 2\n");
+  work.Write("replays/" + gone, "kelvaro-replays 2\n");
+  ReplayShelf shelf;
+  shelf.SetFolder(folder.c_str());
+  shelf.Open(nullptr);
+  EXPECT_TRUE(std::filesystem::exists(folder + "/" + live));
+  EXPECT_FALSE(std::filesystem::exists(folder + "/" + gone));
+}
+
+// Another game's slow save holds the folder: a mark is made at once, and the list written once
+// the other game is done, some passes later.
+TEST_F(ReplayKeeperTest, AListChangedWhileAnotherGameSavesIsWrittenOnceItHasDone) {
+  gClockNow = 1700000000;
+  PlayKept(folder, QuickRuns(2));
+  ReplayShelf shelf;
+  shelf.SetFolder(folder.c_str());
+  shelf.Open(nullptr);
+  {
+    std::unique_ptr<OtherGame> other = StartSlowSave(folder);
+    ASSERT_GT(other->pid(), 0);
+    ASSERT_TRUE(shelf.ToggleKept(1));
+    EXPECT_TRUE(shelf.indexDue());
+    for (int pass = 0; pass < 100; ++pass) shelf.SaveIndexIfDue();
+    EXPECT_TRUE(shelf.indexDue());
+  }
+  for (int pass = 0; pass < 100 && shelf.indexDue(); ++pass) shelf.SaveIndexIfDue();
+  EXPECT_FALSE(shelf.indexDue());
+  ReplayShelf again;
+  again.SetFolder(folder.c_str());
+  again.Open(nullptr);
+  EXPECT_EQ(again.runsRead, 0);
+  EXPECT_TRUE(again.entry(1).kept);
+}
+
+// A keep or a delete that cannot be done says why: a file removed by hand leaves the list, and
+// a folder that cannot be written changes nothing. Root writes anywhere: a child gives it up.
+TEST_F(ReplayKeeperTest, AKeepOrDeleteThatCannotBeDoneSaysWhy) {
+  gClockNow = 1700000000;
+  PlayKept(folder, QuickRuns(3));
+  ReplayShelf shelf;
+  shelf.SetFolder(folder.c_str());
+  shelf.Open(nullptr);
+  ASSERT_EQ(shelf.count(), 3);
+  std::filesystem::remove(PathOf(shelf, 1));
+  EXPECT_FALSE(shelf.ToggleKept(1));
+  EXPECT_EQ(shelf.problem, ShelfProblem::FileGone);
+  EXPECT_EQ(shelf.count(), 2);
+
+  ASSERT_EQ(chmod(folder.c_str(), 0555), 0);
+  std::fflush(nullptr);
+  pid_t child = fork();
+  ASSERT_GE(child, 0);
+  if (child == 0) {
+    if (geteuid() == 0 && setuid(65534) != 0) _exit(64);
+    ReplayShelf readOnly;
+    readOnly.messages = nullptr;
+    readOnly.SetFolder(folder.c_str());
+    readOnly.Open(nullptr);
+    int wrong = readOnly.count() == 2 ? 0 : 1;
+    if (readOnly.ToggleKept(0) || readOnly.problem != ShelfProblem::FolderReadOnly) wrong |= 2;
+    if (readOnly.Remove(0) || readOnly.problem != ShelfProblem::FolderReadOnly) wrong |= 4;
+    if (readOnly.count() != 2) wrong |= 8;
+    _exit(wrong);
+  }
+  int status = -1;
+  waitpid(child, &status, 0);
+  chmod(folder.c_str(), 0755);
+  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << WEXITSTATUS(status);
+  EXPECT_EQ(FilesIn(folder, ".krec").size(), 2u);
+}
+
+// A run's summary claims no more than a run can hold: a file longer than a day of play (a 1 GB
+// sparse file of nothing) is damaged, not a run of 147168 minutes.
+TEST_F(ReplayKeeperTest, ASummaryClaimsNoMoreThanARunCanHold) {
+  const std::string header = HeaderOf(kBuild, 1600000000);
+  struct Case {
+    uint64_t body;
+    bool damaged;
+    uint32_t passes;
+  };
+  const Case cases[] = {
+      {BodyBytesFor(kKeptMaxPasses), false, kKeptMaxPasses},
+      {BodyBytesFor(kKeptMaxPasses) + 2, true, 0},
+      {uint64_t{1} << 30, true, 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.body);
+    std::filesystem::remove_all(folder);
+    work.Write("replays/1600000000-000.krec", header);
+    std::filesystem::resize_file(folder + "/1600000000-000.krec", header.size() + c.body);
+    ReplayShelf shelf;
+    shelf.SetFolder(folder.c_str());
+    shelf.Open(nullptr);
+    ASSERT_EQ(shelf.count(), 1);
+    EXPECT_EQ(shelf.entry(0).damaged, c.damaged);
+    EXPECT_EQ(shelf.entry(0).passes, c.passes);
+  }
+}
+
+// The index knows a run by its name, size and last change: a file rewritten to the same size
+// is read again.
+TEST_F(ReplayKeeperTest, ARunRewrittenToTheSameSizeIsReadAgain) {
+  gClockNow = 1700000000;
+  PlayKept(folder, QuickRuns(1));
+  ReplayShelf shelf;
+  shelf.SetFolder(folder.c_str());
+  shelf.Open(nullptr);
+  ASSERT_EQ(shelf.count(), 1);
+  ASSERT_EQ(shelf.entry(0).buildHash, ReplayShelf::HashBuild(kBuild));
+  std::string path = PathOf(shelf, 0);
+  std::string whole = work.Read("replays/" + path.substr(folder.size() + 1));
+  auto before = std::filesystem::last_write_time(path);
+  // Another build's run of the same length: its name as long as this build's.
+  std::string rewritten = whole;
+  size_t build = rewritten.find(kBuild);
+  ASSERT_NE(build, std::string::npos);
+  rewritten.replace(build, std::strlen(kBuild), "best-build");
+  work.Write("replays/" + path.substr(folder.size() + 1), rewritten);
+  std::filesystem::last_write_time(path, before - std::chrono::seconds(5));
+  shelf.Open(nullptr);
+  EXPECT_EQ(shelf.runsRead, 1);
+  EXPECT_EQ(shelf.entry(0).buildHash, ReplayShelf::HashBuild("best-build"));
+}
+
+// A "replays" link to a folder that is not there is said as that, not as "Not a directory".
+TEST_F(ReplayKeeperTest, ADanglingReplaysLinkIsSaidForWhatItIs) {
+  std::filesystem::create_symlink(work.path / "gone", folder);
+  CapturedOutput said;
+  ReplayShelf shelf;
+  shelf.messages = said.file;
+  shelf.SetFolder(folder.c_str());
+  shelf.Open(said.file);
+  EXPECT_FALSE(shelf.usable());
+  std::string text = said.Text();
+  EXPECT_NE(text.find("symbolic link to nothing"), std::string::npos) << text;
+  EXPECT_EQ(text.find(std::strerror(ENOTDIR)), std::string::npos) << text;
+}

@@ -96,7 +96,7 @@ TEST_F(ReplayListTest, OneLineARunNewestFirstWithItsSummary) {
   EXPECT_NE(drawn.find("given up"), std::string::npos);
   EXPECT_NE(drawn.find("Full fight"), std::string::npos);
   EXPECT_NE(drawn.find("2:01"), std::string::npos) << drawn;  // 7260 updates
-  EXPECT_NE(drawn.find("captured 2  graze 321  lost 3  cont. 1"), std::string::npos) << drawn;
+  EXPECT_NE(drawn.find("captured 2\ngraze 321\nlost 3\ncont. 1\n"), std::string::npos) << drawn;
   // The damaged run is chosen first: it says so, and does not play.
   EXPECT_NE(drawn.find("damaged and cannot be watched"), std::string::npos);
   Press({kKeyLeftShift});
@@ -112,6 +112,72 @@ TEST_F(ReplayListTest, OneLineARunNewestFirstWithItsSummary) {
   EXPECT_NE(Drawn().find("\x83\x58\x83\x79\x83\x8b"
                          "3"),
             std::string::npos);  // スペル3
+}
+
+// Where each column's text begins on each line shown, by what it begins with.
+std::vector<int> XsOf(const RecordingBackend& platform, const std::string& start) {
+  std::vector<int> xs;
+  for (const DrawCall& call : platform.draws) {
+    if (call.op == DrawOp::Text && call.text.rfind(start, 0) == 0) xs.push_back(call.x);
+  }
+  return xs;
+}
+
+// Every column stands where it stands on the other lines, whatever the outcome's word, a mark
+// to keep or four-digit grazes; and the longest line ends inside the panel, in both languages.
+TEST_F(ReplayListTest, ColumnsStayInPlaceForTheirWidestValues) {
+  platform.textWidthPercentOfSize = 50;  // about a Georgia letter's width
+  work.Write("replays/1700000400-000.krec", KeptRun(1700000400, 5, RunEnd::GameOver, 9000, 9999));
+  game.profile.replays.Open(nullptr);
+  ASSERT_TRUE(game.profile.replays.ToggleKept(game.profile.replays.count() - 1));  // the oldest
+  for (Language language : {Language::English, Language::Japanese}) {
+    SCOPED_TRACE(static_cast<int>(language));
+    game.profile.settings.language = language;
+    if (game.scene != SceneReplays) Press({kKeyR});
+    Pass();
+    ASSERT_EQ(game.scene, SceneReplays);
+    for (const char* column : {"captured", "graze", "lost", "cont."}) {
+      if (language == Language::Japanese) break;
+      std::vector<int> xs = XsOf(platform, column);
+      ASSERT_EQ(xs.size(), 4u) << column;
+      EXPECT_EQ(std::count(xs.begin(), xs.end(), xs[0]), 4) << column;
+    }
+    int rightmost = 0;
+    for (const DrawCall& call : platform.draws) {
+      if (call.op != DrawOp::Text || call.y < 52 || call.y > 52 + 15 * 22) continue;
+      rightmost = std::max(
+          rightmost, call.x + platform.MeasureText(call.text.c_str(),
+                                                   static_cast<int>(call.text.size()), call.font));
+    }
+    EXPECT_LE(rightmost, 632 - 4);
+  }
+  // The lengths too: "2:30" after "game over" stands where "2:01" does after "cleared".
+  game.profile.settings.language = Language::English;
+  Pass();
+  std::vector<int> lengths = XsOf(platform, "2:");
+  ASSERT_EQ(lengths.size(), 2u);
+  EXPECT_EQ(lengths[0], lengths[1]);
+}
+
+// More runs than a screen holds: the heading says which page shows, and left and right turn it.
+TEST_F(ReplayListTest, MoreThanAScreenSaysWhichPage) {
+  Press({kKeyR});
+  EXPECT_EQ(Drawn().find("page "), std::string::npos);  // one page: nothing to say
+  Press({kKeyEscape});
+  for (int i = 0; i < ReplayList::kRows; ++i) {
+    char name[64];
+    std::snprintf(name, sizeof name, "replays/%d-000.krec", 1700001000 + i);
+    work.Write(name, KeptRun(1700001000 + i, 0, RunEnd::Cleared, 600, 5));
+  }
+  game.profile.replays.Open(nullptr);
+  Press({kKeyR});
+  EXPECT_NE(Drawn().find("page 1/2\n"), std::string::npos) << Drawn();
+  Press({kKeyRight});
+  EXPECT_NE(Drawn().find("page 2/2\n"), std::string::npos) << Drawn();
+  EXPECT_EQ(list().top, ReplayList::kRows);
+  Press({kKeyUp});  // back onto the first page's last line
+  EXPECT_NE(Drawn().find("page 1/2\n"), std::string::npos) << Drawn();
+  EXPECT_EQ(list().top, 0);
 }
 
 TEST_F(ReplayListTest, KeysChooseMarkDeleteAskingOnceAndGoBack) {
@@ -147,6 +213,22 @@ TEST_F(ReplayListTest, KeysChooseMarkDeleteAskingOnceAndGoBack) {
   EXPECT_EQ(list().noteText, TextReplayNotWhileRecorded);
   Press({kKeyEscape});
   EXPECT_EQ(game.scene, SceneTitle);
+}
+
+// A mark the shelf could not make says why on the foot line, until the cursor moves.
+TEST_F(ReplayListTest, AKeepThatCannotBeDoneSaysWhyOnTheFootLine) {
+  Press({kKeyR});
+  Press({kKeyDown});
+  std::string stem = shelf().entry(1).stem;
+  std::filesystem::remove(folder + "/" + stem + ".krec");  // by hand, behind the game's back
+  Press({kKeyR});
+  EXPECT_EQ(list().noteText, TextReplayFileGone);
+  EXPECT_NE(Drawn().find("no longer there"), std::string::npos) << Drawn();
+  // Gone from the folder, gone from the list.
+  EXPECT_EQ(shelf().count(), 3);
+  for (int i = 0; i < shelf().count(); ++i) EXPECT_NE(shelf().entry(i).stem, stem);
+  Press({kKeyDown});
+  EXPECT_EQ(list().noteText, -1);
 }
 
 TEST_F(ReplayListTest, APadAloneReachesAndWorksTheList) {

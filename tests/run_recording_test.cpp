@@ -518,6 +518,9 @@ TEST(RunRecording, AReplayWhoseWindowIsClosedBeforeItsEndPrintsNoEndDigest) {
     const char* verdict;
   };
   const Case cases[] = {
+      {200, false,
+       "kelvaro: replay stopped at update 200 of 1000 (the window was closed): no stored "
+       "digest was reached yet\n"},
       {400, false,
        "kelvaro: replay stopped at update 400 of 1000 (the window was closed): the 1 stored "
        "digest up to there matched\n"},
@@ -548,7 +551,8 @@ TEST(RunRecording, AReplayWhoseWindowIsClosedBeforeItsEndPrintsNoEndDigest) {
     EXPECT_EQ(loop.updates, c.closeAfter);
     EXPECT_EQ(loop.outcome, RunOutcome::Ended);
     EXPECT_EQ(printed.find("end update") != std::string::npos, c.endPrinted) << printed;
-    EXPECT_NE(printed.find("update 300 digest"), std::string::npos) << printed;
+    EXPECT_EQ(printed.find("update 300 digest") != std::string::npos, c.closeAfter >= 300)
+        << printed;
     EXPECT_EQ(told, c.verdict);
   }
 }

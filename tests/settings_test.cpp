@@ -19,8 +19,11 @@
 #include "platform/system/save_file.h"
 #include "profile/apply_settings.h"
 #include "profile/key_names.h"
+#include "profile/profile.h"
+#include "platform/system/save_file.h"
 #include "profile/settings_file.h"
 #include "tests/captured_output.h"
+#include "tests/scoped_variable.h"
 #include "tests/temp_folder.h"
 
 namespace {
@@ -333,33 +336,6 @@ TEST_F(SettingsFileTest, AFolderThatCannotBeWrittenIsSaidOnce) {
   EXPECT_NE(text.find("blocked/kelvaro/settings.ini"), std::string::npos) << text;
 }
 
-namespace {
-// Sets or clears an environment variable for one scope.
-class ScopedVariable {
- public:
-  ScopedVariable(const char* name, const char* value) : name_(name) {
-    const char* old = std::getenv(name);
-    hadOld_ = old != nullptr;
-    if (hadOld_) old_ = old;
-    if (value != nullptr)
-      setenv(name, value, 1);
-    else
-      unsetenv(name);
-  }
-  ~ScopedVariable() {
-    if (hadOld_)
-      setenv(name_, old_.c_str(), 1);
-    else
-      unsetenv(name_);
-  }
-
- private:
-  const char* name_;
-  bool hadOld_ = false;
-  std::string old_;
-};
-}  // namespace
-
 TEST(SettingsLocation, FromTheBaseFolderVariableOrHome) {
   struct Case {
     const char* config;
@@ -390,6 +366,33 @@ TEST(SettingsLocation, FromTheBaseFolderVariableOrHome) {
       Settings saved;
       EXPECT_FALSE(SaveSettings(file, saved, Settings{}));
     }
+  }
+}
+
+// A data folder whose path leaves no room for the files in it: the history and the replays
+// each say that they are not kept, and why; --info gives the same reason.
+TEST(SettingsLocation, APathTooLongForTheFilesSaysSoForEachOfThem) {
+  // 4010 bytes: the replays' folder fits, the index in it does not; 4090: nothing fits.
+  for (size_t length : {size_t{4010}, size_t{4090}}) {
+    SCOPED_TRACE(length);
+    TempWorkFolder place(false);
+    std::string data = place.path.string() + "/";
+    data += std::string(length - data.size(), 'd');
+    ScopedVariable dataHome("XDG_DATA_HOME", data.c_str());
+    ScopedVariable configHome("XDG_CONFIG_HOME", place.path.c_str());
+    CapturedOutput said;
+    Profile profile;
+    profile.historyFile.messages = said.file;
+    profile.Open(said.file);
+    profile.OpenReplays(said.file);
+    EXPECT_FALSE(profile.historyFile.located());
+    EXPECT_STREQ(profile.historyFile.whyNotLocated(), "the path is too long");
+    EXPECT_FALSE(profile.replays.usable());
+    EXPECT_STREQ(profile.replays.whyNotLocated(), "the path is too long");
+    std::string text = said.Text();
+    EXPECT_EQ(Lines(text), 2) << text;
+    EXPECT_NE(text.find("the spell history will not be kept"), std::string::npos) << text;
+    EXPECT_NE(text.find("replays will not be kept"), std::string::npos) << text;
   }
 }
 

@@ -25,10 +25,14 @@ int RemoveFile(const char* path);
 bool NameIsTaken(const char* path);
 int RenameFile(const char* from, const char* to);
 
-// Calls `each` with the name and size of every plain file in `folder`: 0, or errno when the
-// folder cannot be read.
-using PlainFileVisitor = void (*)(void* context, const char* name, uint64_t size);
+// Calls `each` with the name, size and last change (nanoseconds since 1970, as finely as the
+// file system keeps it) of every plain file in `folder`: 0, or errno when the folder cannot be
+// read.
+using PlainFileVisitor = void (*)(void* context, const char* name, uint64_t size, int64_t modified);
 int ListPlainFiles(const char* folder, PlainFileVisitor each, void* context);
+// The same facts of the plain file at `path` (not followed through a link): false, with errno
+// set, when there is none.
+bool PlainFileFacts(const char* path, uint64_t& size, int64_t& modified);
 
 // The local calendar time of `seconds` since 1970 UTC; false when the system cannot say.
 bool LocalTimeOf(int64_t seconds, std::tm& out);

@@ -11,5 +11,6 @@
 int WriteNewFile(const char* hostPath, const void* bytes, size_t size);
 
 // Makes the folder `hostPath` unless a folder (or a link to one) is there already. 0, or the
-// errno value of what went wrong: ENOTDIR when something else has the name.
+// errno value of what went wrong: ENOTDIR when something else has the name, ENOENT when it is
+// a link to nothing.
 int MakeFolderIfMissing(const char* hostPath);

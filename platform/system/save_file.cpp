@@ -7,6 +7,8 @@
 #include <cstring>
 
 #include "platform/quote_for_report.h"
+#include "platform/system/folder_files.h"
+#include "platform/system/processes.h"
 
 bool SaveFile::LocateIn(const char* variable, const char* base, const char* home,
                         const char* fallback, const char* name) {
@@ -19,6 +21,7 @@ bool SaveFile::LocateIn(const char* variable, const char* base, const char* home
     length = std::snprintf(folder, sizeof folder, "%s/%s/kelvaro", home, fallback);
   } else {
     path_[0] = '\0';
+    whyNotLocated_ = "no home folder";
     if (messages != nullptr) {
       std::fprintf(messages, "kelvaro: neither %s nor HOME names a folder; %s will not be kept\n",
                    variable, loses);
@@ -28,6 +31,8 @@ bool SaveFile::LocateIn(const char* variable, const char* base, const char* home
   }
   // A path is never cut to fit: one cut short would name another folder.
   if (length >= 0 && length < kMaxPath && SetPath(folder, name)) return true;
+  path_[0] = '\0';
+  whyNotLocated_ = "the path is too long";
   if (messages != nullptr) {
     std::fprintf(messages,
                  "kelvaro: the folder %s names is too long a path (%d bytes at most); %s will "
@@ -52,6 +57,7 @@ bool SaveFile::SetPath(const char* folder, const char* name) {
   if (n <= 0 || m <= 0 || m + 64 >= kMaxPath || std::strchr(name, '/') != nullptr) {
     folder_[0] = path_[0] = '\0';
     nameStart_ = 0;
+    whyNotLocated_ = "the path is too long";
     return false;
   }
   nameStart_ = n + 1;
@@ -76,4 +82,46 @@ void SaveFile::SayRefused(const char* why) {
                  "not be kept\n",
                  PrintablePath(path_).text, why, loses);
   }
+}
+
+bool SaveFile::SayBusy() {
+  busy_ = true;
+  // In play the save comes again later; as the program ends there is no later.
+  if (lockWaitMs > 0 && !toldNotKept_ && messages != nullptr) {
+    std::fprintf(messages,
+                 "kelvaro: another game kept the folder of %s locked for %d seconds; %s will not "
+                 "be kept\n",
+                 PrintablePath(path_).text, lockWaitMs / 1000, loses);
+    toldNotKept_ = true;
+  }
+  return false;
+}
+
+bool SaveFile::LeftByGoneGame(const char* fileName) const {
+  if (!located()) return false;
+  size_t nameLength = std::strlen(name());
+  if (std::strncmp(fileName, name(), nameLength) != 0 || fileName[nameLength] != '.') return false;
+  const char* number = fileName + nameLength + 1;
+  char* end = nullptr;
+  errno = 0;
+  long pid = std::strtol(number, &end, 10);
+  if (end == number || *number < '0' || *number > '9' || errno != 0 ||
+      std::strcmp(end, ".tmp") != 0) {
+    return false;
+  }
+  return ProcessIsGone(pid);
+}
+
+void SaveFile::ClearGoneTemporaries() const {
+  if (!located()) return;
+  ListPlainFiles(
+      folder_,
+      [](void* context, const char* fileName, uint64_t, int64_t) {
+        const SaveFile& file = *static_cast<const SaveFile*>(context);
+        if (!file.LeftByGoneGame(fileName)) return;
+        char path[kMaxPath + 256];
+        std::snprintf(path, sizeof path, "%s%s%s", file.folder_, kPathSeparator, fileName);
+        RemoveFile(path);
+      },
+      const_cast<SaveFile*>(this));
 }

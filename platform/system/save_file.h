@@ -4,7 +4,9 @@
 // one and never none. Writing allocates nothing and may happen at any moment of the game.
 //
 // Two games may run at once: a save holds a lock on the folder while it reads the file again
-// and writes this game's changes on top of it, so neither undoes what the other kept.
+// and writes this game's changes on top of it, so neither undoes what the other kept. A save
+// never waits in play for the other game's lock: it finds the folder busy, writes nothing, and
+// its caller keeps the change and saves again later.
 //
 // The game never writes through a link: a file that is a symbolic link (or anything but a
 // plain file) is read, but not replaced, and neither is what it points to.
@@ -34,6 +36,15 @@ class SaveFile {
   bool SetPath(const char* folder, const char* name);
   bool located() const { return path_[0] != '\0'; }
   const char* path() const { return path_; }
+  // Why there is no path, for --info ("no home folder", "the path is too long").
+  const char* whyNotLocated() const { return whyNotLocated_; }
+
+  // Whether `fileName` is this file's temporary (NAME.PID.tmp) left by a game that is gone: a
+  // kill between writing it and its rename. One of a game still running is that game's own.
+  bool LeftByGoneGame(const char* fileName) const;
+  // Removes every such temporary from the folder. At start, before any save: looking through a
+  // folder takes memory, which play never asks for.
+  void ClearGoneTemporaries() const;
 
   // Replaces the file with what `compose(text, capacity)` writes into `text` and returns the
   // length of (0: nothing can be written). `compose` runs under the folder's lock, so it may
@@ -54,6 +65,12 @@ class SaveFile {
   const char* loses = "settings";
   // Off for replays: what changes while a recording is watched is not kept.
   bool writable = true;
+  // How long a save may wait for another game's lock on the folder: none in play, where the
+  // frame must go on; a while as the program ends, when there is no later.
+  int lockWaitMs = 0;
+  // The last save found the folder locked by another game: it wrote nothing and said nothing;
+  // the change is to be saved again later.
+  bool busy() const { return busy_; }
   // Set when the file on disk is not one the game could use whole (lines it could not read, or
   // refused as not ours): the first save keeps the player's file exactly as it was, as
   // NAME.damaged (or NAME.damaged.N when that is taken), before replacing it.
@@ -70,9 +87,12 @@ class SaveFile {
   bool KeepOldFile(int folder);
   void SayNotKept(const char* what, int error);
   void SayRefused(const char* why);
+  bool SayBusy();
   char folder_[kMaxPath] = {};
   char path_[kMaxPath] = {};
   const char* name() const { return path_ + nameStart_; }  // within folder_
   int nameStart_ = 0;
   bool toldNotKept_ = false;
+  bool busy_ = false;
+  const char* whyNotLocated_ = "no home folder";
 };

@@ -7,10 +7,19 @@
 #include "platform/system/folder_files.h"
 
 namespace {
-constexpr uint8_t kMagic[8] = {'K', 'E', 'L', 'V', 'R', 'E', 'C', '5'};
+constexpr uint8_t kMagic5[8] = {'K', 'E', 'L', 'V', 'R', 'E', 'C', '5'};
+constexpr uint8_t kMagic[8] = {'K', 'E', 'L', 'V', 'R', 'E', 'C', '6'};
 constexpr uint8_t kTrailerMagic[8] = {'K', 'E', 'L', 'V', 'E', 'N', 'D', '5'};
 constexpr uint64_t kGroupBytes = 2 * 300 + 8;
+constexpr size_t kBeganAt = kKeptHeader5FixedBytes;
+constexpr size_t kHistoryAt = kBeganAt + 1;
 
+// The history's counts in their order in the header, for both directions.
+template <class History, class Visit>
+void VisitHistory(History& history, Visit&& visit) {
+  for (auto& tally : history.fight) visit(tally.tries), visit(tally.captures);
+  for (auto& tally : history.practice) visit(tally.tries), visit(tally.captures);
+}
 }  // namespace
 
 uint64_t GetLittle(const uint8_t* bytes, int count) {
@@ -35,7 +44,12 @@ size_t ComposeKeptHeader(const RunStart& start, uint8_t* out) {
   PutLittle(out + 60, start.assetsSize, 8);
   PutLittle(out + 68, start.assetsHash, 8);
   out[76] = start.shortOpening ? 1 : 0;
-  size_t at = kKeptHeaderFixedBytes;
+  out[kBeganAt] = start.beforeUpdates ? 1 : 0;
+  size_t at = kHistoryAt;
+  VisitHistory(start.history, [&](int count) {
+    PutLittle(out + at, static_cast<uint32_t>(std::clamp(count, 0, kMaxHistoryCount)), 4);
+    at += 4;
+  });
   size_t carried = std::min<size_t>(start.carriedBytes, kCarriedMaxBytes);
   PutLittle(out + at, carried, 2);
   std::memcpy(out + at + 2, start.carried, carried);
@@ -58,11 +72,13 @@ void ComposeKeptTrailer(uint32_t passes, uint64_t endDigest, const RunTally& tal
 }
 
 bool ParseKeptHeader(const uint8_t* bytes, size_t size, RunStart& start, size_t& headerBytes) {
-  if (size < kKeptHeaderFixedBytes + 2 || std::memcmp(bytes, kMagic, sizeof kMagic) != 0) {
-    return false;
-  }
-  size_t carried = GetLittle(bytes + kKeptHeaderFixedBytes, 2);
-  size_t at = kKeptHeaderFixedBytes + 2 + carried;
+  int version = 0;
+  if (size >= sizeof kMagic && std::memcmp(bytes, kMagic, sizeof kMagic) == 0) version = 6;
+  if (size >= sizeof kMagic5 && std::memcmp(bytes, kMagic5, sizeof kMagic5) == 0) version = 5;
+  size_t fixed = version == 6 ? kKeptHeaderFixedBytes : kKeptHeader5FixedBytes;
+  if (version == 0 || size < fixed + 2) return false;
+  size_t carried = GetLittle(bytes + fixed, 2);
+  size_t at = fixed + 2 + carried;
   if (carried > kCarriedMaxBytes || size < at + 1) return false;
   size_t identity = bytes[at];
   if (size < at + 1 + identity) return false;
@@ -73,6 +89,15 @@ bool ParseKeptHeader(const uint8_t* bytes, size_t size, RunStart& start, size_t&
   }
   uint64_t spell = GetLittle(bytes + 12, 4);
   if (spell > 5 || bytes[76] > 1) return false;
+  if (version == 6) {
+    if (bytes[kBeganAt] > 1) return false;
+    bool counts = true;
+    for (size_t k = 0; k < 4 * kSpells; ++k) {
+      counts = counts && GetLittle(bytes + kHistoryAt + 4 * k, 4) <= kMaxHistoryCount;
+    }
+    if (!counts) return false;
+  }
+  start.version = version;
   start.seed = static_cast<int>(GetLittle(bytes + 8, 4));
   start.practiceSpell = static_cast<int>(spell);
   start.startTime = static_cast<int64_t>(GetLittle(bytes + 16, 8));
@@ -85,8 +110,18 @@ bool ParseKeptHeader(const uint8_t* bytes, size_t size, RunStart& start, size_t&
   start.assetsSize = GetLittle(bytes + 60, 8);
   start.assetsHash = GetLittle(bytes + 68, 8);
   start.shortOpening = bytes[76] == 1;
+  start.beforeUpdates = version == 6 && bytes[kBeganAt] == 1;
+  start.historyKnown = version == 6;
+  start.history = SpellHistory{};
+  if (version == 6) {
+    size_t count = kHistoryAt;
+    VisitHistory(start.history, [&](int& value) {
+      value = static_cast<int>(GetLittle(bytes + count, 4));
+      count += 4;
+    });
+  }
   start.carriedBytes = static_cast<uint16_t>(carried);
-  std::memcpy(start.carried, bytes + kKeptHeaderFixedBytes + 2, carried);
+  std::memcpy(start.carried, bytes + fixed + 2, carried);
   std::memcpy(start.build, text, identity);
   start.build[identity] = '\0';
   headerBytes = at + 1 + identity;
@@ -137,12 +172,15 @@ RunSummary ReadRunSummary(const char* path, uint64_t* fileSize) {
       ReadFileAt(fd, tail, sizeof tail, size - kKeptTrailerBytes, got) && got == sizeof tail &&
       ParseKeptTrailer(tail, passes, endDigest, summary.tally)) {
     // An end marker that disagrees with the length is damage, not an end.
-    if (BodyBytesFor(passes) == body - kKeptTrailerBytes) {
+    if (passes <= kKeptMaxPasses && BodyBytesFor(passes) == body - kKeptTrailerBytes) {
       summary.whole = true;
       summary.passes = passes;
     } else {
       summary.damaged = true;
     }
+  } else if (body > BodyBytesFor(kKeptMaxPasses)) {
+    // Longer than a day of play (a sparse file, say): the viewer refuses it too.
+    summary.damaged = true;
   } else {
     summary.tally = RunTally{};
     summary.passes = PassesInBody(body);

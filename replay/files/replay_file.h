@@ -1,29 +1,18 @@
 // A kept run's file: the recording the game makes of every fight and every practice while it is
-// played (version 5 of the recording format, see replay/files/run_recording.h), and the summary a
+// played (versions 5 and 6 of the recording format: recording_format.h), and the summary a
 // list of runs shows, read from the file's two ends without reading the passes between.
-//
-// Version 5 (little-endian) begins at the pass that started the fight, after that pass:
-//   header   "KELVREC5"; the seed (u32); the start (u32: 0 a full fight, 1..5 practice of that
-//            spell); the start time (i64, seconds since 1970 UTC); pad 0's buttons in the
-//            starting pass (u16) and how long each had been held (16 x u16); the white fade
-//            then (u8) and the menu's cursor (u8); zelvor.dat's size (u64) and hash (u64); the
-//            practice opening (u8: 0 full, 1 short, without the wait before the boss's entry);
-//            what earlier games left in the game that a new one does not reset (a u16 length
-//            and as many bytes, replay/replay_keeper.h); the build's identity (a length byte and
-//            as many printable ASCII bytes)
-//   body     as version 2: groups of 300 button masks, each whole group followed by the digest
-//   trailer  "KELVEND5", the number of passes (u32), the end digest (u64), how the run ended
-//            (u8), the spells captured (u8, bit s-1 for spell s), lives lost (u8), continues
-//            used (u8), grazes (u32)
 #pragma once
 
 #include <cstddef>
 #include <cstdint>
 
+#include "profile/spell_history.h"
+
 constexpr int kStartButtons = 16;
 // Room for what earlier games left behind: the boss's state and the graze sparks.
 constexpr size_t kCarriedMaxBytes = 16384;
-constexpr size_t kKeptHeaderFixedBytes = 8 + 4 + 4 + 8 + 2 + 2 * kStartButtons + 1 + 1 + 8 + 8 + 1;
+constexpr size_t kKeptHeader5FixedBytes = 8 + 4 + 4 + 8 + 2 + 2 * kStartButtons + 1 + 1 + 8 + 8 + 1;
+constexpr size_t kKeptHeaderFixedBytes = kKeptHeader5FixedBytes + 1 + 4 * 4 * kSpells;
 constexpr size_t kKeptTrailerBytes = 8 + 4 + 8 + 1 + 1 + 1 + 1 + 4;
 constexpr size_t kKeptHeaderMaxBytes = kKeptHeaderFixedBytes + 2 + kCarriedMaxBytes + 1 + 255;
 
@@ -33,6 +22,7 @@ constexpr int kRunEnds = 4;
 
 // What the game's state was as the run began, beyond the seed: a replay starts from it.
 struct RunStart {
+  int version = 6;  // of the kept header it was read from
   int seed = 0;
   int practiceSpell = 0;  // 0: a full fight
   int64_t startTime = 0;
@@ -43,6 +33,11 @@ struct RunStart {
   uint64_t assetsSize = 0;
   uint64_t assetsHash = 0;
   bool shortOpening = false;  // practices began without the wait before the boss's entry
+  // The game was started before the first update (a practice the command line asked for), not
+  // in the update of the pass that began the run.
+  bool beforeUpdates = false;
+  bool historyKnown = true;  // false for a version 5 file
+  SpellHistory history;
   uint16_t carriedBytes = 0;
   uint8_t carried[kCarriedMaxBytes] = {};
   char build[256] = {};
@@ -60,13 +55,17 @@ struct RunTally {
 size_t ComposeKeptHeader(const RunStart& start, uint8_t* out);
 // Writes the trailer into `out` (room for kKeptTrailerBytes).
 void ComposeKeptTrailer(uint32_t passes, uint64_t endDigest, const RunTally& tally, uint8_t* out);
-// Reads a header; false for bytes that are not a version 5 header. `headerBytes` is its length.
+// Reads a header; false for bytes that are not a version 5 or 6 header. `headerBytes` is its
+// length.
 bool ParseKeptHeader(const uint8_t* bytes, size_t size, RunStart& start, size_t& headerBytes);
 // Reads a trailer from its first byte; false when the bytes are not one.
 bool ParseKeptTrailer(const uint8_t* bytes, uint32_t& passes, uint64_t& endDigest, RunTally& tally);
 // The passes in a body of `bodyBytes` (groups of 300 passes and a digest).
 uint32_t PassesInBody(uint64_t bodyBytes);
 constexpr uint64_t BodyBytesFor(uint64_t passes) { return 2 * passes + 8 * (passes / 300); }
+// A day of play at 60 passes a second: the longest run a kept file holds, as the recordings'
+// reader takes them (replay/files/run_recording.cpp); a file longer than that is no run of ours.
+constexpr uint32_t kKeptMaxPasses = 60 * 60 * 60 * 24;
 
 // The recordings' numbers: `count` bytes, the lowest first.
 uint64_t GetLittle(const uint8_t* bytes, int count);
@@ -83,5 +82,6 @@ struct RunSummary {
 
 // Reads the summary from the file at `path`: its header, and its end when that is a trailer
 // (otherwise the run was cut short, and its length comes from its size). Allocates nothing. A
-// file that cannot be read or is not a kept run is `damaged`.
+// file that cannot be read, is not a kept run, or is longer than any run can be is `damaged`:
+// a summary never claims more than the file can hold.
 RunSummary ReadRunSummary(const char* path, uint64_t* fileSize = nullptr);

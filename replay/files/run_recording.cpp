@@ -17,6 +17,7 @@ constexpr uint8_t kMagic2[8] = {'K', 'E', 'L', 'V', 'R', 'E', 'C', '2'};
 constexpr uint8_t kMagic3[8] = {'K', 'E', 'L', 'V', 'R', 'E', 'C', '3'};
 constexpr uint8_t kMagic4[8] = {'K', 'E', 'L', 'V', 'R', 'E', 'C', '4'};
 constexpr uint8_t kMagic5[8] = {'K', 'E', 'L', 'V', 'R', 'E', 'C', '5'};
+constexpr uint8_t kMagic6[8] = {'K', 'E', 'L', 'V', 'R', 'E', 'C', '6'};
 constexpr uint8_t kTrailerMagic[8] = {'K', 'E', 'L', 'V', 'E', 'N', 'D', '2'};
 constexpr uint8_t kTrailerMagic5[8] = {'K', 'E', 'L', 'V', 'E', 'N', 'D', '5'};
 // What every version's magic starts with: a file that begins so is one of our recordings.
@@ -124,12 +125,12 @@ bool ParseHeader2(const uint8_t* bytes, size_t size, RunRecording& recording, st
   return true;
 }
 
-// Version 5, a kept run: it begins at a fight's start and ends with the run's tally.
+// Versions 5 and 6, a kept run: it begins at a fight's start and ends with the run's tally.
 bool ParseHeader5(const uint8_t* bytes, size_t size, RunRecording& recording, std::string& error,
-                  size_t& headerBytes) {
+                  int version, size_t& headerBytes) {
   if (!ParseKeptHeader(bytes, size, recording.start, headerBytes)) {
-    error =
-        size < kKeptHeaderFixedBytes ? "has a header that is cut short" : "has a damaged header";
+    size_t fixed = version == 6 ? kKeptHeaderFixedBytes : kKeptHeader5FixedBytes;
+    error = size < fixed ? "has a header that is cut short" : "has a damaged header";
     return false;
   }
   recording.seed = recording.start.seed;
@@ -141,12 +142,12 @@ bool ParseHeader5(const uint8_t* bytes, size_t size, RunRecording& recording, st
   return true;
 }
 
-// Versions 2 to 5: a header, groups of passes and digests, and a trailer when the run ended.
+// Versions 2 to 6: a header, groups of passes and digests, and a trailer when the run ended.
 bool ParseVersion2(const uint8_t* bytes, size_t size, RunRecording& recording, std::string& error,
                    int version) {
   size_t headerBytes = 0;
-  bool kept = version == 5;
-  bool read = kept ? ParseHeader5(bytes, size, recording, error, headerBytes)
+  bool kept = version >= 5;
+  bool read = kept ? ParseHeader5(bytes, size, recording, error, version, headerBytes)
                    : ParseHeader2(bytes, size, recording, error, version, headerBytes);
   if (!read) return false;
   recording.version = version;
@@ -369,6 +370,8 @@ bool ParseRunRecording(const uint8_t* bytes, size_t size, RunRecording& recordin
     ok = ParseVersion2(bytes, size, recording, error, 4);
   } else if (size >= sizeof kMagic5 && std::memcmp(bytes, kMagic5, sizeof kMagic5) == 0) {
     ok = ParseVersion2(bytes, size, recording, error, 5);
+  } else if (size >= sizeof kMagic6 && std::memcmp(bytes, kMagic6, sizeof kMagic6) == 0) {
+    ok = ParseVersion2(bytes, size, recording, error, 6);
   } else {
     error = "is not a recorded run";
   }

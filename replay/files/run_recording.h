@@ -1,26 +1,6 @@
 // Recorded runs: the random seed of the run and pad 0's buttons on every pass of the main loop,
 // which is all it takes to play the same game again, and the state digests of the run, which
-// let a replay check itself as it goes.
-//
-// File layout, version 2 (little-endian):
-//   header   the 8 bytes "KELVREC2"; the seed (u32); zelvor.dat's size (u64) and its 64-bit
-//            FNV-1a hash (u64); the build's identity: a length byte and as many printable ASCII
-//            bytes
-//   body     groups of 300 passes, one u16 button mask each (bit b = button b of pad 0 held),
-//            each group followed by the state digest (u64) after its last pass; the last group
-//            may be shorter and then has no digest
-//   trailer  the 8 bytes "KELVEND2", the number of passes (u32), the state digest at the end
-//            (u64)
-// Version 3 is version 2 for a run that began in spell practice: "KELVREC3", and after the
-// seed the spell it began at (u32, 1..5); a run that began at the title is written as version 2.
-// Version 4 is version 3 for a run begun with the short practice opening: "KELVREC4", and after
-// the seed the spell it began at (u32, 0 for the title, 1..5) and the opening (u32, 1 short);
-// runs begun with the full opening are written as before, so they read as they always did.
-// Version 5 is a run the game kept on its own, from a fight's start to its end, with the state
-// it began in and the run's tally in its trailer (replay/files/replay_file.h).
-// The file is flushed at every stored digest: a run that is killed keeps all of it up to there,
-// and a replay of it says where it ends. Version 1 ("KELVREC1", the seed, the masks; no digests
-// and no trailer) is still read.
+// let a replay check itself as it goes. The file's layout: recording_format.h.
 #pragma once
 
 #include <cstdint>
@@ -28,9 +8,8 @@
 #include <string>
 #include <vector>
 
+#include "replay/files/recording_format.h"
 #include "replay/files/replay_file.h"
-
-constexpr int kDigestInterval = 300;  // passes between two stored digests
 
 // What a run was made with: the game's build and its asset archive.
 struct RunOrigin {
@@ -79,8 +58,8 @@ class RunRecorder {
 struct RunRecording {
   int version = 0;
   int seed = 0;
-  int practiceSpell = 0;      // versions 3 to 5: the spell the run began at in practice
-  bool shortOpening = false;  // versions 4 and 5: practices began without the wait before the entry
+  int practiceSpell = 0;      // versions 3 to 6: the spell the run began at in practice
+  bool shortOpening = false;  // versions 4 to 6: practices began without the wait before the entry
   std::vector<uint16_t> passes;
   // digests[k]: the state digest after pass 300 (k + 1).
   std::vector<uint64_t> digests;
@@ -88,10 +67,10 @@ struct RunRecording {
   RunOrigin origin;
   bool hasTrailer = false;
   uint64_t endDigest = 0;
-  // Version 5: the state the run began in, and its tally from the trailer.
+  // Versions 5 and 6: the state the run began in, and its tally from the trailer.
   RunStart start;
   RunTally tally;
-  bool Kept() const { return version == 5; }
+  bool Kept() const { return version >= 5; }
   // Version 2 without its trailer: the run was cut short (a crash, a full disk).
   bool CutShort() const { return version >= 2 && !hasTrailer; }
   // Empties the recording, keeping the room its lists took (a replay read in play allocates

@@ -23,7 +23,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     Require(!error.empty() && recording.passes.empty() && recording.digests.empty());
     return 0;
   }
-  Require(recording.version >= 1 && recording.version <= 5);
+  Require(recording.version >= 1 && recording.version <= 6);
   Require(recording.seed >= 0 && recording.seed <= 255);
   if (recording.version == 3)
     Require(recording.practiceSpell >= 1 && recording.practiceSpell <= 5);
@@ -33,7 +33,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     Require(recording.practiceSpell == 0);
   if (recording.version == 4) Require(recording.shortOpening);
   if (recording.version < 4) Require(!recording.shortOpening);
-  Require(recording.Kept() == (recording.version == 5));
+  Require(recording.Kept() == (recording.version >= 5));
   size_t wholeGroups = recording.passes.size() / kDigestInterval;
   if (recording.version == 1) {
     Require(recording.digests.empty() && !recording.hasTrailer);

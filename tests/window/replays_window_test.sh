@@ -59,8 +59,8 @@ sleep 0.5
 runs=("$replays"/*.krec)
 [ "${#runs[@]}" -eq 1 ] && [ -f "${runs[0]}" ] || fail "not one kept run in $replays: ${runs[*]}"
 grep -c '^[0-9]' "$replays/index.txt" | grep -qx 1 || fail "the index does not list one run"
-# The run's line: not marked, whole, given up (3), a full fight (0).
-grep -Eq '^[0-9]+-[0-9]+ 0 [0-9]+ 1 0 [0-9]+ 0 3 ' "$replays/index.txt" ||
+# The run's line: not marked, its size and last change, whole, given up (3), a full fight (0).
+grep -Eq '^[0-9]+-[0-9]+ 0 [0-9]+ [0-9]+ 1 0 [0-9]+ 0 3 ' "$replays/index.txt" ||
   { cat "$replays/index.txt"; fail "the index does not say the fight was given up"; }
 
 press r                         # the list

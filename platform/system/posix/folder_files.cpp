@@ -55,6 +55,12 @@ bool NameIsTaken(const char* path) {
 }
 int RenameFile(const char* from, const char* to) { return rename(from, to) == 0 ? 0 : errno; }
 
+namespace {
+int64_t ModifiedOf(const struct stat& info) {
+  return static_cast<int64_t>(info.st_mtim.tv_sec) * 1000000000 + info.st_mtim.tv_nsec;
+}
+}  // namespace
+
 int ListPlainFiles(const char* folder, PlainFileVisitor each, void* context) {
   int fd = open(folder, O_RDONLY | O_DIRECTORY | O_CLOEXEC);
   DIR* dir = fd >= 0 ? fdopendir(fd) : nullptr;
@@ -68,10 +74,22 @@ int ListPlainFiles(const char* folder, PlainFileVisitor each, void* context) {
     if (fstatat(fd, item->d_name, &info, AT_SYMLINK_NOFOLLOW) != 0 || !S_ISREG(info.st_mode)) {
       continue;
     }
-    each(context, item->d_name, static_cast<uint64_t>(info.st_size));
+    each(context, item->d_name, static_cast<uint64_t>(info.st_size), ModifiedOf(info));
   }
   closedir(dir);
   return 0;
+}
+
+bool PlainFileFacts(const char* path, uint64_t& size, int64_t& modified) {
+  struct stat info {};
+  if (lstat(path, &info) != 0) return false;
+  if (!S_ISREG(info.st_mode)) {
+    errno = EINVAL;
+    return false;
+  }
+  size = static_cast<uint64_t>(info.st_size);
+  modified = ModifiedOf(info);
+  return true;
 }
 
 bool LocalTimeOf(int64_t seconds, std::tm& out) {

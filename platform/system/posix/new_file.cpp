@@ -78,6 +78,8 @@ int MakeFolderIfMissing(const char* hostPath) {
   if (mkdir(hostPath, 0777) == 0) return 0;
   int error = errno;
   struct stat info {};
-  if (error == EEXIST) return stat(hostPath, &info) == 0 && S_ISDIR(info.st_mode) ? 0 : ENOTDIR;
-  return error;
+  if (error != EEXIST) return error;
+  // A link whose folder is gone says so (ENOENT), rather than passing for something else.
+  if (stat(hostPath, &info) != 0) return errno;
+  return S_ISDIR(info.st_mode) ? 0 : ENOTDIR;
 }

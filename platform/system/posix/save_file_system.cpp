@@ -10,6 +10,7 @@
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
+#include <ctime>
 
 #include "platform/quote_for_report.h"
 #include "platform/system/save_file.h"
@@ -69,21 +70,29 @@ bool CopyFile(int folder, const char* name, const char* copy) {
   return copied;
 }
 
-// Holds the folder open and locked for one save. Two games saving at once take turns; a game
-// that dies holding it lets go with its last breath, as the system closes its files.
+// Holds the folder open and locked for one save. Two games saving at once take turns: the lock
+// is only tried (for `waitMs` at most), since a game that waited in its frame would stand still
+// while the other wrote; a game that finds it taken saves later. A game that dies holding it
+// lets go with its last breath, as the system closes its files.
 class LockedFolder {
  public:
-  explicit LockedFolder(const char* path) : fd_(open(path, O_RDONLY | O_DIRECTORY | O_CLOEXEC)) {
+  LockedFolder(const char* path, int waitMs) : fd_(open(path, O_RDONLY | O_DIRECTORY | O_CLOEXEC)) {
     if (fd_ < 0) return;
-    int locked;
-    do {
-      locked = flock(fd_, LOCK_EX);
-    } while (locked != 0 && errno == EINTR);
+    int locked = 0;
+    for (int waited = 0;; waited += kPollMs) {
+      locked = flock(fd_, LOCK_EX | LOCK_NB);
+      if (locked == 0) break;
+      if (errno == EINTR) continue;
+      if (errno != EWOULDBLOCK || waited >= waitMs) break;
+      timespec pause{0, kPollMs * 1000000L};
+      nanosleep(&pause, nullptr);
+    }
     // A file system that keeps no locks still keeps the file: one game at a time is then the
     // player's affair.
     bool noLocksHere = errno == ENOLCK || errno == EOPNOTSUPP || errno == ENOSYS;
     if (locked != 0 && !noLocksHere) {
       int error = errno;
+      busy_ = error == EWOULDBLOCK;
       close(fd_);
       fd_ = -1;
       errno = error;
@@ -95,9 +104,13 @@ class LockedFolder {
   LockedFolder(const LockedFolder&) = delete;
   LockedFolder& operator=(const LockedFolder&) = delete;
   int fd() const { return fd_; }
+  // Another game holds the lock.
+  bool busy() const { return busy_; }
 
  private:
+  static constexpr int kPollMs = 10;
   int fd_;
+  bool busy_ = false;
 };
 }  // namespace
 
@@ -176,7 +189,9 @@ bool SaveFile::SaveComposed(char* text, size_t capacity, ComposeFunction compose
     SayNotKept("make the folder of", errno);
     return false;
   }
-  LockedFolder folder(folder_);
+  busy_ = false;
+  LockedFolder folder(folder_, lockWaitMs);
+  if (folder.busy()) return SayBusy();
   if (folder.fd() < 0) {
     SayNotKept("open the folder of", errno);
     return false;

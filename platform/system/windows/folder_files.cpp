@@ -76,6 +76,15 @@ int RenameFile(const char* from, const char* to) {
   return ErrnoFromWindows(GetLastError());
 }
 
+namespace {
+// A file time (100 ns since 1601) as nanoseconds since 1970.
+int64_t NanosecondsSince1970(const FILETIME& time) {
+  int64_t ticks =
+      static_cast<int64_t>((static_cast<uint64_t>(time.dwHighDateTime) << 32) | time.dwLowDateTime);
+  return (ticks - 116444736000000000LL) * 100;
+}
+}  // namespace
+
 int ListPlainFiles(const char* folder, PlainFileVisitor each, void* context) {
   WIN32_FIND_DATAW found;
   HANDLE search = FindFirstFileW(WideFromUtf8(std::string(folder) + "/*").c_str(), &found);
@@ -89,10 +98,27 @@ int ListPlainFiles(const char* folder, PlainFileVisitor each, void* context) {
       continue;
     }
     uint64_t size = (static_cast<uint64_t>(found.nFileSizeHigh) << 32) | found.nFileSizeLow;
-    each(context, Utf8FromWide(found.cFileName).c_str(), size);
+    each(context, Utf8FromWide(found.cFileName).c_str(), size,
+         NanosecondsSince1970(found.ftLastWriteTime));
   } while (FindNextFileW(search, &found));
   FindClose(search);
   return 0;
+}
+
+bool PlainFileFacts(const char* path, uint64_t& size, int64_t& modified) {
+  WIN32_FILE_ATTRIBUTE_DATA facts{};
+  if (!GetFileAttributesExW(WideFromUtf8(path).c_str(), GetFileExInfoStandard, &facts)) {
+    errno = ErrnoFromWindows(GetLastError());
+    return false;
+  }
+  if (facts.dwFileAttributes &
+      (FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_REPARSE_POINT | FILE_ATTRIBUTE_DEVICE)) {
+    errno = EINVAL;
+    return false;
+  }
+  size = (static_cast<uint64_t>(facts.nFileSizeHigh) << 32) | facts.nFileSizeLow;
+  modified = NanosecondsSince1970(facts.ftLastWriteTime);
+  return true;
 }
 
 bool LocalTimeOf(int64_t seconds, std::tm& out) {

@@ -26,11 +26,13 @@ bool MakeFolders(const char* folder, int& error) {
   return true;
 }
 
-// Holds the folder's lock file locked for one save. Two games saving at once take turns; a
-// game that dies holding it lets go as the system closes its handles.
+// Holds the folder's lock file locked for one save. Two games saving at once take turns: the
+// lock is only tried (for `waitMs` at most), since a game that waited in its frame would stand
+// still while the other wrote; a game that finds it taken saves later. A game that dies holding
+// it lets go as the system closes its handles.
 class LockedFolder {
  public:
-  explicit LockedFolder(const std::string& folder) {
+  LockedFolder(const std::string& folder, int waitMs) {
     std::wstring name = WideFromUtf8(folder + "/.kelvaro-lock");
     handle_ = CreateFileW(name.c_str(), GENERIC_READ | GENERIC_WRITE,
                           FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
@@ -39,12 +41,22 @@ class LockedFolder {
       error_ = ErrnoFromWindows(GetLastError());
       return;
     }
-    OVERLAPPED whole{};
-    if (!LockFileEx(handle_, LOCKFILE_EXCLUSIVE_LOCK, 0, 1, 0, &whole)) {
-      error_ = ErrnoFromWindows(GetLastError());
-      CloseHandle(handle_);
-      handle_ = INVALID_HANDLE_VALUE;
+    for (int waited = 0;; waited += kPollMs) {
+      OVERLAPPED whole{};
+      if (LockFileEx(handle_, LOCKFILE_EXCLUSIVE_LOCK | LOCKFILE_FAIL_IMMEDIATELY, 0, 1, 0,
+                     &whole)) {
+        return;
+      }
+      DWORD why = GetLastError();
+      if (why != ERROR_LOCK_VIOLATION || waited >= waitMs) {
+        busy_ = why == ERROR_LOCK_VIOLATION;
+        error_ = ErrnoFromWindows(why);
+        break;
+      }
+      Sleep(kPollMs);
     }
+    CloseHandle(handle_);
+    handle_ = INVALID_HANDLE_VALUE;
   }
   ~LockedFolder() {
     if (handle_ != INVALID_HANDLE_VALUE) CloseHandle(handle_);
@@ -52,11 +64,15 @@ class LockedFolder {
   LockedFolder(const LockedFolder&) = delete;
   LockedFolder& operator=(const LockedFolder&) = delete;
   bool held() const { return handle_ != INVALID_HANDLE_VALUE; }
+  // Another game holds the lock.
+  bool busy() const { return busy_; }
   int error() const { return error_; }
 
  private:
+  static constexpr int kPollMs = 10;
   HANDLE handle_ = INVALID_HANDLE_VALUE;
   int error_ = 0;
+  bool busy_ = false;
 };
 
 // Writes the new file whole and flushes it to the disk; 0 or the errno value of the failure.
@@ -99,6 +115,7 @@ bool SaveFile::Locate(const char* variable, const char* fallback, const char* na
   if (messages != nullptr) {
     std::fprintf(messages, "kelvaro: APPDATA names no usable folder; %s will not be kept\n", loses);
   }
+  if (!absolute) whyNotLocated_ = "APPDATA names no folder";
   toldNotKept_ = true;
   return false;
 }
@@ -110,7 +127,9 @@ bool SaveFile::SaveComposed(char* text, size_t capacity, ComposeFunction compose
     SayNotKept("make the folder of", error);
     return false;
   }
-  LockedFolder folder(folder_);
+  busy_ = false;
+  LockedFolder folder(folder_, lockWaitMs);
+  if (folder.busy()) return SayBusy();
   if (!folder.held()) {
     SayNotKept("open the folder of", folder.error());
     return false;
