@@ -10,26 +10,12 @@
 
 #include "platform/system/file_stream.h"
 #include "platform/system/folder_files.h"
-#include "platform/system/new_file.h"
 
 namespace {
 constexpr char kIndexName[] = "index.txt";
 constexpr char kIndexFirstLine[] = "kelvaro-replays 1";
 // One index line at most: the stem and fifteen numbers.
 constexpr size_t kIndexLineRoom = 256;
-
-// 0, or errno.
-int MakeFolders(const char* folder) {
-  char partial[SaveFile::kMaxPath];
-  std::snprintf(partial, sizeof partial, "%s", folder);
-  for (char* slash = std::strchr(partial + 1, '/');; slash = std::strchr(slash + 1, '/')) {
-    if (slash != nullptr) *slash = '\0';
-    if (int error = MakeFolderIfMissing(partial)) return error;
-    if (slash == nullptr) break;
-    *slash = '/';
-  }
-  return 0;
-}
 
 bool EndsWith(const char* text, size_t length, const char* end) {
   size_t n = std::strlen(end);

@@ -7,6 +7,7 @@
 
 #include <cerrno>
 #include <cstdio>
+#include <string>
 
 int CreateNewFile(const char* path) {
   return open(path, O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0644);
@@ -77,4 +78,26 @@ int ListPlainFiles(const char* folder, PlainFileVisitor each, void* context) {
 bool LocalTimeOf(int64_t seconds, std::tm& out) {
   time_t when = static_cast<time_t>(seconds);
   return localtime_r(&when, &out) != nullptr;
+}
+
+int MakeFolders(const char* folder) {
+  std::string path(folder);
+  // "a/b/" is the folder "a/b"; "/" alone is the root, which is there.
+  while (path.size() > 1 && path.back() == '/') path.pop_back();
+  for (size_t at = path.find('/', 1);; at = path.find('/', at + 1)) {
+    // "a//b" has no empty folder to make between its slashes.
+    if (at != std::string::npos && path[at - 1] == '/') continue;
+    std::string partial = path.substr(0, at);
+    if (mkdir(partial.c_str(), 0700) != 0) {
+      int error = errno;
+      // A folder that is there already counts whatever mkdir said (EACCES above a home, EROFS).
+      struct stat info {};
+      if (stat(partial.c_str(), &info) == 0) {
+        if (!S_ISDIR(info.st_mode)) return ENOTDIR;
+      } else {
+        return error;
+      }
+    }
+    if (at == std::string::npos) return 0;
+  }
 }
