@@ -61,7 +61,8 @@ bool ParseKeptHeader(const uint8_t* bytes, size_t size, RunStart& start, size_t&
   if (size < kKeptHeaderFixedBytes + 2 || std::memcmp(bytes, kMagic, sizeof kMagic) != 0) {
     return false;
   }
-  size_t carried = GetLittle(bytes + kKeptHeaderFixedBytes, 2);
+  // Two bytes: any size_t holds them.
+  size_t carried = static_cast<size_t>(GetLittle(bytes + kKeptHeaderFixedBytes, 2));
   size_t at = kKeptHeaderFixedBytes + 2 + carried;
   if (carried > kCarriedMaxBytes || size < at + 1) return false;
   size_t identity = bytes[at];
