@@ -36,7 +36,10 @@ constexpr size_t kMaxFileBytes = kKeptHeaderMaxBytes + BodyBytesFor(kMaxPasses) 
 // A file name in a message, as the player's files' messages show theirs: its control
 // characters (a name typed or pasted with escape codes) as '?', never acting on the terminal.
 std::string Quoted(const std::string& path) {
-  return "\"" + std::string(PrintablePath(path.c_str()).text) + "\"";
+  std::string quoted(1, '"');
+  quoted += PrintablePath(path.c_str()).text;
+  quoted += '"';
+  return quoted;
 }
 
 // Whether the open file `fd` may be replaced by a recording: an empty file or a recording.
