@@ -23,8 +23,21 @@ Settings Changed() {
   s.display = DisplayMode::Window;
   s.musicVolume = 65;
   s.keys[ActionFocus][1] = 0x2c;
-  s.padBits[ActionPause] |= 16 << 3;
+  // A shoulder button, which no action has: a button another action has makes the file read
+  // back as damaged, and every save would then time keeping the old one aside.
+  s.padBits[ActionPause] |= 16 << 4;
   return s;
+}
+
+// A figure of plain saves only: a save that kept the old file aside (as settings.ini.damaged.N)
+// timed something else.
+void RequirePlainSaves(benchmark::State& state, const std::string& folder) {
+  for (const auto& entry : std::filesystem::directory_iterator(folder)) {
+    if (entry.path().filename().string().find(".damaged") != std::string::npos) {
+      state.SkipWithError("a save kept the old file aside: the file read back as damaged");
+      return;
+    }
+  }
 }
 
 void ReadSettings(benchmark::State& state) {
@@ -52,6 +65,7 @@ void WriteSettings(benchmark::State& state) {
     Settings saved;
     benchmark::DoNotOptimize(SaveSettings(file, saved, settings));
   }
+  RequirePlainSaves(state, folder);
   std::filesystem::remove_all(folder);
 }
 BENCHMARK(WriteSettings)->Unit(benchmark::kMillisecond);
@@ -67,6 +81,7 @@ void WriteSpellHistory(benchmark::State& state) {
     SpellHistory counted = history;
     benchmark::DoNotOptimize(SaveSpellHistory(file, saved, counted));
   }
+  RequirePlainSaves(state, folder);
   std::filesystem::remove_all(folder);
 }
 BENCHMARK(WriteSpellHistory)->Unit(benchmark::kMillisecond);

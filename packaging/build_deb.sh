@@ -4,7 +4,9 @@
 # AppStream metadata, both manual pages, and lintian, which must report no errors.
 #
 # usage: packaging/build_deb.sh [BUILD_FOLDER]     (default build/package)
-# The package is left in BUILD_FOLDER.
+# The package is left in BUILD_FOLDER. Whoever hands the package out names themselves as its
+# maintainer with KELVARO_PACKAGE_MAINTAINER="Name <address>" in the environment; without it
+# the build keeps the one it has (the project's own team at first).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 tools/install_deps.sh
@@ -17,6 +19,7 @@ cxxflags="$(dpkg-buildflags --get CXXFLAGS) $(dpkg-buildflags --get CPPFLAGS)"
 ldflags="$(dpkg-buildflags --get LDFLAGS)"
 cmake -S . -B "$build" -DCMAKE_BUILD_TYPE=Release -DKELVARO_TESTS=OFF -DKELVARO_BENCH=OFF \
   -DKELVARO_INSTALL_GAMEDIR:STRING=games \
+  ${KELVARO_PACKAGE_MAINTAINER:+"-DKELVARO_PACKAGE_MAINTAINER=$KELVARO_PACKAGE_MAINTAINER"} \
   -DCMAKE_C_FLAGS="$cflags" -DCMAKE_CXX_FLAGS="$cxxflags" \
   -DCMAKE_EXE_LINKER_FLAGS="$ldflags"
 cmake --build "$build" -j"$(nproc)"

@@ -10,6 +10,7 @@
 #include "game/game_context.h"
 #include "input/input.h"
 #include "menus/menu.h"
+#include "platform/quote_for_report.h"
 #include "platform/system/folder_files.h"
 #include "player/player.h"
 #include "practice/practice.h"
@@ -298,7 +299,8 @@ void ReplayKeeper::Fail(const char* what, int cause) {
   if (path_[0] != '\0') RemoveFile(path_);
   if (!failed_ && messages != nullptr) {
     std::fprintf(messages, "kelvaro: this run's replay is not kept: %s %s: %s\n", what,
-                 path_[0] != '\0' ? path_ : shelf_->folder(), std::strerror(cause));
+                 PrintablePath(path_[0] != '\0' ? path_ : shelf_->folder()).text,
+                 std::strerror(cause));
   }
   failed_ = true;
 }

@@ -42,7 +42,10 @@ void ReplayViewer::Reserve(size_t passes) {
   own_.passes.reserve(passes);
   own_.digests.reserve(passes / kDigestInterval + 1);
   own_.origin.build.reserve(256);
-  bytes_.reserve(kKeptHeaderMaxBytes + BodyBytesFor(passes) + kKeptTrailerBytes);
+  // Counted in 64 bits as the files are; where addresses have 32 (the browser), a room beyond
+  // them is asked for as the most there is, which fails as any too large a room does.
+  uint64_t room = kKeptHeaderMaxBytes + BodyBytesFor(passes) + kKeptTrailerBytes;
+  bytes_.reserve(static_cast<size_t>(std::min<uint64_t>(room, bytes_.max_size())));
 }
 
 bool ReplayViewer::Watch(GameContext& game, RunState& loop, const char* path) {

@@ -521,6 +521,23 @@ TEST_F(ReplayKeeperTest, AFullDiskCostsTheReplayAndOneLineAndTheGamePlaysOn) {
   EXPECT_EQ(FilesIn(folder, ".krec").size(), 1u);
 }
 
+// A data folder named with an escape sequence (from XDG_DATA_HOME): the line about the lost run
+// shows it with '?' in place of the escape, which cannot act on the player's terminal.
+TEST_F(ReplayKeeperTest, ALostRunIsNamedWithoutItsControlCharacters) {
+  gClockNow = 1700000000;
+  std::string odd = (work.path / "runs\x1b[2J").string();
+  PlayKept(odd, QuickRuns(1));
+  CapturedOutput said;
+  {
+    FileSizeLimit limit(200);
+    PlayKept(odd, Session(), 900, said.file);
+  }
+  std::string text = said.Text();
+  EXPECT_NE(text.find("this run's replay is not kept"), std::string::npos) << text;
+  EXPECT_NE(text.find("runs?[2J"), std::string::npos) << text;
+  EXPECT_EQ(text.find('\x1b'), std::string::npos) << text;
+}
+
 // A player's game killed at random moments of its runs and of the shelf's bookkeeping, many
 // times over: every start after a kill lists every run whole but at most the one in progress,
 // the index agrees with the folder, and no temporary file stays behind.

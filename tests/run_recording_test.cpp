@@ -6,6 +6,7 @@
 #include <stdlib.h>
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
@@ -339,6 +340,47 @@ TEST(RunRecording, ARecordingIsNeverWrittenOverWhatIsNotOne) {
   EXPECT_EQ(ReadBytes(precious), (std::vector<uint8_t>{'a', 'r', 'c', 'h', 'i', 'v', 'e'}));
   EXPECT_FALSE(std::filesystem::exists(scratch.folder / "nowhere"));
 }
+
+// A file name typed or pasted with escape codes is shown with '?' for each control character,
+// as the player's files' messages show theirs, in every message that names a recording.
+struct NamedCase {
+  const char* name;
+  const char* file;  // in the test's folder; "\x1b" is ESC, "\a" BEL
+  const char* shown;
+  bool record;  // --record (Open), or --replay (LoadRunRecording)
+};
+void PrintTo(const NamedCase& c, std::ostream* out) { *out << c.name; }
+class RecordingMessages : public ::testing::TestWithParam<NamedCase> {};
+
+TEST_P(RecordingMessages, NameTheFileWithoutItsControlCharacters) {
+  const NamedCase& c = GetParam();
+  Scratch scratch;
+  WriteBytes(scratch.Path("\x1b[31mnot.rec"), {'n', 'o', 't', ' ', 'a', ' ', 'r', 'u', 'n'});
+  std::string path = scratch.Path(c.file);
+  std::string error;
+  if (c.record) {
+    RunRecorder recorder;
+    EXPECT_FALSE(recorder.Open(path.c_str(), error));
+  } else {
+    RunRecording recording;
+    EXPECT_FALSE(LoadRunRecording(path.c_str(), recording, error));
+  }
+  EXPECT_NE(error.find(c.shown), std::string::npos) << error;
+  EXPECT_TRUE(std::none_of(error.begin(), error.end(), [](char ch) {
+    return ch == '\x1b' || ch == '\a';
+  })) << error;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Names, RecordingMessages,
+    ::testing::Values(
+        NamedCase{"RecordIntoAMissingFolder", "\x1b]0;owned\a/new.rec", "?]0;owned?/new.rec", true},
+        NamedCase{"RecordOverWhatIsNoRecording", "\x1b[31mnot.rec", "?[31mnot.rec", true},
+        NamedCase{"ReplayAMissingFile", "\x1b[2Jgone.rec", "?[2Jgone.rec", false},
+        NamedCase{"ReplayWhatIsNoRecording", "\x1b[31mnot.rec", "?[31mnot.rec", false}),
+    [](const ::testing::TestParamInfo<NamedCase>& testInfo) {
+      return std::string(testInfo.param.name);
+    });
 
 // What was recorded up to a stored digest is on disk at once: a killed run keeps it.
 TEST(RunRecording, EveryStoredDigestIsOnDiskAtOnce) {

@@ -33,8 +33,11 @@ key=$(sed -n 's/^KELVARO_ARCHIVE_KEY:STRING=//p' build/release/CMakeCache.txt)
 
 tools/build_deps.sh web
 prefix="${KELVARO_DEPS_CACHE:-${XDG_CACHE_HOME:-$HOME/.cache}/kelvaro-deps}/web/prefix"
+# Emscripten's clang and its 32-bit sizes see what the desktop's GCC does not: a warning of
+# ours stops the browser build, so that none goes unread in its long output.
 emcmake cmake -S . -B build/web -DCMAKE_BUILD_TYPE=Release -DKELVARO_ARCHIVE_KEY="$key" \
-  -DCMAKE_PREFIX_PATH="$prefix" -DCMAKE_FIND_ROOT_PATH="$prefix" >/dev/null
+  -DCMAKE_PREFIX_PATH="$prefix" -DCMAKE_FIND_ROOT_PATH="$prefix" \
+  -DCMAKE_COMPILE_WARNING_AS_ERROR=ON >/dev/null
 cmake --build build/web -j"$jobs"
 
 site=build/web/site

@@ -317,7 +317,7 @@ class SdlBackend : public PlatformBackend {
   bool fontFilesWhole_ = false;
   struct FontFile {
     struct Free {
-      void operator()(void* bytes) const { SDL_free(bytes); }
+      void operator()(void* block) const { SDL_free(block); }
     };
     std::string path;
     std::unique_ptr<void, Free> bytes;  // as SDL_LoadFile read them

@@ -24,6 +24,11 @@ int RemoveFile(const char* path);
 // Whether anything has this name: a file, a folder, a link even to nothing.
 bool NameIsTaken(const char* path);
 int RenameFile(const char* from, const char* to);
+// Makes `folder` and every missing folder above it, split at the system's own separators ("/",
+// and on Windows "\\" too). The folders it makes are the player's alone: mode 0700 on POSIX
+// systems, as the base-folder convention asks; on Windows the rights of the folder above. 0,
+// or errno: ENOTDIR when something that is no folder has the name of one of them.
+int MakeFolders(const char* folder);
 
 // Calls `each` with the name, size and last change (nanoseconds since 1970, as finely as the
 // file system keeps it) of every plain file in `folder`: 0, or errno when the folder cannot be

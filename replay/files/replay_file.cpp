@@ -77,7 +77,8 @@ bool ParseKeptHeader(const uint8_t* bytes, size_t size, RunStart& start, size_t&
   if (size >= sizeof kMagic5 && std::memcmp(bytes, kMagic5, sizeof kMagic5) == 0) version = 5;
   size_t fixed = version == 6 ? kKeptHeaderFixedBytes : kKeptHeader5FixedBytes;
   if (version == 0 || size < fixed + 2) return false;
-  size_t carried = GetLittle(bytes + fixed, 2);
+  // Two bytes: any size_t holds them.
+  size_t carried = static_cast<size_t>(GetLittle(bytes + fixed, 2));
   size_t at = fixed + 2 + carried;
   if (carried > kCarriedMaxBytes || size < at + 1) return false;
   size_t identity = bytes[at];

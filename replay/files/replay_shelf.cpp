@@ -11,7 +11,6 @@
 #include "platform/quote_for_report.h"
 #include "platform/system/bounded_file.h"
 #include "platform/system/folder_files.h"
-#include "platform/system/new_file.h"
 
 namespace {
 constexpr char kIndexName[] = "index.txt";
@@ -22,19 +21,6 @@ constexpr size_t kIndexLineRoom = 256;
 // The number after a stem's dash is the order runs were kept in from this many digits on;
 // shorter, it counted the runs begun within one second, before runs were numbered.
 constexpr size_t kSequenceDigits = 6;
-
-// 0, or errno.
-int MakeFolders(const char* folder) {
-  char partial[SaveFile::kMaxPath];
-  std::snprintf(partial, sizeof partial, "%s", folder);
-  for (char* slash = std::strchr(partial + 1, '/');; slash = std::strchr(slash + 1, '/')) {
-    if (slash != nullptr) *slash = '\0';
-    if (int error = MakeFolderIfMissing(partial)) return error;
-    if (slash == nullptr) break;
-    *slash = '/';
-  }
-  return 0;
-}
 
 bool EndsWith(const char* text, size_t length, const char* end) {
   size_t n = std::strlen(end);

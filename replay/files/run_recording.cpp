@@ -7,6 +7,7 @@
 #include <cerrno>
 #include <cstring>
 
+#include "platform/quote_for_report.h"
 #include "platform/system/file_stream.h"
 #include "platform/system/folder_files.h"
 #include "replay/files/replay_file.h"
@@ -32,7 +33,14 @@ constexpr size_t kMaxPasses = 60 * 60 * 60 * 24;
 
 constexpr size_t kMaxFileBytes = kKeptHeaderMaxBytes + BodyBytesFor(kMaxPasses) + kKeptTrailerBytes;
 
-std::string Quoted(const std::string& path) { return "\"" + path + "\""; }
+// A file name in a message, as the player's files' messages show theirs: its control
+// characters (a name typed or pasted with escape codes) as '?', never acting on the terminal.
+std::string Quoted(const std::string& path) {
+  std::string quoted(1, '"');
+  quoted += PrintablePath(path.c_str()).text;
+  quoted += '"';
+  return quoted;
+}
 
 // Whether the open file `fd` may be replaced by a recording: an empty file or a recording.
 bool MayReplace(int fd, const std::string& path, std::string& error) {

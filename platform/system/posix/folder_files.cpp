@@ -7,6 +7,9 @@
 
 #include <cerrno>
 #include <cstdio>
+#include <cstring>
+
+#include "platform/system/host_path.h"
 
 int CreateNewFile(const char* path) {
   return open(path, O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0644);
@@ -113,3 +116,29 @@ bool ReadFileStart(int fd, void* bytes, size_t size) {
 }
 
 bool FolderTakesNewFiles(const char* folder) { return access(folder, W_OK | X_OK) == 0; }
+
+int MakeFolders(const char* folder) {
+  // In a buffer of its own rather than a string: the player's files are saved during play,
+  // which allocates nothing.
+  char partial[kHostPathCapacity];
+  size_t length = std::strlen(folder);
+  if (length >= sizeof partial) return ENAMETOOLONG;
+  std::memcpy(partial, folder, length + 1);
+  // "a/b/" is the folder "a/b"; "/" alone is the root, which is there.
+  while (length > 1 && partial[length - 1] == '/') partial[--length] = '\0';
+  for (size_t at = 1;; ++at) {
+    if (at < length && partial[at] != '/') continue;
+    // "a//b" has no empty folder to make between its slashes.
+    if (at < length && partial[at - 1] == '/') continue;
+    partial[at] = '\0';
+    if (mkdir(partial, 0700) != 0) {
+      int error = errno;
+      // A folder that is there already counts whatever mkdir said (EACCES above a home, EROFS).
+      struct stat info {};
+      if (stat(partial, &info) != 0) return error;
+      if (!S_ISDIR(info.st_mode)) return ENOTDIR;
+    }
+    if (at >= length) return 0;
+    partial[at] = '/';
+  }
+}

@@ -13,23 +13,10 @@
 #include <ctime>
 
 #include "platform/quote_for_report.h"
+#include "platform/system/folder_files.h"
 #include "platform/system/save_file.h"
 
 namespace {
-// Makes FOLDER and any missing folder above it, private to the player as the base-folder
-// convention asks.
-bool MakeFolders(const char* folder) {
-  char partial[SaveFile::kMaxPath];
-  std::snprintf(partial, sizeof partial, "%s", folder);
-  for (char* slash = std::strchr(partial + 1, '/');; slash = std::strchr(slash + 1, '/')) {
-    if (slash != nullptr) *slash = '\0';
-    if (mkdir(partial, 0700) != 0 && errno != EEXIST) return false;
-    if (slash == nullptr) break;
-    *slash = '/';
-  }
-  return true;
-}
-
 bool WriteAll(int file, const char* text, size_t length) {
   while (length > 0) {
     ssize_t n = write(file, text, length);
@@ -185,8 +172,8 @@ bool SaveFile::KeepOldFile(int folder) {
 
 bool SaveFile::SaveComposed(char* text, size_t capacity, ComposeFunction compose, void* user) {
   if (!writable || !located()) return false;
-  if (!MakeFolders(folder_)) {
-    SayNotKept("make the folder of", errno);
+  if (int error = MakeFolders(folder_)) {
+    SayNotKept("make the folder of", error);
     return false;
   }
   busy_ = false;

@@ -157,4 +157,35 @@ bool FolderTakesNewFiles(const char* folder) {
   }
   CloseHandle(file);
   return true;
+
+int MakeFolders(const char* folder) {
+  std::wstring path = WideFromUtf8(folder);
+  auto separator = [](wchar_t c) { return c == L'\\' || c == L'/'; };
+  while (path.size() > 1 && separator(path.back())) path.pop_back();
+  // The root is no folder to make: "C:\", "\" or "\\server\share\" (and so "\\?\C:\").
+  size_t start = 0;
+  if (path.size() >= 2 && separator(path[0]) && separator(path[1])) {
+    start = 2;
+    for (int part = 0; part < 2 && start < path.size(); ++part) {
+      size_t end = path.find_first_of(L"\\/", start);
+      start = end == std::wstring::npos ? path.size() : end + 1;
+    }
+  } else if (path.size() >= 2 && path[1] == L':') {
+    start = path.size() > 2 && separator(path[2]) ? 3 : 2;
+  } else if (!path.empty() && separator(path[0])) {
+    start = 1;
+  }
+  for (size_t at = path.find_first_of(L"\\/", start);; at = path.find_first_of(L"\\/", at + 1)) {
+    // "a\\b" has no empty folder to make between its separators.
+    if (at != std::wstring::npos && (at == start || separator(path[at - 1]))) continue;
+    std::wstring partial = path.substr(0, at);
+    if (!CreateDirectoryW(partial.c_str(), nullptr)) {
+      DWORD code = GetLastError();
+      // A folder that is there already counts whatever the system said of making it.
+      DWORD attributes = GetFileAttributesW(partial.c_str());
+      if (attributes == INVALID_FILE_ATTRIBUTES) return ErrnoFromWindows(code);
+      if (!(attributes & FILE_ATTRIBUTE_DIRECTORY)) return ENOTDIR;
+    }
+    if (at == std::wstring::npos) return 0;
+  }
 }

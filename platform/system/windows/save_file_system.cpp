@@ -8,24 +8,11 @@
 #include <string>
 
 #include "platform/quote_for_report.h"
+#include "platform/system/folder_files.h"
 #include "platform/system/save_file.h"
 #include "platform/system/windows/wide.h"
 
 namespace {
-// Makes FOLDER and any missing folder above it.
-bool MakeFolders(const char* folder, int& error) {
-  std::string path(folder);
-  for (size_t at = path.find_first_of("/\\", 3);; at = path.find_first_of("/\\", at + 1)) {
-    std::wstring partial = WideFromUtf8(path.substr(0, at));
-    if (!CreateDirectoryW(partial.c_str(), nullptr) && GetLastError() != ERROR_ALREADY_EXISTS) {
-      error = ErrnoFromWindows(GetLastError());
-      return false;
-    }
-    if (at == std::string::npos) break;
-  }
-  return true;
-}
-
 // Holds the folder's lock file locked for one save. Two games saving at once take turns: the
 // lock is only tried (for `waitMs` at most), since a game that waited in its frame would stand
 // still while the other wrote; a game that finds it taken saves later. A game that dies holding
@@ -122,8 +109,8 @@ bool SaveFile::Locate(const char* variable, const char* fallback, const char* na
 
 bool SaveFile::SaveComposed(char* text, size_t capacity, ComposeFunction compose, void* user) {
   if (!writable || !located()) return false;
-  int error = 0;
-  if (!MakeFolders(folder_, error)) {
+  int error = MakeFolders(folder_);
+  if (error != 0) {
     SayNotKept("make the folder of", error);
     return false;
   }
