@@ -15,10 +15,6 @@
 #include "profile/replay_shelf.h"
 
 namespace {
-// A held direction repeats after 20 passes, every 5th pass, as in the other menus.
-constexpr int kRepeatDelay = 20;
-constexpr int kRepeatEvery = 5;
-
 constexpr int kPanelLeft = 8, kPanelTop = 8, kPanelRight = 632, kPanelBottom = 472;
 constexpr int kHeadingY = 16;
 constexpr int kFirstRowY = 52;
@@ -37,12 +33,6 @@ int DrawColumn(int x, int after, int y, const char* text, uint32_t colour, FontH
   int at = std::max(x, after);
   DrawTextWithFont(at, y, text, colour, font, 0);
   return at + MeasureTextWithFont(text, static_cast<int>(std::strlen(text)), font) + kColumnGap;
-}
-
-bool CursorStep(const Input& input, int button) {
-  if (input.IsNewlyPressed(button)) return true;
-  int held = input.heldFrames[0][button];
-  return input.IsHeld(button) && held > kRepeatDelay && held % kRepeatEvery == 0;
 }
 
 TextId EndText(const ShelfEntry& entry) {
@@ -134,23 +124,23 @@ void ReplayList::Update(GameContext& game) {
     return;
   }
   if (count == 0) return;
-  if (CursorStep(input, ButtonUp) && cursor > 0) {
+  if (input.StepsCursor(ButtonUp) && cursor > 0) {
     --cursor;
     noteText = -1;
     game.sound->PlayEffect(EffectCursor);
   }
-  if (CursorStep(input, ButtonDown) && cursor < count - 1) {
+  if (input.StepsCursor(ButtonDown) && cursor < count - 1) {
     ++cursor;
     noteText = -1;
     game.sound->PlayEffect(EffectCursor);
   }
   // A page at a time, left and right.
-  if (CursorStep(input, ButtonLeft) && cursor > 0) {
+  if (input.StepsCursor(ButtonLeft) && cursor > 0) {
     cursor = std::max(0, cursor - kRows);
     noteText = -1;
     game.sound->PlayEffect(EffectCursor);
   }
-  if (CursorStep(input, ButtonRight) && cursor < count - 1) {
+  if (input.StepsCursor(ButtonRight) && cursor < count - 1) {
     cursor = std::min(count - 1, cursor + kRows);
     noteText = -1;
     game.sound->PlayEffect(EffectCursor);

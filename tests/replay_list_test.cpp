@@ -184,4 +184,18 @@ TEST_F(ReplayListTest, AnEmptyShelfSaysSoAndNothingBreaks) {
   Press({kKeyEscape});
   EXPECT_EQ(game.scene, SceneTitle);
 }
+
+// Down held at the title while the list opens steps nothing there until it is let go.
+TEST_F(ReplayListTest, ADirectionHeldAsTheListOpensMovesNothingUntilReleased) {
+  platform.PressKey(kKeyDown, true);
+  Passes(10);
+  Press({kKeyR});
+  ASSERT_EQ(game.scene, SceneReplays);
+  Passes(60);
+  EXPECT_EQ(list().cursor, 0);
+  platform.PressKey(kKeyDown, false);
+  Pass();
+  Press({kKeyDown});
+  EXPECT_EQ(list().cursor, 1);
+}
 }  // namespace
