@@ -93,10 +93,12 @@ void Practice::EndTry(GameContext& game, bool captured) {
 void Practice::WatchBoss(GameContext& game) {
   Boss& boss = *game.boss;
   // The stage has just called the boss in, and its first attack has not run yet: the
-  // practised spell's attack takes its place from its first frame.
+  // practised spell's attack takes its place from its first frame, and the spells before it
+  // count as spent, so that she has as many left as in a fight at that spell.
   if (spell > 1 && boss.active != 0 && boss.deathFrame == 0 && boss.attackIndex == 0 &&
       boss.attackFrame == 0) {
     boss.attackIndex = spell - 1;
+    boss.attacksLeft -= spell - 1;
   }
 
   if (!SpellRunning(boss)) {
@@ -157,8 +159,10 @@ void Practice::Update(GameContext& game) {
     lastLives_ = game.lives;
   }
   if (!ended) return;
-  // The practised spell is over: the boss fires nothing more while the field settles.
+  // The practised spell is over: the boss fires nothing more while the field settles, and
+  // stays for the result even when it was her last spell, where a fight would see her fall.
   boss.attackIndex = kNoAttack;
+  boss.deathFrame = 0;
   if (settleFrames > 0) --settleFrames;
   // Not before the boss is home, clear of the panel (a hit stands her glide still awhile).
   if (settleFrames == 0 && boss.moveFrames == 0) {

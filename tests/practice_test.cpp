@@ -18,6 +18,7 @@
 #include "boss/boss.h"
 #include "menus/options.h"
 #include "player/player.h"
+#include "stage/background_frame.h"
 #include "stage/stage.h"
 #include "tests/captured_output.h"
 #include "tests/game_fixture.h"
@@ -278,6 +279,49 @@ TEST_F(PracticeTest, FullFightsCountTheirSpellsApart) {
   game.ReturnToTitle();
   Pass();
   EXPECT_NE(HistoryFile().find("[spell2]\nfight_tries = 1\n"), std::string::npos);
+}
+
+// The top of the field shows one icon a spell the boss has left, the one under way included:
+// a practice of spell N shows what a fight at spell N shows, and the boss stays for the result
+// even after her last spell.
+TEST_F(PracticeTest, ThePractisedSpellShowsTheSpellsLeftAsAFightAtItDoes) {
+  auto iconsAtTheTop = [&] {
+    int icons = 0;
+    for (const DrawCall& call : platform.draws) {
+      icons += call.image == game.backgroundFrame->lifeIcon && call.y == 44 ? 1 : 0;
+    }
+    return icons;
+  };
+  // A fight, each spell captured in turn: the icons it shows at each.
+  int fightIcons[kSpells] = {};
+  StartGame();
+  for (int spell = 1; spell <= kSpells; ++spell) {
+    RunIntoTheSpell();
+    ASSERT_EQ(boss().spellNumber, spell);
+    fightIcons[spell - 1] = iconsAtTheTop();
+    boss().hitPoints = 0;
+    Pass();
+  }
+  EXPECT_EQ(fightIcons[0], kSpells);
+  EXPECT_EQ(fightIcons[kSpells - 1], 1);
+  for (int spell = 1; spell <= kSpells; ++spell) {
+    SCOPED_TRACE(spell);
+    game.ReturnToTitle();
+    Pass();
+    practice().Start(game, spell);
+    RunIntoTheSpell();
+    ASSERT_EQ(boss().spellNumber, spell);
+    EXPECT_EQ(iconsAtTheTop(), fightIcons[spell - 1]);
+    EXPECT_EQ(boss().attacksLeft, kSpells - spell + 1);
+    boss().hitPoints = 0;
+    for (int pass = 0; pass < 400 && game.scene == ScenePlay; ++pass) {
+      game.player->invincibleFrames = 1000;
+      Pass();
+      ASSERT_EQ(boss().deathFrame, 0) << "pass " << pass;
+    }
+    EXPECT_EQ(game.scene, ScenePracticeResult);
+    EXPECT_EQ(boss().active, 1);
+  }
 }
 
 TEST_F(PracticeTest, ThePracticeListShowsTheHistoryAndStartsAPractice) {
