@@ -170,10 +170,10 @@ void ReplayList::Draw(GameContext& game) {
   uint32_t dim = PackColor(170, 178, 200);
   uint32_t gold = PackColor(255, 224, 128);
 
+  // Opaque: the title's lettering must not show through the lines.
   DrawImage(0, 0, game.title->titlePicture, 0);
-  SetBlend(kBlendAlpha, 200);
-  FillBox(kPanelLeft, kPanelTop, kPanelRight, kPanelBottom, PackColor(0, 0, 0), 1);
   SetBlend(kBlendNone, 255);
+  FillBox(kPanelLeft, kPanelTop, kPanelRight, kPanelBottom, PackColor(0, 0, 0), 1);
   DrawCentredText(GameText(language, TextReplays), headingFont_, kHeadingY, white);
 
   char text[256];

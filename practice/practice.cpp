@@ -217,8 +217,9 @@ void Practice::Draw(GameContext& game) {
 void Practice::DrawResult(GameContext& game) {
   Language language = game.profile.settings.language;
   uint32_t white = PackColor(255, 255, 255);
-  // A translucent dark panel with a faint edge, as the menus darken what lies under them.
-  SetBlend(kBlendAlpha, 176);
+  // A dark panel with a faint edge, opaque as the menus' field is: nothing of the still field
+  // shows through its lines.
+  SetBlend(kBlendNone, 255);
   FillBox(kPanelLeft, kPanelTop, kPanelRight, kPanelBottom, PackColor(0, 0, 0), 1);
   SetBlend(kBlendAlpha, 96);
   FillBox(kPanelLeft, kPanelTop, kPanelRight, kPanelBottom, white, 0);
@@ -258,10 +259,10 @@ void Practice::DrawResult(GameContext& game) {
 }
 
 void Practice::DrawGivenUp(GameContext& game) {
-  // A dark band across the title, the spell's number and that it was not captured.
-  SetBlend(kBlendAlpha, 160);
-  FillBox(128, 200, 512, 280, PackColor(0, 0, 0), 1);
+  // A dark band across the title, opaque so that none of the picture shows through the lines:
+  // the spell's number and that it was not captured.
   SetBlend(kBlendNone, 255);
+  FillBox(128, 200, 512, 280, PackColor(0, 0, 0), 1);
   Language language = game.profile.settings.language;
   char line[64];
   std::snprintf(line, sizeof line, GameText(language, TextSpellNumber), result.spell);

@@ -235,6 +235,11 @@ TEST_F(PracticeTest, GivingUpShowsTheResultOnTheTitle) {
     EXPECT_EQ(practice().spell, 0);
     EXPECT_FALSE(practice().result.captured);
     EXPECT_TRUE(Drew("Spell not captured"));
+    // On an opaque band: none of the title's picture shows through the lines.
+    EXPECT_TRUE(std::any_of(platform.draws.begin(), platform.draws.end(), [](const DrawCall& d) {
+      return d.op == DrawOp::FillBox && d.filled == 1 && d.blendMode == kBlendNone && d.x == 128 &&
+             d.y == 200 && d.x2 == 512 && d.y2 == 280;
+    }));
     Passes(Practice::kGivenUpFrames);
     EXPECT_FALSE(Drew("Spell not captured"));
     EXPECT_EQ(game.scene, SceneTitle);
@@ -449,6 +454,7 @@ TEST_F(PracticeTest, TheResultPanelLeavesTheBossInSight) {
             call.y == Practice::kPanelTop && call.x2 == Practice::kPanelRight &&
             call.y2 == Practice::kPanelBottom) {
           panel = true;
+          EXPECT_EQ(call.blendMode, kBlendNone) << "the field shows through the result";
         }
         const RecordingBackend::ImageInfo* info = platform.Image(call.image);
         if (call.op != DrawOp::ImageRotated || info == nullptr || info->path != "zelvor\\boss.tga")
