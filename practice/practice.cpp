@@ -65,11 +65,13 @@ void Practice::Start(GameContext& game, int spellNumber) {
 }
 
 void Practice::GameStarted(GameContext& game) {
-  // A new game or a restart: whatever the last try left is over.
+  // A new game or a restart: whatever the last try left is over, its menu's choice too (the
+  // state digest counts it, so a run watched later starts from the same choice).
   tracked_ = 0;
   ended = false;
   settleFrames = 0;
   resultFrames = 0;
+  cursor = ChoiceRetry;
   if (spell == 0 || game.profile.settings.practiceOpening != PracticeOpening::Short) return;
   // The boss comes in at once. The player's safe time after the start would have run out as
   // the spell began; it still does.

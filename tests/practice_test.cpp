@@ -210,6 +210,23 @@ TEST_F(PracticeTest, TheResultMenuRetriesGoesBackToTheListOrToTheTitle) {
   EXPECT_EQ(game.profile.history.practice[3].captures, 7);
 }
 
+// A try begins with nothing of the last one's result left, its menu's choice included: the
+// state digest counts it, so a run kept after another try must not carry that try's choice.
+TEST_F(PracticeTest, ANewTryKeepsNothingOfTheLastResultsChoice) {
+  practice().Start(game, 1);
+  RunIntoTheSpell();
+  boss().hitPoints = 0;
+  for (int pass = 0; pass < 400 && game.scene == ScenePlay; ++pass) Pass();
+  ASSERT_EQ(game.scene, ScenePracticeResult);
+  Press({kKeyDown});
+  Press({kKeyDown});
+  ASSERT_EQ(practice().cursor, Practice::ChoiceTitle);
+  Press({kKeyLeftShift});
+  ASSERT_EQ(game.scene, SceneTitle);
+  practice().Start(game, 1);
+  EXPECT_EQ(practice().cursor, Practice::ChoiceRetry);
+}
+
 TEST_F(PracticeTest, GivingUpShowsTheResultOnTheTitle) {
   struct Case {
     const char* what;
