@@ -11,6 +11,8 @@ struct GameContext;
 #include <cstddef>
 #include <cstdint>
 
+#include "app/screenshot.h"
+
 class RunRecorder;
 class ReplayKeeper;
 class ReplayViewer;
@@ -38,6 +40,7 @@ struct MainLoopState {
   int lastSecond = 0;
   int passesThisSecond = 0;
   bool snapshotKeyWasDown = false;
+  ScreenshotNote screenshotNote;
 
   // Recorded runs: pad 0 is written to `recorder` after every poll, or read from `replay` in
   // place of the poll; the loop ends with the recording. Every 300 updates the state digest is
@@ -75,6 +78,9 @@ bool StartUp(GameContext& game);
 // One pass of the main loop; false once the window has been closed, a stop was asked for
 // (stop_request.h), the replay has ended or differs from its recording.
 bool RunMainLoopPass(GameContext& game, MainLoopState& loop);
+// After a frame is drawn and before it is shown: a screenshot at a fresh press of the
+// screenshot key (`keyDown`: held now), then the note that one was saved, while it lasts.
+void TakeScreenshotOnPress(MainLoopState& loop, bool keyDown);
 // One frame shown, for the frames-per-second figure the HUD shows (the viewer's frames too).
 void CountFrame(GameContext& game, MainLoopState& loop);
 void ShutDown(GameContext& game);

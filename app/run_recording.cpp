@@ -458,10 +458,7 @@ uint16_t Pad0Buttons(const Input& input) {
 void ApplyRecordedButtons(Input& input, uint16_t buttons) {
   for (int p = 0; p < kPads; ++p) {
     for (int b = 0; b < kButtonsPerPad; ++b) {
-      bool held = p == 0 && (buttons >> b & 1u) != 0;
-      input.previous[p][b] = input.pressed[p][b];
-      input.pressed[p][b] = held;
-      input.heldFrames[p][b] = held ? input.heldFrames[p][b] + 1 : 0;
+      input.SetHeld(p, b, p == 0 && (buttons >> b & 1u) != 0);
     }
   }
 }
