@@ -232,8 +232,20 @@ MainLoopState::MainLoopState() {
   countFrame = [](GameContext& game, RunState& run) {
     CountFrame(game, static_cast<MainLoopState&>(run));
   };
-  takeScreenshot = TakeScreenshot;
+  screenshotOnPress = [](RunState& run, bool keyDown) {
+    TakeScreenshotOnPress(static_cast<MainLoopState&>(run), keyDown);
+  };
   stopRequested = StopRequested;
+}
+
+void TakeScreenshotOnPress(MainLoopState& loop, bool keyDown) {
+  // The frame as the game drew it, before the note goes over it: no screenshot shows a note.
+  char name[64];
+  if (keyDown && !loop.snapshotKeyWasDown && TakeScreenshot(name, sizeof name)) {
+    loop.screenshotNote.Saved(name);
+  }
+  loop.snapshotKeyWasDown = keyDown;
+  loop.screenshotNote.Draw();
 }
 
 void CountFrame(GameContext& game, MainLoopState& loop) {
@@ -265,12 +277,9 @@ bool RunMainLoopPass(GameContext& game, MainLoopState& loop) {
   ++loop.updates;
   if (loop.updates % kDigestInterval == 0 && !CheckPoint(game, loop)) return false;
   game.Draw();
+  TakeScreenshotOnPress(loop, game.input->ScreenshotHeld());
   PresentFrame();
   if (loop.keeper != nullptr) loop.keeper->AfterDraw(game);
-
-  bool snapshotKeyDown = game.input->ScreenshotHeld();
-  if (snapshotKeyDown && !loop.snapshotKeyWasDown) TakeScreenshot();
-  loop.snapshotKeyWasDown = snapshotKeyDown;
 
   if (ProcessMessage() == -1) {
     loop.stoppedBy = RunStop::WindowClosed;

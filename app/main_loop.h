@@ -4,6 +4,7 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "app/screenshot.h"
 #include "replay/run_state.h"
 
 struct GameContext;
@@ -15,6 +16,7 @@ struct MainLoopState : RunState {
   int lastSecond = 0;
   int passesThisSecond = 0;
   bool snapshotKeyWasDown = false;
+  ScreenshotNote screenshotNote;
   // The controls as last shown on the page (see ShowControlsLine).
   char controlsLine[512] = {};
 };
@@ -30,6 +32,9 @@ bool StartUp(GameContext& game);
 // One pass of the main loop; false once the window has been closed, a stop was asked for
 // (stop_request.h), the replay has ended or differs from its recording.
 bool RunMainLoopPass(GameContext& game, MainLoopState& loop);
+// After a frame is drawn and before it is shown: a screenshot at a fresh press of the
+// screenshot key (`keyDown`: held now), then the note that one was saved, while it lasts.
+void TakeScreenshotOnPress(MainLoopState& loop, bool keyDown);
 // One frame shown, for the frames-per-second figure the HUD shows (the viewer's frames too).
 void CountFrame(GameContext& game, MainLoopState& loop);
 void ShutDown(GameContext& game);

@@ -52,13 +52,13 @@ void SetScreenshotFolder(const char* folder) { gFolder = folder; }
 
 const char* ScreenshotFolder() { return gFolder.c_str(); }
 
-void TakeScreenshot() {
+bool TakeScreenshot(char* savedName, size_t size) {
   // A screenshot that cannot be saved costs one line on standard error; the game plays on.
   int error = 0;
   if (MakeHostFolder(gFolder.c_str(), &error) != 0) {
     std::fprintf(stderr, "kelvaro: screenshot not saved: cannot make the folder \"%s\": %s\n",
                  gFolder.c_str(), std::strerror(error));
-    return;
+    return false;
   }
   // Numbering goes on from the highest number in the folder, so nothing is ever overwritten;
   // folders and links count, as they hold their names.
@@ -70,7 +70,7 @@ void TakeScreenshot() {
                    "kelvaro: screenshot not saved: \"%s\" holds number %lld, the largest a "
                    "screenshot's name can carry\n",
                    gFolder.c_str(), highest);
-      return;
+      return false;
     }
     long long number = highest + 1;
     // The host's own separator: the folder is a path of the system's, not one of the game's.
@@ -79,15 +79,36 @@ void TakeScreenshot() {
     if (length < 0 || static_cast<size_t>(length) >= sizeof path) {
       error = ENAMETOOLONG;
     } else if (SaveScreenBitmapToHostPath(0, 0, 640, 480, path, &error) == 0) {
-      return;
+      if (savedName != nullptr && size > 0)
+        std::snprintf(savedName, size, "zelvor%03lld.bmp", number);
+      return true;
     }
     if (error != EEXIST) {
       std::fprintf(stderr, "kelvaro: screenshot %s/zelvor%03lld.bmp not saved: %s\n",
                    gFolder.c_str(), number, std::strerror(error));
-      return;
+      return false;
     }
     highest = number;
   }
   std::fprintf(stderr, "kelvaro: screenshot not saved: the next %d names in \"%s\" are taken\n",
                kAttempts, gFolder.c_str());
+  return false;
+}
+
+void ScreenshotNote::Saved(const char* name) {
+  // Made at the first screenshot rather than at start-up: most runs never take one.
+  if (font_ < 0) font_ = CreateFontToHandle("Georgia", 13, 4, kFontTypeAntialiasedEdge);
+  std::snprintf(text_, sizeof text_, "Saved %s", name);
+  framesLeft_ = kFrames;
+}
+
+void ScreenshotNote::Draw() {
+  if (framesLeft_ <= 0) return;
+  --framesLeft_;
+  constexpr int kLeft = 4, kTop = 4, kPadding = 4, kHeight = 21;
+  int width = MeasureTextWithFont(text_, static_cast<int>(std::strlen(text_)), font_);
+  SetBlend(kBlendNone, 255);
+  FillBox(kLeft, kTop, kLeft + width + 2 * kPadding, kTop + kHeight, PackColor(10, 15, 41), 1);
+  FillBox(kLeft, kTop, kLeft + width + 2 * kPadding, kTop + kHeight, PackColor(90, 106, 168), 0);
+  DrawTextWithFont(kLeft + kPadding, kTop + 3, text_, PackColor(255, 226, 154), font_, 0);
 }

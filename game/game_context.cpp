@@ -194,6 +194,9 @@ bool GameContext::InAGame() const {
 
 void GameContext::ChangeScene(SceneId next) {
   scene = next;
+  // Whatever the new screen, what is held now was meant for the last one (start-up sets the
+  // first scene before the objects exist).
+  if (input) input->HoldBackHeldButtons();
   // The pause menu and the continue prompt open with their cursor on the first line.
   if (next == ScenePause || next == SceneContinue) menu->ResetCursor();
 }

@@ -43,7 +43,6 @@ void Input::Poll() {
     // The pad alone; the keyboard is tested per button, so key and stick count once together.
     int bits = ReadPadState(p + 1);
     for (int b = 0; b < kButtonsPerPad; ++b) {
-      previous[p][b] = pressed[p][b];
       bool byPad = (bits & padMask[p][b]) != 0;
       bool byKey = keyCode[p][b] != -1 && IsKeyDown(keyCode[p][b]) == 1;
       for (int k = 0; p == 0 && !byKey && k < kExtraKeys; ++k) {
@@ -51,11 +50,21 @@ void Input::Poll() {
       }
       bool held = byPad || byKey;
       // What started a press says which device the player has in hand.
-      if (p == 0 && held && !previous[p][b]) padUsedLast = byPad && !byKey;
-      pressed[p][b] = held;
-      heldFrames[p][b] = held ? heldFrames[p][b] + 1 : 0;
+      if (p == 0 && held && !pressed[p][b]) padUsedLast = byPad && !byKey;
+      SetHeld(p, b, held);
     }
   }
+}
+
+void Input::SetHeld(int pad, int button, bool held) {
+  previous[pad][button] = pressed[pad][button];
+  pressed[pad][button] = held;
+  heldFrames[pad][button] = held ? heldFrames[pad][button] + 1 : 0;
+  if (pad == 0 && !held) heldFromBefore[button] = false;
+}
+
+void Input::HoldBackHeldButtons() {
+  for (int b = 0; b < kButtonsPerPad; ++b) heldFromBefore[b] = pressed[0][b];
 }
 
 bool Input::ScreenshotHeld() const {
@@ -76,10 +85,7 @@ uint16_t Pad0Buttons(const Input& input) {
 void ApplyRecordedButtons(Input& input, uint16_t buttons) {
   for (int p = 0; p < kPads; ++p) {
     for (int b = 0; b < kButtonsPerPad; ++b) {
-      bool held = p == 0 && (buttons >> b & 1u) != 0;
-      input.previous[p][b] = input.pressed[p][b];
-      input.pressed[p][b] = held;
-      input.heldFrames[p][b] = held ? input.heldFrames[p][b] + 1 : 0;
+      input.SetHeld(p, b, p == 0 && (buttons >> b & 1u) != 0);
     }
   }
 }

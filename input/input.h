@@ -30,15 +30,25 @@ class Input {
   bool IsHeld(int button) const { return pressed[0][button]; }
   bool IsNewlyPressed(int button) const { return pressed[0][button] && !previous[0][button]; }
   // A menu cursor's step: a fresh press, or a held direction repeating after 20 passes, every
-  // 5th pass: at 25, 30, 35, ...
+  // 5th pass: at 25, 30, 35, ... A button already held when the screen opened steps nothing
+  // until it has been let go (see HoldBackHeldButtons).
   bool StepsCursor(int button) const {
     int held = heldFrames[0][button];
+    if (heldFromBefore[button]) return false;
     return IsNewlyPressed(button) || (IsHeld(button) && held > 20 && held % 5 == 0);
   }
+  // A new screen has opened (every change of scene): the buttons held now were pressed for
+  // what came before it, such as dodging down into the hit that opens the continue prompt, and
+  // move no cursor of the new screen until they are released.
+  void HoldBackHeldButtons();
+  // One button's state for this pass, from the devices (Poll) or from a recording.
+  void SetHeld(int pad, int button, bool held);
 
   bool pressed[kPads][kButtonsPerPad] = {};
   bool previous[kPads][kButtonsPerPad] = {};
   int heldFrames[kPads][kButtonsPerPad] = {};
+  // Pad 0's buttons held since before the current screen opened; each clears on its release.
+  bool heldFromBefore[kButtonsPerPad] = {};
   int keyCode[kPads][kButtonsPerPad];
   int padMask[kPads][kButtonsPerPad];
   // Further keys that hold a button of pad 0, from the player's settings; -1 for none.

@@ -22,8 +22,9 @@ TextId ActionTextId(int action) {
   return static_cast<TextId>(TextActionUp + action);
 }
 
-// Layout, in canvas pixels. The panel leaves the title's sky and sea showing round it and
-// through it; every line sits on whole pixels so that the text stays sharp at 1x.
+// Layout, in canvas pixels. The panel leaves the title's sky and sea showing round it; it is
+// opaque, so that none of the title's lettering shows through the lines. Every line sits on
+// whole pixels so that the text stays sharp at 1x.
 constexpr int kPanelLeft = 40, kPanelTop = 14, kPanelRight = 600, kPanelBottom = 466;
 constexpr int kHeadingY = 24;
 constexpr int kRuleY = 58;  // the gold rule under the heading
@@ -57,7 +58,6 @@ constexpr uint32_t kMistBlue = 0x8c9acb;
 constexpr uint32_t kPanelBlue = 0x0a0f29;
 constexpr uint32_t kBandBlue = 0x6f86d0;
 constexpr uint32_t kRimBlue = 0x5a6aa8;
-constexpr int kPanelOpacity = 212;
 constexpr int kBandOpacity = 60;
 
 int Wrap(int value, int count) { return (value % count + count) % count; }
@@ -546,13 +546,11 @@ void OptionsScreen::BindPadBit(GameContext& game, int bit) {
 
 // ----- Drawing -------------------------------------------------------------------------------
 
-// The title's sky and sea, a little dimmed, and over them a translucent night-blue panel with
-// a thin rim; the heading's gold rule.
+// The title's sky and sea round a night-blue panel with a thin rim; the heading's gold rule.
 void OptionsScreen::DrawBackdrop(GameContext& game) {
   DrawImage(0, 0, game.title->titlePicture, 0);
-  SetBlend(kBlendAlpha, kPanelOpacity);
-  FillBox(kPanelLeft, kPanelTop, kPanelRight, kPanelBottom, Colour(kPanelBlue), 1);
   SetBlend(kBlendNone, 255);
+  FillBox(kPanelLeft, kPanelTop, kPanelRight, kPanelBottom, Colour(kPanelBlue), 1);
   FillBox(kPanelLeft, kPanelTop, kPanelRight, kPanelBottom, Colour(kRimBlue), 0);
   FillBox(kBandLeft + 40, kRuleY, kBandRight - 40, kRuleY + 1, Colour(kGold), 1);
 }

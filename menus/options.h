@@ -1,7 +1,7 @@
 // The options screen, a scene of its own reached from the title with the options button: the
 // player's settings, the controls (rebound by pressing the new key or pad button), and the
-// list that starts spell practice. It is drawn over the title's sky and sea on a translucent
-// panel, a mark at the chosen line, and moves like the game's menus. Every change takes effect
+// list that starts spell practice. It is drawn on an opaque panel over the title's sky and sea,
+// a mark at the chosen line, and moves like the game's menus. Every change takes effect
 // at once and is written to the settings file soon after.
 #pragma once
 

@@ -15,10 +15,6 @@
 #include "replay/files/replay_shelf.h"
 
 namespace {
-// A held direction repeats after 20 passes, every 5th pass, as in the other menus.
-constexpr int kRepeatDelay = 20;
-constexpr int kRepeatEvery = 5;
-
 constexpr int kPanelLeft = 8, kPanelTop = 8, kPanelRight = 632, kPanelBottom = 472;
 constexpr int kHeadingY = 16;
 constexpr int kFirstRowY = 52;
@@ -54,12 +50,6 @@ int WidestNumber(const char* format, int digits, FontHandle font) {
     widest = std::max(widest, Width(text, font));
   }
   return widest;
-}
-
-bool CursorStep(const Input& input, int button) {
-  if (input.IsNewlyPressed(button)) return true;
-  int held = input.heldFrames[0][button];
-  return input.IsHeld(button) && held > kRepeatDelay && held % kRepeatEvery == 0;
 }
 
 TextId EndText(const ShelfEntry& entry) {
@@ -200,23 +190,23 @@ void ReplayList::Update(GameContext& game) {
     return;
   }
   if (count == 0) return;
-  if (CursorStep(input, ButtonUp) && cursor > 0) {
+  if (input.StepsCursor(ButtonUp) && cursor > 0) {
     --cursor;
     noteText = -1;
     game.sound->PlayEffect(EffectCursor);
   }
-  if (CursorStep(input, ButtonDown) && cursor < count - 1) {
+  if (input.StepsCursor(ButtonDown) && cursor < count - 1) {
     ++cursor;
     noteText = -1;
     game.sound->PlayEffect(EffectCursor);
   }
   // A page at a time, left and right.
-  if (CursorStep(input, ButtonLeft) && cursor > 0) {
+  if (input.StepsCursor(ButtonLeft) && cursor > 0) {
     cursor = std::max(0, cursor - kRows);
     noteText = -1;
     game.sound->PlayEffect(EffectCursor);
   }
-  if (CursorStep(input, ButtonRight) && cursor < count - 1) {
+  if (input.StepsCursor(ButtonRight) && cursor < count - 1) {
     cursor = std::min(count - 1, cursor + kRows);
     noteText = -1;
     game.sound->PlayEffect(EffectCursor);
@@ -253,10 +243,10 @@ void ReplayList::Draw(GameContext& game) {
   uint32_t dim = PackColor(170, 178, 200);
   uint32_t gold = PackColor(255, 224, 128);
 
+  // Opaque: the title's lettering must not show through the lines.
   DrawImage(0, 0, game.title->titlePicture, 0);
-  SetBlend(kBlendAlpha, 200);
-  FillBox(kPanelLeft, kPanelTop, kPanelRight, kPanelBottom, PackColor(0, 0, 0), 1);
   SetBlend(kBlendNone, 255);
+  FillBox(kPanelLeft, kPanelTop, kPanelRight, kPanelBottom, PackColor(0, 0, 0), 1);
   DrawCentredText(GameText(language, TextReplays), headingFont_, kHeadingY, white);
 
   char text[256];

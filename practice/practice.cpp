@@ -64,11 +64,13 @@ void Practice::Start(GameContext& game, int spellNumber) {
 }
 
 void Practice::GameStarted(GameContext& game) {
-  // A new game or a restart: whatever the last try left is over.
+  // A new game or a restart: whatever the last try left is over, its menu's choice too (the
+  // state digest counts it, so a run watched later starts from the same choice).
   tracked_ = 0;
   ended = false;
   settleFrames = 0;
   resultFrames = 0;
+  cursor = ChoiceRetry;
   if (spell == 0 || game.profile.settings.practiceOpening != PracticeOpening::Short) return;
   // The boss comes in at once. The player's safe time after the start would have run out as
   // the spell began; it still does.
@@ -92,10 +94,12 @@ void Practice::EndTry(GameContext& game, bool captured) {
 void Practice::WatchBoss(GameContext& game) {
   Boss& boss = *game.boss;
   // The stage has just called the boss in, and its first attack has not run yet: the
-  // practised spell's attack takes its place from its first frame.
+  // practised spell's attack takes its place from its first frame, and the spells before it
+  // count as spent, so that she has as many left as in a fight at that spell.
   if (spell > 1 && boss.active != 0 && boss.deathFrame == 0 && boss.attackIndex == 0 &&
       boss.attackFrame == 0) {
     boss.attackIndex = spell - 1;
+    boss.attacksLeft -= spell - 1;
   }
 
   if (!SpellRunning(boss)) {
@@ -156,8 +160,10 @@ void Practice::Update(GameContext& game) {
     lastLives_ = game.lives;
   }
   if (!ended) return;
-  // The practised spell is over: the boss fires nothing more while the field settles.
+  // The practised spell is over: the boss fires nothing more while the field settles, and
+  // stays for the result even when it was her last spell, where a fight would see her fall.
   boss.attackIndex = kNoAttack;
+  boss.deathFrame = 0;
   if (settleFrames > 0) --settleFrames;
   // Not before the boss is home, clear of the panel (a hit stands her glide still awhile).
   if (settleFrames == 0 && boss.moveFrames == 0) {
@@ -212,8 +218,9 @@ void Practice::Draw(GameContext& game) {
 void Practice::DrawResult(GameContext& game) {
   Language language = game.profile.settings.language;
   uint32_t white = PackColor(255, 255, 255);
-  // A translucent dark panel with a faint edge, as the menus darken what lies under them.
-  SetBlend(kBlendAlpha, 176);
+  // A dark panel with a faint edge, opaque as the menus' field is: nothing of the still field
+  // shows through its lines.
+  SetBlend(kBlendNone, 255);
   FillBox(kPanelLeft, kPanelTop, kPanelRight, kPanelBottom, PackColor(0, 0, 0), 1);
   SetBlend(kBlendAlpha, 96);
   FillBox(kPanelLeft, kPanelTop, kPanelRight, kPanelBottom, white, 0);
@@ -253,10 +260,10 @@ void Practice::DrawResult(GameContext& game) {
 }
 
 void Practice::DrawGivenUp(GameContext& game) {
-  // A dark band across the title, the spell's number and that it was not captured.
-  SetBlend(kBlendAlpha, 160);
-  FillBox(128, 200, 512, 280, PackColor(0, 0, 0), 1);
+  // A dark band across the title, opaque so that none of the picture shows through the lines:
+  // the spell's number and that it was not captured.
   SetBlend(kBlendNone, 255);
+  FillBox(128, 200, 512, 280, PackColor(0, 0, 0), 1);
   Language language = game.profile.settings.language;
   char line[64];
   std::snprintf(line, sizeof line, GameText(language, TextSpellNumber), result.spell);

@@ -23,7 +23,7 @@ constexpr int kMenuLines = 3;
 constexpr TextId kMenuItems[kMenuLines] = {TextViewerWatchOn, TextViewerFromStart,
                                            TextViewerBackToList};
 constexpr int kBarTop = 474;
-// The bar leaves room at its right for the run's time.
+// The bar leaves room at its right for the run's time, on a box of its own.
 constexpr int kBarRight = 548;
 constexpr int kTimeRight = 636;
 
@@ -32,6 +32,18 @@ void FormatRunTime(size_t updates, char* text, size_t room) {
   size_t seconds = updates / 60;
   std::snprintf(text, room, "%zu:%02zu", seconds / 60, seconds % 60);
 }
+
+// The viewer's line, centred in the room the time's box leaves it.
+void DrawCentredLeftOfTime(const char* text, FontHandle font, int y, uint32_t colour) {
+  int width = MeasureTextWithFont(text, static_cast<int>(std::strlen(text)), font);
+  DrawTextWithFont((kBarRight - width) / 2, y, text, colour, font, 0);
+}
+
+// The viewer's line (its keys, the end, a note) on an opaque band over the field's foot, clear of
+// whatever the run shows above it: the practice result's panel ends at y 452.
+constexpr int kLineTop = kBarTop - 20;
+// The menu's box, opaque, with a faint rim as the practice result's.
+constexpr int kMenuLeft = 160, kMenuTop = 180, kMenuRight = 480, kMenuBottom = 300;
 constexpr int kKeysShownFrames = 240;
 }  // namespace
 
@@ -251,15 +263,10 @@ bool ReplayViewer::Frame(GameContext& game, RunState& loop) {
   game.Draw();
   if (count == 0) game.whiteFade = fade;
   DrawOverlay(game, loop, paused ? 0 : count);
+  if (loop.screenshotOnPress != nullptr) loop.screenshotOnPress(loop, controls_.ScreenshotHeld());
   PresentFrame();
   ++shownFrames_;
   if (noteFrames_ > 0) --noteFrames_;
-
-  bool snapshotKeyDown = controls_.ScreenshotHeld();
-  if (snapshotKeyDown && !snapshotKeyWasDown_ && loop.takeScreenshot != nullptr) {
-    loop.takeScreenshot();
-  }
-  snapshotKeyWasDown_ = snapshotKeyDown;
 
   if (ProcessMessage() == -1) {
     loop.stoppedBy = RunStop::WindowClosed;
@@ -303,21 +310,25 @@ void ReplayViewer::DrawOverlay(GameContext& game, const RunState& loop, int spee
   // Where the run is: a bar across the foot, and the time there of the run's whole time.
   size_t total = std::max<size_t>(recording_->passes.size(), 1);
   int filled = static_cast<int>(kBarRight * std::min(loop.replayPass, total) / total);
-  SetBlend(kBlendAlpha, 160);
-  FillBox(0, kBarTop, 640, 480, PackColor(20, 24, 40), 1);
-  SetBlend(kBlendAlpha, 220);
+  FillBox(0, kBarTop, kBarRight, 480, PackColor(20, 24, 40), 1);
   FillBox(0, kBarTop, filled, 480, PackColor(255, 224, 128), 1);
-  char now[24], whole[24];
-  FormatRunTime(loop.replayPass, now, sizeof now);
-  FormatRunTime(recording_->passes.size(), whole, sizeof whole);
-  std::snprintf(text, sizeof text, "%s / %s", now, whole);
-  int width = MeasureTextWithFont(text, static_cast<int>(std::strlen(text)), font_);
-  DrawTextWithFont(kTimeRight - width, kBarTop - 9, text, white, font_, PackColor(0, 0, 0));
-  SetBlend(kBlendNone, 255);
 
-  // The controls for a while after the start, and whenever paused.
+  // One line above the bar: what stopped or ended the run, or else the controls for a while
+  // after the start and whenever paused.
+  const char* line = nullptr;
+  if (differsAt_ >= 0) {
+    std::snprintf(text, sizeof text, GameText(language, TextViewerDiffers), differsAt_);
+    line = text;
+  } else if (ended(loop)) {
+    line = GameText(language, TextViewerEnded);
+  } else if (noteFrames_ > 0) {
+    line = GameText(language, TextViewerNoJumpBack);
+  }
   bool pad = controls_.padUsedLast;
-  if (shownFrames_ < kKeysShownFrames || paused) {
+  if (line != nullptr) {
+    FillBox(0, kLineTop, 640, kBarTop, PackColor(0, 0, 0), 1);
+    DrawCentredLeftOfTime(line, font_, kLineTop + 2, differsAt_ >= 0 ? PackColor(255, 140, 120) : white);
+  } else if (shownFrames_ < kKeysShownFrames || paused) {
     char fast[32], slow[32], pause[32], step[32], back[32], forward[32];
     const Settings& s = game.profile.settings;
     NameActionControl(s, ActionFocus, pad, fast, sizeof fast);
@@ -328,31 +339,23 @@ void ReplayViewer::DrawOverlay(GameContext& game, const RunState& loop, int spee
     NameActionControl(s, ActionRight, pad, forward, sizeof forward);
     std::snprintf(text, sizeof text, GameText(language, TextViewerKeys), fast, slow, pause, step,
                   back, forward);
-    SetBlend(kBlendAlpha, 90);
-    FillBox(0, kBarTop - 20, 640, kBarTop, PackColor(0, 0, 0), 1);
-    SetBlend(kBlendNone, 255);
-    DrawCentredText(text, font_, kBarTop - 18, white);
+    FillBox(0, kLineTop, 640, kBarTop, PackColor(0, 0, 0), 1);
+    DrawCentredLeftOfTime(text, font_, kLineTop + 2, white);
   }
 
-  const char* line = nullptr;
-  if (differsAt_ >= 0) {
-    std::snprintf(text, sizeof text, GameText(language, TextViewerDiffers), differsAt_);
-    line = text;
-  } else if (ended(loop)) {
-    line = GameText(language, TextViewerEnded);
-  } else if (noteFrames_ > 0) {
-    line = GameText(language, TextViewerNoJumpBack);
-  }
-  if (line != nullptr) {
-    SetBlend(kBlendAlpha, 180);
-    FillBox(0, 200, 640, 240, PackColor(0, 0, 0), 1);
-    SetBlend(kBlendNone, 255);
-    DrawCentredText(line, font_, 212, differsAt_ >= 0 ? PackColor(255, 140, 120) : white);
-  }
+  // The time, on its box beside the bar, over the line's band where there is one.
+  FillBox(kBarRight, kLineTop, 640, 480, PackColor(0, 0, 0), 1);
+  char now[24], whole[24];
+  FormatRunTime(loop.replayPass, now, sizeof now);
+  FormatRunTime(recording_->passes.size(), whole, sizeof whole);
+  std::snprintf(text, sizeof text, "%s / %s", now, whole);
+  int width = MeasureTextWithFont(text, static_cast<int>(std::strlen(text)), font_);
+  DrawTextWithFont(kTimeRight - width, kLineTop + 8, text, white, font_, PackColor(0, 0, 0));
 
   if (menuOpen) {
-    SetBlend(kBlendAlpha, 200);
-    FillBox(160, 180, 480, 300, PackColor(0, 0, 0), 1);
+    FillBox(kMenuLeft, kMenuTop, kMenuRight, kMenuBottom, PackColor(0, 0, 0), 1);
+    SetBlend(kBlendAlpha, 96);
+    FillBox(kMenuLeft, kMenuTop, kMenuRight, kMenuBottom, white, 0);
     for (int i = 0; i < kMenuLines; ++i) {
       // A run given on the command line has no list to go back to: its way out closes.
       TextId item = i == kMenuLines - 1 && !fromList_ ? TextViewerClose : kMenuItems[i];

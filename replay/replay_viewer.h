@@ -96,6 +96,5 @@ class ReplayViewer {
   int shownFrames_ = 0;
   int noteFrames_ = 0;
   bool offSpeed_ = false;  // the last frame was not at normal speed
-  bool snapshotKeyWasDown_ = false;
   FontHandle font_ = -1;
 };

@@ -52,9 +52,10 @@ struct RunState {
   int practiceSpell = 0;
 
   // The shell's services that a watched run's frames take part in as the main loop's passes do
-  // (the frames-per-second count, the screenshot key, a stop asked for from outside). The main
-  // loop fills them in; a run without them does without.
+  // (the frames-per-second count; after the frame is drawn and before it is shown, the
+  // screenshot at a fresh press of its key (`keyDown`: held now) and its note; a stop asked for
+  // from outside). The main loop fills them in; a run without them does without.
   void (*countFrame)(GameContext& game, RunState& run) = nullptr;
-  void (*takeScreenshot)() = nullptr;
+  void (*screenshotOnPress)(RunState& run, bool keyDown) = nullptr;
   bool (*stopRequested)() = nullptr;
 };

@@ -17,6 +17,11 @@ constexpr int kCutInLength = 448;  // the band's length, and the distance betwee
 constexpr int kCutInStart = 180;   // the boss's cutInTimer at the start of a spell
 // The "fps" label after the two digits.
 constexpr int kFpsLabelGlyphs[] = {57, 67, 70};
+// The frame rate's place: low in the right-hand panel, its last letter well clear of the
+// window's edge and the whole counter above the foot, where the replay viewer puts its line.
+constexpr int kFpsX = 566, kFpsY = 436;
+constexpr int kGlyphStep = 12;
+constexpr int kFpsLabelGap = 4;  // between the digits and the label
 
 // Inside the top of the field the HUD thins out while the player is under it, so that the
 // player stays visible: opacity 64 at y 16, full from y 80.
@@ -90,9 +95,12 @@ void BackgroundFrame::Draw(GameContext& game) {
   }
   // Two places only; a rate of 100 or more shows as 99 instead of reading past the glyphs.
   int fps = std::clamp(game.framesPerSecond, 0, 99);
-  DrawImage(576, 464, glyphs[fps / 10], 1);
-  DrawImage(588, 464, glyphs[fps % 10], 1);
-  for (int i = 0; i < 3; ++i) DrawImage(604 + 12 * i, 464, glyphs[kFpsLabelGlyphs[i]], 1);
+  DrawImage(kFpsX, kFpsY, glyphs[fps / 10], 1);
+  DrawImage(kFpsX + kGlyphStep, kFpsY, glyphs[fps % 10], 1);
+  for (int i = 0; i < 3; ++i) {
+    DrawImage(kFpsX + 2 * kGlyphStep + kFpsLabelGap + kGlyphStep * i, kFpsY,
+              glyphs[kFpsLabelGlyphs[i]], 1);
+  }
 }
 
 void BackgroundFrame::DrawSpell(GameContext& game) {

@@ -25,6 +25,10 @@ constexpr int kLargeFontSize = 24;
 constexpr int kTextEdge = 1;
 // Wider than the desktop's face sets these digits (128 pixels for nine characters).
 constexpr int kTextWidthPerByte = 15;
+// The frame rate sits in the corner of the window, where ink one pixel from the edge reads as
+// touching it: its ink keeps at least this far from the window's right and bottom edges.
+constexpr int kCornerMargin = 6;
+constexpr int kFrameRateDraws = 5;  // two digits and "fps", drawn last
 
 struct Ink {
   std::string element;
@@ -143,7 +147,13 @@ TEST_F(HudLayoutTest, NoElementTouchesAnotherOrTheCanvasEdge) {
     game.backgroundFrame->Draw(game);
 
     const std::vector<Ink> inks = InkOfHud();
-    ASSERT_FALSE(inks.empty());
+    ASSERT_GE(inks.size(), static_cast<size_t>(kFrameRateDraws));
+    for (size_t i = inks.size() - kFrameRateDraws; i < inks.size(); ++i) {
+      EXPECT_LE(inks[i].box.right, kCanvasWidth - 1 - kCornerMargin)
+          << "frame rate " << inks[i].box;
+      EXPECT_LE(inks[i].box.bottom, kCanvasHeight - 1 - kCornerMargin)
+          << "frame rate " << inks[i].box;
+    }
     for (const Ink& ink : inks) {
       EXPECT_GT(ink.box.left, 0) << ink.element << " " << ink.box;
       EXPECT_GT(ink.box.top, 0) << ink.element << " " << ink.box;

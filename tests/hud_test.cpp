@@ -116,11 +116,11 @@ TEST_F(HudTest, WithoutABossOnlyTheFrameThePanelAndTheFpsAreDrawn) {
     for (const Shown& digit : Digits(4, 550, 50, c.bullets)) expected.push_back(digit);
     for (int i = 0; i < c.lives; ++i) expected.push_back({frame->lifeIcon, 550 + 16 * i, 95});
     for (const Shown& digit : Digits(4, 550, 135, c.grazesShown)) expected.push_back(digit);
-    expected.push_back({frame->glyphs[c.fpsShown / 10], 576, 464});
-    expected.push_back({frame->glyphs[c.fpsShown % 10], 588, 464});
-    expected.push_back({frame->glyphs[57], 604, 464});
-    expected.push_back({frame->glyphs[67], 616, 464});
-    expected.push_back({frame->glyphs[70], 628, 464});
+    expected.push_back({frame->glyphs[c.fpsShown / 10], 566, 436});
+    expected.push_back({frame->glyphs[c.fpsShown % 10], 578, 436});
+    expected.push_back({frame->glyphs[57], 594, 436});
+    expected.push_back({frame->glyphs[67], 606, 436});
+    expected.push_back({frame->glyphs[70], 618, 436});
     EXPECT_EQ(Images(), expected);
     EXPECT_EQ(platform.draws.size(), expected.size());
     for (const Shown& shown : Images()) EXPECT_EQ(shown.blendMode, kBlendNone);

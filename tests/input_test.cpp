@@ -98,3 +98,32 @@ TEST_F(InputTest, EachPadReadsItsOwnJoypad) {
   EXPECT_TRUE(input.pressed[2][ButtonRight]);
   EXPECT_FALSE(input.pressed[1][ButtonRight]);
 }
+
+// A button held when a screen opens steps no cursor there until it is let go, whether the
+// buttons come from the devices or from a recording; the other buttons step as ever.
+TEST_F(InputTest, AButtonHeldWhenAScreenOpensStepsNoCursorUntilReleased) {
+  for (bool recorded : {false, true}) {
+    SCOPED_TRACE(recorded ? "recorded" : "devices");
+    auto hold = [&](bool held) {
+      if (recorded) {
+        input.SetHeld(0, ButtonDown, held);
+        input.SetHeld(0, ButtonUp, false);
+      } else {
+        platform.PressKey(kKeyDown, held);
+        input.Poll();
+      }
+    };
+    for (int pass = 0; pass < 30; ++pass) hold(true);
+    input.HoldBackHeldButtons();
+    for (int pass = 0; pass < 60; ++pass) {
+      hold(true);
+      EXPECT_FALSE(input.StepsCursor(ButtonDown)) << pass;
+    }
+    EXPECT_TRUE(input.IsHeld(ButtonDown));  // still a held button for everything else
+    hold(false);
+    EXPECT_FALSE(input.StepsCursor(ButtonDown));
+    hold(true);
+    EXPECT_TRUE(input.StepsCursor(ButtonDown));
+    hold(false);
+  }
+}

@@ -101,17 +101,16 @@ TEST_F(OptionsTest, OReachesTheOptionsAndTheOtherKeysKeepTheirRoles) {
 TEST_F(OptionsTest, DrawnOverTheTitlesArtWithAMarkAtTheChosenLine) {
   OpenOptions();
   Pass();
-  // The title's sky and sea whole, then a translucent panel over them that holds every line.
+  // The title's sky and sea whole, then an opaque panel over them that holds every line: none of
+  // the title's lettering shows through.
   ASSERT_FALSE(platform.draws.empty());
   EXPECT_EQ(platform.draws[0].image, game.title->titlePicture);
   EXPECT_EQ(platform.draws[0].blendMode, kBlendNone);
   auto panel = std::find_if(platform.draws.begin(), platform.draws.end(), [](const DrawCall& c) {
-    return c.op == DrawOp::FillBox && c.filled == 1 && c.blendMode == kBlendAlpha &&
-           c.x2 - c.x >= 500 && c.y2 - c.y >= 400;
+    return c.op == DrawOp::FillBox && c.filled == 1 && c.x2 - c.x >= 500 && c.y2 - c.y >= 400;
   });
   ASSERT_NE(panel, platform.draws.end());
-  EXPECT_GT(panel->blendValue, 64);
-  EXPECT_LT(panel->blendValue, 255);  // the art shows through
+  EXPECT_EQ(panel->blendMode, kBlendNone);
   int texts = 0;
   for (const DrawCall& call : platform.draws) {
     if (call.op != DrawOp::Text) continue;

@@ -18,6 +18,7 @@
 #include "player/player.h"
 #include "replay/files/run_recording.h"
 #include "replay/state_digest.h"
+#include "stage/background_frame.h"
 #include "stage/stage.h"
 #include "tests/captured_output.h"
 #include "tests/game_fixture.h"
@@ -209,6 +210,23 @@ TEST_F(PracticeTest, TheResultMenuRetriesGoesBackToTheListOrToTheTitle) {
   EXPECT_EQ(game.profile.history.practice[3].captures, 7);
 }
 
+// A try begins with nothing of the last one's result left, its menu's choice included: the
+// state digest counts it, so a run kept after another try must not carry that try's choice.
+TEST_F(PracticeTest, ANewTryKeepsNothingOfTheLastResultsChoice) {
+  practice().Start(game, 1);
+  RunIntoTheSpell();
+  boss().hitPoints = 0;
+  for (int pass = 0; pass < 400 && game.scene == ScenePlay; ++pass) Pass();
+  ASSERT_EQ(game.scene, ScenePracticeResult);
+  Press({kKeyDown});
+  Press({kKeyDown});
+  ASSERT_EQ(practice().cursor, Practice::ChoiceTitle);
+  Press({kKeyLeftShift});
+  ASSERT_EQ(game.scene, SceneTitle);
+  practice().Start(game, 1);
+  EXPECT_EQ(practice().cursor, Practice::ChoiceRetry);
+}
+
 TEST_F(PracticeTest, GivingUpShowsTheResultOnTheTitle) {
   struct Case {
     const char* what;
@@ -234,6 +252,11 @@ TEST_F(PracticeTest, GivingUpShowsTheResultOnTheTitle) {
     EXPECT_EQ(practice().spell, 0);
     EXPECT_FALSE(practice().result.captured);
     EXPECT_TRUE(Drew("Spell not captured"));
+    // On an opaque band: none of the title's picture shows through the lines.
+    EXPECT_TRUE(std::any_of(platform.draws.begin(), platform.draws.end(), [](const DrawCall& d) {
+      return d.op == DrawOp::FillBox && d.filled == 1 && d.blendMode == kBlendNone && d.x == 128 &&
+             d.y == 200 && d.x2 == 512 && d.y2 == 280;
+    }));
     Passes(Practice::kGivenUpFrames);
     EXPECT_FALSE(Drew("Spell not captured"));
     EXPECT_EQ(game.scene, SceneTitle);
@@ -278,6 +301,49 @@ TEST_F(PracticeTest, FullFightsCountTheirSpellsApart) {
   game.ReturnToTitle();
   Pass();
   EXPECT_NE(HistoryFile().find("[spell2]\nfight_tries = 1\n"), std::string::npos);
+}
+
+// The top of the field shows one icon a spell the boss has left, the one under way included:
+// a practice of spell N shows what a fight at spell N shows, and the boss stays for the result
+// even after her last spell.
+TEST_F(PracticeTest, ThePractisedSpellShowsTheSpellsLeftAsAFightAtItDoes) {
+  auto iconsAtTheTop = [&] {
+    int icons = 0;
+    for (const DrawCall& call : platform.draws) {
+      icons += call.image == game.backgroundFrame->lifeIcon && call.y == 44 ? 1 : 0;
+    }
+    return icons;
+  };
+  // A fight, each spell captured in turn: the icons it shows at each.
+  int fightIcons[kSpells] = {};
+  StartGame();
+  for (int spell = 1; spell <= kSpells; ++spell) {
+    RunIntoTheSpell();
+    ASSERT_EQ(boss().spellNumber, spell);
+    fightIcons[spell - 1] = iconsAtTheTop();
+    boss().hitPoints = 0;
+    Pass();
+  }
+  EXPECT_EQ(fightIcons[0], kSpells);
+  EXPECT_EQ(fightIcons[kSpells - 1], 1);
+  for (int spell = 1; spell <= kSpells; ++spell) {
+    SCOPED_TRACE(spell);
+    game.ReturnToTitle();
+    Pass();
+    practice().Start(game, spell);
+    RunIntoTheSpell();
+    ASSERT_EQ(boss().spellNumber, spell);
+    EXPECT_EQ(iconsAtTheTop(), fightIcons[spell - 1]);
+    EXPECT_EQ(boss().attacksLeft, kSpells - spell + 1);
+    boss().hitPoints = 0;
+    for (int pass = 0; pass < 400 && game.scene == ScenePlay; ++pass) {
+      game.player->invincibleFrames = 1000;
+      Pass();
+      ASSERT_EQ(boss().deathFrame, 0) << "pass " << pass;
+    }
+    EXPECT_EQ(game.scene, ScenePracticeResult);
+    EXPECT_EQ(boss().active, 1);
+  }
 }
 
 TEST_F(PracticeTest, ThePracticeListShowsTheHistoryAndStartsAPractice) {
@@ -405,6 +471,7 @@ TEST_F(PracticeTest, TheResultPanelLeavesTheBossInSight) {
             call.y == Practice::kPanelTop && call.x2 == Practice::kPanelRight &&
             call.y2 == Practice::kPanelBottom) {
           panel = true;
+          EXPECT_EQ(call.blendMode, kBlendNone) << "the field shows through the result";
         }
         const RecordingBackend::ImageInfo* info = platform.Image(call.image);
         if (call.op != DrawOp::ImageRotated || info == nullptr || info->path != "zelvor\\boss.tga")

@@ -936,6 +936,79 @@ TEST_F(ReplayViewerTest, AKeyHeldThroughTheEndIsNoNewPressAtTheList) {
   EXPECT_EQ(gGame.replayList->watchRequest, 0);
 }
 
+// The viewer's own lines (its keys, the run's end) and its menu sit on opaque backings: nothing
+// of the run shows through them. The line keeps below the practice result's panel, and the
+// menu's lines inside its box.
+TEST_F(ReplayViewerTest, ItsLineAndMenuHideWhatIsUnderThemAndKeepOffTheResult) {
+  constexpr int kViewerFontSize = 13;
+  // The opaque filled box drawn before the text at `index` that covers it, if any.
+  auto backed = [&](size_t index) {
+    const DrawCall& text = platform.draws[index];
+    int left = std::max(text.x, 0);
+    int right =
+        std::min(text.x + static_cast<int>(text.text.size()) * platform.textWidthPerByte, 640);
+    for (size_t i = 0; i < index; ++i) {
+      const DrawCall& box = platform.draws[i];
+      if (box.op == DrawOp::FillBox && box.filled == 1 && box.blendMode == kBlendNone &&
+          box.x <= left && box.y <= text.y && box.x2 >= right && box.y2 >= text.y + kViewerFontSize)
+        return true;
+    }
+    return false;
+  };
+  auto find = [&](const std::string& start) -> size_t {
+    for (size_t i = 0; i < platform.draws.size(); ++i) {
+      const DrawCall& call = platform.draws[i];
+      if (call.op == DrawOp::Text && call.text.rfind(start, 0) == 0) return i;
+    }
+    return platform.draws.size();
+  };
+  auto frame = [&] {
+    platform.draws.clear();
+    ASSERT_TRUE(viewer.Frame(gGame, loop));
+  };
+  // A key pressed for one frame, then let go for one.
+  auto tap = [&](int key) {
+    platform.PressKey(key, true);
+    frame();
+    platform.PressKey(key, false);
+    frame();
+  };
+  platform.recording = true;
+  gGame.replayList->Open(gGame, SceneTitle);
+  Watch();
+  // The keys at the start, then paused.
+  frame();
+  size_t keys = find("Shift hold: fast");
+  ASSERT_LT(keys, platform.draws.size());
+  EXPECT_TRUE(backed(keys));
+  EXPECT_GE(platform.draws[keys].y, Practice::kPanelBottom);
+  tap(kKeyUp);
+  ASSERT_TRUE(viewer.paused);
+  for (int i = 0; i < 300; ++i) frame();
+  keys = find("Shift hold: fast");
+  ASSERT_LT(keys, platform.draws.size());
+  EXPECT_TRUE(backed(keys));
+  // The menu: its box opaque, every line in it.
+  tap(kKeyEscape);
+  ASSERT_TRUE(viewer.menuOpen);
+  for (const char* line : {"Watch on", "Watch from the start", "Back to the list"}) {
+    size_t at = find(line);
+    ASSERT_LT(at, platform.draws.size()) << line;
+    EXPECT_TRUE(backed(at)) << line;
+  }
+  tap(kKeyEscape);
+  tap(kKeyUp);
+  ASSERT_FALSE(viewer.paused);
+  // The end of the run, where a practice's result would stand.
+  for (int i = 0; i < 10000 && !viewer.ended(loop); ++i) frame();
+  ASSERT_TRUE(viewer.ended(loop));
+  frame();
+  size_t end = find("End of the replay");
+  ASSERT_LT(end, platform.draws.size());
+  EXPECT_TRUE(backed(end));
+  EXPECT_GE(platform.draws[end].y, Practice::kPanelBottom);
+}
+
 TEST_F(ReplayViewerTest, WatchingLeavesTheHistoryAndTheListAsTheyWere) {
   gGame.profile.history.fight[0].tries = 7;
   gGame.replayList->Open(gGame, SceneTitle);

@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -265,5 +266,47 @@ TEST_F(ReplayListTest, AnEmptyShelfSaysSoAndNothingBreaks) {
   EXPECT_EQ(game.scene, SceneReplays);
   Press({kKeyEscape});
   EXPECT_EQ(game.scene, SceneTitle);
+}
+
+// Down held at the title while the list opens steps nothing there until it is let go.
+TEST_F(ReplayListTest, ADirectionHeldAsTheListOpensMovesNothingUntilReleased) {
+  platform.PressKey(kKeyDown, true);
+  Passes(10);
+  Press({kKeyR});
+  ASSERT_EQ(game.scene, SceneReplays);
+  Passes(60);
+  EXPECT_EQ(list().cursor, 0);
+  platform.PressKey(kKeyDown, false);
+  Pass();
+  Press({kKeyDown});
+  EXPECT_EQ(list().cursor, 1);
+}
+
+// The list stands on an opaque panel: none of the title's lettering shows through its lines,
+// empty or full.
+TEST_F(ReplayListTest, ItsPanelHidesTheTitleUnderEveryLine) {
+  for (bool empty : {false, true}) {
+    SCOPED_TRACE(empty ? "empty" : "full");
+    if (empty) {
+      for (int i = shelf().count() - 1; i >= 0; --i) ASSERT_TRUE(game.profile.replays.Remove(i));
+    }
+    Press({kKeyR});
+    ASSERT_EQ(game.scene, SceneReplays);
+    Pass();
+    auto panel = std::find_if(platform.draws.begin(), platform.draws.end(), [](const DrawCall& c) {
+      return c.op == DrawOp::FillBox && c.filled == 1 && c.x2 - c.x >= 600 && c.y2 - c.y >= 400;
+    });
+    ASSERT_NE(panel, platform.draws.end());
+    EXPECT_EQ(panel->blendMode, kBlendNone);
+    int texts = 0;
+    for (const DrawCall& call : platform.draws) {
+      if (call.op != DrawOp::Text) continue;
+      ++texts;
+      EXPECT_GE(call.y, panel->y) << call.text;
+      EXPECT_LT(call.y, panel->y2) << call.text;
+    }
+    EXPECT_GE(texts, 2);
+    Press({kKeyEscape});
+  }
 }
 }  // namespace

@@ -30,6 +30,18 @@ struct NumberingCase {
 };
 }  // namespace
 
+namespace {
+// The whole game in a folder of its own, its screenshots in "snapshot" there.
+class ScreenshotNoteTest : public GameFixture {
+ protected:
+  void SetUp() override {
+    folder.TouchGameSounds();
+    GameFixture::SetUp();
+  }
+  TempWorkFolder folder;
+};
+}  // namespace
+
 TEST(ScreenshotTest, NumbersGoOnFromTheHighestAndNothingIsOverwritten) {
   const NumberingCase cases[] = {
       {{}, "zelvor001.bmp"},
@@ -331,5 +343,51 @@ TEST_F(ScreenshotKeyTest, AFailedSaveSaysWhichFileAndWhyAndTheGamePlaysOn) {
     Pass();  // the release, so that the next case's tap is a new press
     EXPECT_TRUE(std::filesystem::is_regular_file(folder.path / "snapshot" / "zelvor001.bmp"));
     std::filesystem::remove_all(folder.path / "snapshot");
+  }
+}
+
+// P says what it did: a short note of the file saved, on the screen for a moment but in no
+// screenshot, not even one taken while it shows.
+TEST_F(ScreenshotNoteTest, ANoteNamesTheFileForAMomentAndNoScreenshotHoldsIt) {
+  auto noteDraws = [&](size_t upTo) {
+    int found = 0;
+    for (size_t i = 0; i < upTo && i < platform.draws.size(); ++i) {
+      const DrawCall& call = platform.draws[i];
+      found += call.op == DrawOp::Text && call.text.rfind("Saved zelvor", 0) == 0 ? 1 : 0;
+    }
+    return found;
+  };
+  auto noteText = [&]() -> std::string {
+    for (const DrawCall& call : platform.draws) {
+      if (call.op == DrawOp::Text && call.text.rfind("Saved ", 0) == 0) return call.text;
+    }
+    return "";
+  };
+  Passes(3);
+  EXPECT_EQ(noteText(), "");
+  Tap(kKeyP);
+  ASSERT_EQ(platform.savedBitmaps.size(), 1u);
+  EXPECT_EQ(noteText(), "Saved zelvor001.bmp");
+  EXPECT_EQ(noteDraws(platform.drawsInSavedBitmaps[0]), 0);
+  // A second screenshot while the first note shows: taken before the note is drawn.
+  Passes(10);
+  EXPECT_EQ(noteText(), "Saved zelvor001.bmp");
+  Tap(kKeyP);
+  ASSERT_EQ(platform.savedBitmaps.size(), 2u);
+  EXPECT_EQ(noteDraws(platform.drawsInSavedBitmaps[1]), 0);
+  EXPECT_EQ(noteText(), "Saved zelvor002.bmp");
+  // Short: shown on the frame of the press and the next ones, a second and a half in all.
+  Passes(ScreenshotNote::kFrames - 1);
+  EXPECT_NE(noteText(), "");
+  Pass();
+  EXPECT_EQ(noteText(), "");
+}
+
+// A screenshot that cannot be saved shows no note (its line goes to standard error).
+TEST_F(ScreenshotNoteTest, NoNoteWhenNothingWasSaved) {
+  std::ofstream("snapshot") << "a file where the folder should be";
+  Tap(kKeyP);
+  for (const DrawCall& call : platform.draws) {
+    EXPECT_FALSE(call.op == DrawOp::Text && call.text.rfind("Saved ", 0) == 0) << call.text;
   }
 }

@@ -258,6 +258,7 @@ void RecordingBackend::SetSmoothScaling(int enabled) { smooth = enabled; }
 
 int RecordingBackend::SaveScreenBitmap(int, int, int, int, const char* hostPath) {
   savedBitmaps.emplace_back(hostPath);
+  drawsInSavedBitmaps.push_back(draws.size());
   // A stand-in file, so that numbering tests see what was written, written as the real one is.
   return WriteNewFile(hostPath, "BM", 2);
 }

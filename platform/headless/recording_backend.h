@@ -168,6 +168,8 @@ class RecordingBackend : public PlatformBackend {
 
   int blendMode = kBlendNone, blendValue = 255, smooth = 0, drawTarget = kDrawTargetFront;
   std::vector<std::string> savedBitmaps;  // host paths given to SaveScreenBitmap
+  // For each of them, how many draws the log held when it was saved: what the picture shows.
+  std::vector<size_t> drawsInSavedBitmaps;
 
  private:
   static constexpr int kMaxImages = 4096;

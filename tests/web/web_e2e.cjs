@@ -268,7 +268,7 @@ const FRAMES = [
 ];
 
 // The frame-rate counter's two digits show how fast each machine replayed, not what it drew.
-const insideFrameRate = (x, y) => x >= 576 && x < 604 && y >= 464;
+const insideFrameRate = (x, y) => x >= 566 && x < 594 && y >= 436 && y < 452;
 
 function comparePictures(web, desktop) {
   assert.equal(web.width, 640);

@@ -6,8 +6,8 @@ usage: shot_check.py WHAT SHOT [TITLE_TGA]
   menu      SHOT            a menu covers the field (the continue prompt, the pause menu)
   title     SHOT TITLE_TGA  the title picture, and nothing over it
   result    SHOT TITLE_TGA  the title picture with the practice result's band over its middle
-  options   SHOT TITLE_TGA  the options screen: the title round a translucent night-blue panel
-                            of lines, the title's sky and sea showing through it
+  options   SHOT TITLE_TGA  the options screen: the title round an opaque night-blue panel of
+                            lines, none of the title showing through it
   play      SHOT TITLE_TGA  a game in play: the field shows no title picture
   replays   SHOT TITLE_TGA  the replay list: the title darkened nearly to black, a highlighted
                             line near the top and lines of text
@@ -26,9 +26,8 @@ EVERYWHERE = [(x, y) for y in range(0, 480, 9) for x in range(0, 640, 9)]
 FIELD = [(x, y) for (x, y) in EVERYWHERE if inside_field(x, y)]
 BAND = [(x, y) for (x, y) in EVERYWHERE if 136 <= x < 504 and 204 <= y < 276]
 PANEL = (40, 14, 600, 466)
-# The panel's night blue and how much of it covers the title (menus/options.cpp).
+# The panel's night blue (menus/options.cpp).
 PANEL_BLUE = (10, 15, 41)
-PANEL_OPACITY = 212 / 255
 
 
 def in_panel(x, y):
@@ -57,16 +56,12 @@ def check(what, shot, title):
         d = mean_difference(shot, title, edges)
         inside = [(x, y) for y in range(PANEL[1] + 1, PANEL[3] - 1, 3)
                   for x in range(PANEL[0] + 1, PANEL[2] - 1, 3)]
-
-        def through(x, y):  # the title as the panel lets it show
-            return tuple(title[y][x][c] * (1 - PANEL_OPACITY) + PANEL_BLUE[c] * PANEL_OPACITY
-                         for c in range(3))
         like = sum(1 for x, y in inside
-                   if max(abs(shot[y][x][c] - through(x, y)[c]) for c in range(3)) <= 8)
+                   if max(abs(shot[y][x][c] - PANEL_BLUE[c]) for c in range(3)) <= 8)
         like /= len(inside)
         lit = sum(1 for x, y in inside if brightness(shot[y][x]) > 150) / len(inside)
-        print(f"options: edges vs the title {d:.1f}; panel {like:.0%} the title through the "
-              f"panel, {lit:.1%} lit")
+        print(f"options: edges vs the title {d:.1f}; panel {like:.0%} its plain blue, "
+              f"{lit:.1%} lit")
         return d <= 12 and like >= 0.75 and lit >= 0.002
     if what == "continue":
         # The highlighted line is drawn bright; the other at half strength.

@@ -134,8 +134,9 @@ int MakeFolders(const char* folder) {
     if (mkdir(partial, 0700) != 0) {
       int error = errno;
       // A folder that is there already counts whatever mkdir said (EACCES above a home, EROFS).
+      // A name that is there but leads nowhere (a link to nothing) is told as what it is.
       struct stat info {};
-      if (stat(partial, &info) != 0) return error;
+      if (stat(partial, &info) != 0) return error == EEXIST ? errno : error;
       if (!S_ISDIR(info.st_mode)) return ENOTDIR;
     }
     if (at >= length) return 0;
