@@ -27,7 +27,7 @@ int BodyRow(const Boss& boss) {
 }
 }  // namespace
 
-Boss::Boss(GameContext& game) : game_(game) {
+Boss::Boss(GameContext& game) : game_(&game) {
   for (ImageHandle& cell : cellImages) cell = -1;
   LoadImageCells("zelvor\\boss.tga", kBossCells, 15, 12, 64, 64, cellImages);
   flashImage = CutSubImage(0, 352, 32, 32, game.otherSheet);
@@ -70,7 +70,7 @@ void Boss::StartBoss(float startSpeed, float startAngle) {
 }
 
 void Boss::BeginSpell(int number, int spellHitPoints) {
-  game_.maho->ClearFamiliars();
+  game_->maho->ClearFamiliars();
   spellNumber = number;
   timer = 999.0f;
   hitPoints = spellHitPoints;
@@ -79,7 +79,7 @@ void Boss::BeginSpell(int number, int spellHitPoints) {
   cutInTimer = 180;
   invulnerable = 0;
   noMiss = 1;
-  game_.sound->PlayEffect(EffectCutIn);
+  game_->sound->PlayEffect(EffectCutIn);
 }
 
 void Boss::MoveBossTo(float targetX, float targetY, int frames) {
@@ -109,7 +109,7 @@ void Boss::EndAttack() {
   spellActive = 0;
   spellNumber = 0;
   timer = 99.0f;
-  game_.maho->ClearFamiliars();
+  game_->maho->ClearFamiliars();
   ++attackIndex;
   invulnerable = 1;
   attackFrame = 0;

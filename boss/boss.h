@@ -53,8 +53,35 @@ class Boss {
   int attacksLeft = 0;
   int attackScratch[kAttackScratch] = {};
 
+  // The state a run depends on, named once beside the data: DigestedFields in the order the
+  // state digest hashes them (replay/state_digest.cpp), CarriedFields in the order a kept run
+  // carries what a new game does not reset (replay/replay_keeper.cpp), OtherFields every member
+  // in neither. A test holds every member to one of the three.
+  template <class Visit>
+  void DigestedFields(Visit&& visit) const {
+    visit(active), visit(x), visit(y), visit(speed), visit(angle), visit(moveFrames);
+    visit(attackIndex), visit(attackFrame), visit(hitPoints), visit(maxHitPoints);
+    visit(deathFrame), visit(streakAngle), visit(noMiss), visit(timer), visit(spellActive);
+    visit(spellNumber), visit(cutInTimer), visit(invulnerable), visit(attacksLeft);
+    for (const int& value : attackScratch) visit(value);
+  }
+  // The attacks' scratch is carried too, after these, up to its last value in use.
+  template <class Visit>
+  void CarriedFields(Visit&& visit) {
+    visit(x), visit(y), visit(speed), visit(angle), visit(moveFrames), visit(animFrame);
+    visit(attackFrame), visit(size), visit(hitPoints), visit(maxHitPoints), visit(active);
+    visit(deathFrame), visit(streakAngle), visit(noMiss), visit(animStep), visit(attackIndex);
+    visit(timer), visit(previousTimer), visit(spellActive), visit(spellNumber);
+    visit(cutInTimer), visit(invulnerable), visit(attacksLeft);
+  }
+  // The pictures, and the game she reaches the others through.
+  template <class Visit>
+  void OtherFields(Visit&& visit) const {
+    visit(cellImages), visit(flashImage), visit(circleImage), visit(game_);
+  }
+
  private:
   void EndAttack();
 
-  GameContext& game_;
+  GameContext* game_;
 };

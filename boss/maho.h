@@ -26,6 +26,18 @@ struct FamiliarSlot {
   int home[2] = {};
   StreamPair streamsA[kStreamPairs];
   StreamPair streamsB[kStreamPairs];
+
+  // What the state digest hashes of a slot in use, after the slot's index (the pool's digest
+  // walks `active`); OtherFields the members it leaves out. A test holds every member to one.
+  template <class Visit>
+  void DigestedFields(Visit&& visit) const {
+    visit(x), visit(y), visit(kind), visit(speed), visit(angle), visit(moveFrames);
+    visit(frame), visit(phase);
+  }
+  template <class Visit>
+  void OtherFields(Visit&& visit) const {
+    visit(home), visit(streamsA), visit(streamsB);
+  }
 };
 
 class Maho {

@@ -38,6 +38,18 @@ struct BulletSlot {
   int stepCount = 0;
   unsigned char fixedAngle = 0;
   float fixedDrawAngle = 0;
+
+  // What the state digest hashes of a slot in use, after the slot's index (the pool's digest
+  // walks `active`); OtherFields the members it leaves out. A test holds every member to one.
+  template <class Visit>
+  void DigestedFields(Visit&& visit) const {
+    visit(x), visit(y), visit(speed), visit(angle), visit(accel), visit(angularSpeed);
+    visit(kind), visit(grazed), visit(age), visit(appearTimer), visit(delay), visit(stepCount);
+  }
+  template <class Visit>
+  void OtherFields(Visit&& visit) const {
+    visit(fixedAngle), visit(fixedDrawAngle);
+  }
 };
 
 // The timed changes of one bullet, as parallel arrays; kept apart from the slots so that the

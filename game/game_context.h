@@ -89,6 +89,26 @@ struct GameContext {
   Profile profile;
   int windowedThisRun = -1;
 
+  // The state a run depends on, named once beside the data: DigestedFields in the order the
+  // state digest hashes the context's own numbers (replay/state_digest.cpp; each object names
+  // its own); OtherFields every member it leaves out. A test holds every member to one of the two.
+  template <class Visit>
+  void DigestedFields(Visit&& visit) const {
+    visit(scene), visit(frameCount), visit(whiteFade), visit(randomSeed), visit(lives);
+    visit(grazeCount);
+  }
+  // The objects (each digested on its own), the frame rate shown, the games counted for whoever
+  // watches, the settings' choices, the shared sheets and the player's files.
+  template <class Visit>
+  void OtherFields(Visit&& visit) const {
+    visit(input), visit(sound), visit(bgm), visit(title), visit(menu), visit(bullet);
+    visit(item), visit(player), visit(maho), visit(boss), visit(stage), visit(backgroundFrame);
+    visit(background), visit(options), visit(practice), visit(replayList);
+    visit(framesPerSecond), visit(gamesStarted), visit(initialLives), visit(spellSheet);
+    visit(otherSheet), visit(zakoSheet), visit(playerSheet), visit(loadingLogo);
+    visit(loadingBar), visit(fontLarge), visit(profile), visit(windowedThisRun);
+  }
+
   void Update();
   void Draw();
   // What a drawn frame does to the game beyond its picture (the fade to white moves on): for an

@@ -15,6 +15,15 @@ struct ItemSlot {
   int active = 0;
   int homing = 0;
   int age = 0;
+
+  // What the state digest hashes of a slot in use, after the slot's index (the pool's digest
+  // walks `active`); OtherFields the members it leaves out. A test holds every member to one.
+  template <class Visit>
+  void DigestedFields(Visit&& visit) const {
+    visit(x), visit(y), visit(speed), visit(angle), visit(kind), visit(homing), visit(age);
+  }
+  template <class Visit>
+  void OtherFields(Visit&&) const {}
 };
 
 class Item {

@@ -50,6 +50,35 @@ class Player {
   int deathFrame = 0;
   int hitTimer = 0;
 
+  // The state a run depends on, named once beside the data: DigestedFields in the order the
+  // state digest hashes them (replay/state_digest.cpp), CarriedFields in the order a kept run
+  // carries what a new game does not reset (replay/replay_keeper.cpp), OtherFields every member
+  // in neither. A test holds every member to one of the three.
+  template <class Visit>
+  void DigestedFields(Visit&& visit) const {
+    visit(x), visit(y), visit(lean), visit(animFrame), visit(focused), visit(invincibleFrames);
+    visit(dead), visit(frameCounter), visit(deathFrame), visit(hitTimer);
+    for (int i = 0; i < kGrazeSparks; ++i) {
+      if (!sparks.active[i]) continue;
+      visit(i), visit(sparks.x[i]), visit(sparks.y[i]), visit(sparks.life[i]);
+    }
+  }
+  template <class Visit>
+  void CarriedFields(Visit&& visit) {
+    visit(deathFrame);
+    for (int i = 0; i < kGrazeSparks; ++i) {
+      visit(sparks.x[i]), visit(sparks.y[i]), visit(sparks.angle[i]), visit(sparks.life[i]);
+      visit(sparks.active[i]);
+    }
+  }
+  // The pictures, and the sizes and speeds set at start.
+  template <class Visit>
+  void OtherFields(Visit&& visit) const {
+    visit(bodyCells), visit(hitMarker), visit(burstImage), visit(barrierImage);
+    visit(cellWidth), visit(cellHeight), visit(normalSpeed), visit(focusedSpeed);
+    visit(hitRadius), visit(grazeRadius), visit(deathDelay), visit(collectLineY), visit(animStep);
+  }
+
  private:
   void Steer(const Input& input);
   void TestContacts(GameContext& game);

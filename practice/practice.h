@@ -65,6 +65,21 @@ class Practice {
   int captures = 0;
   int lastCaptured = 0;
 
+  // The state a run depends on, named once beside the data: DigestedFields in the order the
+  // state digest hashes them while a spell is practised (replay/state_digest.cpp); OtherFields every member it leaves out.
+  // A test holds every member to one of the two.
+  template <class Visit>
+  void DigestedFields(Visit&& visit) const {
+    visit(spell), visit(ended), visit(resultFrames), visit(settleFrames), visit(cursor);
+  }
+  // The last result and the tries' counting, which the spell history keeps; the pictures.
+  template <class Visit>
+  void OtherFields(Visit&& visit) const {
+    visit(result), visit(captures), visit(lastCaptured), visit(tracked_);
+    visit(trackedInPractice_), visit(tryFrames_), visit(grazesAtStart_), visit(livesLost_);
+    visit(lastLives_), visit(smallFont_), visit(spellNames_), visit(nameLine_);
+  }
+
  private:
   void EndTry(GameContext& game, bool captured);
   void UpdateMenu(GameContext& game);

@@ -21,19 +21,11 @@
 namespace {
 int64_t SystemClock() { return static_cast<int64_t>(std::time(nullptr)); }
 
-// Every carried value in one order, for both directions.
+// Every carried value in one order, for both directions: the boss's, then the player's.
 template <class Visit>
 void VisitCarried(Boss& b, Player& p, Visit&& visit) {
-  visit(b.x), visit(b.y), visit(b.speed), visit(b.angle), visit(b.moveFrames), visit(b.animFrame);
-  visit(b.attackFrame), visit(b.size), visit(b.hitPoints), visit(b.maxHitPoints), visit(b.active);
-  visit(b.deathFrame), visit(b.streakAngle), visit(b.noMiss), visit(b.animStep);
-  visit(b.attackIndex), visit(b.timer), visit(b.previousTimer), visit(b.spellActive);
-  visit(b.spellNumber), visit(b.cutInTimer), visit(b.invulnerable), visit(b.attacksLeft);
-  visit(p.deathFrame);
-  for (int i = 0; i < kGrazeSparks; ++i) {
-    visit(p.sparks.x[i]), visit(p.sparks.y[i]), visit(p.sparks.angle[i]), visit(p.sparks.life[i]);
-    visit(p.sparks.active[i]);
-  }
+  b.CarriedFields(visit);
+  p.CarriedFields(visit);
 }
 
 template <class T>

@@ -30,70 +30,30 @@ class Digest {
   uint64_t hash_ = 0xcbf29ce484222325ull;
 };
 
-void AddPlayer(Digest& d, const Player& p) {
-  d.Add(p.x), d.Add(p.y), d.Add(p.lean), d.Add(p.animFrame), d.Add(p.focused);
-  d.Add(p.invincibleFrames), d.Add(p.dead), d.Add(p.frameCounter), d.Add(p.deathFrame);
-  d.Add(p.hitTimer);
-  for (int i = 0; i < kGrazeSparks; ++i) {
-    if (!p.sparks.active[i]) continue;
-    d.Add(i), d.Add(p.sparks.x[i]), d.Add(p.sparks.y[i]), d.Add(p.sparks.life[i]);
-  }
-}
-
-void AddBoss(Digest& d, const Boss& b) {
-  d.Add(b.active), d.Add(b.x), d.Add(b.y), d.Add(b.speed), d.Add(b.angle), d.Add(b.moveFrames);
-  d.Add(b.attackIndex), d.Add(b.attackFrame), d.Add(b.hitPoints), d.Add(b.maxHitPoints);
-  d.Add(b.deathFrame), d.Add(b.streakAngle), d.Add(b.noMiss), d.Add(b.timer);
-  d.Add(b.spellActive), d.Add(b.spellNumber), d.Add(b.cutInTimer), d.Add(b.invulnerable);
-  d.Add(b.attacksLeft);
-  for (int value : b.attackScratch) d.Add(value);
-}
-
-void AddBullets(Digest& d, const Bullet& bullets) {
-  for (int i = 0; i < kBulletSlots; ++i) {
-    const BulletSlot& s = bullets.slots[i];
-    if (!s.active) continue;
-    d.Add(i), d.Add(s.x), d.Add(s.y), d.Add(s.speed), d.Add(s.angle), d.Add(s.accel);
-    d.Add(s.angularSpeed), d.Add(s.kind), d.Add(s.grazed), d.Add(s.age), d.Add(s.appearTimer);
-    d.Add(s.delay), d.Add(s.stepCount);
-  }
-}
-
-void AddItems(Digest& d, const Item& items) {
-  for (int i = 0; i < kItemSlots; ++i) {
-    const ItemSlot& s = items.slots[i];
-    if (!s.active) continue;
-    d.Add(i), d.Add(s.x), d.Add(s.y), d.Add(s.speed), d.Add(s.angle), d.Add(s.kind);
-    d.Add(s.homing), d.Add(s.age);
-  }
-}
-
-void AddFamiliars(Digest& d, const Maho& maho) {
-  for (int i = 0; i < kFamiliarSlots; ++i) {
-    const FamiliarSlot& s = maho.slots[i];
-    if (!s.active) continue;
-    d.Add(i), d.Add(s.x), d.Add(s.y), d.Add(s.kind), d.Add(s.speed), d.Add(s.angle);
-    d.Add(s.moveFrames), d.Add(s.frame), d.Add(s.phase);
+// Every slot in use of a pool, with its index first.
+template <class Slot, int kSlots>
+void AddPool(Digest& d, const Slot (&slots)[kSlots]) {
+  for (int i = 0; i < kSlots; ++i) {
+    if (!slots[i].active) continue;
+    d.Add(i);
+    slots[i].DigestedFields([&](const auto& value) { d.Add(value); });
   }
 }
 }  // namespace
 
 uint64_t DigestGameState(const GameContext& game) {
   Digest d;
-  d.Add(game.scene), d.Add(game.frameCount), d.Add(game.whiteFade), d.Add(game.randomSeed);
-  d.Add(game.lives), d.Add(game.grazeCount);
-  if (game.stage) d.Add(game.stage->stageTime);
-  if (game.menu) d.Add(game.menu->cursor);
-  if (game.player) AddPlayer(d, *game.player);
-  if (game.boss) AddBoss(d, *game.boss);
-  if (game.bullet) AddBullets(d, *game.bullet);
-  if (game.item) AddItems(d, *game.item);
-  if (game.maho) AddFamiliars(d, *game.maho);
+  auto add = [&](const auto& value) { d.Add(value); };
+  game.DigestedFields(add);
+  if (game.stage) game.stage->DigestedFields(add);
+  if (game.menu) game.menu->DigestedFields(add);
+  if (game.player) game.player->DigestedFields(add);
+  if (game.boss) game.boss->DigestedFields(add);
+  if (game.bullet) AddPool(d, game.bullet->slots);
+  if (game.item) AddPool(d, game.item->slots);
+  if (game.maho) AddPool(d, game.maho->slots);
   // Practice runs only: a game that never practises digests as it always did.
-  if (game.practice && game.practice->spell != 0) {
-    const Practice& p = *game.practice;
-    d.Add(p.spell), d.Add(p.ended), d.Add(p.resultFrames), d.Add(p.settleFrames), d.Add(p.cursor);
-  }
+  if (game.practice && game.practice->spell != 0) game.practice->DigestedFields(add);
   return d.value();
 }
 

@@ -15,4 +15,14 @@ class Stage {
   int SkipWaitBeforeEntry(GameContext& game);
 
   int stageTime = 0;
+
+  // The state a run depends on, named once beside the data: DigestedFields in the order the
+  // state digest hashes them (replay/state_digest.cpp); OtherFields every member it leaves out.
+  // A test holds every member to one of the two.
+  template <class Visit>
+  void DigestedFields(Visit&& visit) const {
+    visit(stageTime);
+  }
+  template <class Visit>
+  void OtherFields(Visit&&) const {}
 };
