@@ -562,6 +562,14 @@ async function player(browser, server) {
   const inSite = files(site).filter((name) => /probe/i.test(path.relative(site, name)));
   assert.deepEqual(inSite, [], "the site holds the tests' program");
   assert.ok(fs.existsSync(path.join(probe, "kelvaro_probe.wasm")), `no probe in ${probe}`);
+  // The site served alone, as tools/web.sh serves it: the tests' words find no program there.
+  const alone = await serve(site);
+  const visit = await openPage(browser);
+  await visit.page.goto(`${alone.url}?probe`);
+  await visit.page.waitForFunction(() => document.getElementById("status").textContent
+    .includes("tests' program"), { timeout: 30000 });
+  await visit.page.close();
+  alone.close();
   console.log(`player: the page loads ${programs.join(", ")} and no probe: ok`);
 }
 

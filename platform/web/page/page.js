@@ -23,6 +23,9 @@ mark("page");
 const params = new URLSearchParams(location.search);
 const probed = params.has("probe") || params.has("shots") || params.has("frametimes");
 const program = probed ? "probe/kelvaro_probe" : "kelvaro";
+const programMissing = probed
+  ? "This address asks for the tests' program, which is not on this site."
+  : "The game's program could not be loaded.";
 const canvas = document.getElementById("canvas");
 const stage = document.getElementById("stage");
 const statusLine = document.getElementById("status");
@@ -210,7 +213,7 @@ Module.instantiateWasm = (imports, receiveInstance) => {
   compiled.then((module) => WebAssembly.instantiate(module, imports)
     .then((instance) => receiveInstance(instance, module)))
     .catch((error) => {
-      showStatus("The game's program could not be loaded.");
+      showStatus(programMissing);
       console.error(`kelvaro: ${error.message}`);
     });
   return {};
@@ -297,7 +300,7 @@ function fetchTheRest() {
 async function start() {
   const script = document.createElement("script");
   script.src = `${program}.js`;
-  script.onerror = () => showStatus("The game's program could not be loaded.");
+  script.onerror = () => showStatus(programMissing);
   document.body.appendChild(script);
 
   const replaying = params.has("replay");
