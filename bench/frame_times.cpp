@@ -32,6 +32,7 @@
 
 #include "app/game_assets.h"
 #include "app/main_loop.h"
+#include "bench/frame_report.h"
 #include "boss/boss.h"
 #include "boss/maho.h"
 #include "bullets/bullet.h"
@@ -110,14 +111,6 @@ int MakeRecording(const char* path) {
   return loop.outcome == RunOutcome::Ended && fought ? 0 : 1;
 }
 
-double Percentile(std::vector<double> values, double p) {
-  if (values.empty()) return 0;
-  std::sort(values.begin(), values.end());
-  size_t last = values.size() - 1;
-  size_t index = std::min(last, static_cast<size_t>(p * static_cast<double>(last) + 0.5));
-  return values[index];
-}
-
 // The SDL platform, answering the full-screen question No as a person would, and timing each
 // present.
 class BenchBackend : public SdlBackend {
@@ -163,8 +156,7 @@ Frame TimedPass(BenchBackend& window, MainLoopState& loop, bool& running) {
   frame.cpuMs = ThreadCpuMs() - cpu;
   frame.presentMs = window.presentMs;
   frame.presentCpuMs = window.presentCpuMs;
-  bool fighting = gGame.scene == ScenePlay && gGame.boss->active && gGame.boss->attackIndex < 5;
-  frame.attack = fighting ? gGame.boss->attackIndex : -1;
+  frame.attack = AttackInPlay(gGame);
   frame.bullets = gGame.bullet->CountActiveBullets();
   frame.whiteFade = gGame.whiteFade > 0;
   frame.stageReset = gGame.stage->stageTime < stageTimeBefore ||
@@ -286,26 +278,7 @@ int MeasurePath(const char* pathName, const char* recordingPath) {
 
   std::printf("\n=== %s path: renderer %s, window %dx%d, %zu frames of the fight\n", pathName,
               renderer.c_str(), width, height, frames.size());
-  std::printf("%-8s %8s %12s %10s %10s\n", "attack", "frames", "peak bullets", "median ms",
-              "p99 ms");
-  for (int attack = 0; attack < 5; ++attack) {
-    size_t peak = frames.size();
-    for (size_t i = 0; i < frames.size(); ++i) {
-      if (frames[i].attack == attack &&
-          (peak == frames.size() || frames[i].bullets > frames[peak].bullets)) {
-        peak = i;
-      }
-    }
-    if (peak == frames.size()) continue;
-    // The heaviest moment: five seconds around the peak, within the same attack.
-    std::vector<double> times;
-    size_t from = peak > 150 ? peak - 150 : 0;
-    for (size_t i = from; i < std::min(frames.size(), peak + 150); ++i) {
-      if (frames[i].attack == attack) times.push_back(frames[i].ms);
-    }
-    std::printf("%-8d %8zu %12d %10.2f %10.2f\n", attack, times.size(), frames[peak].bullets,
-                Percentile(times, 0.5), Percentile(times, 0.99));
-  }
+  PrintAttackFrameTimes(frames);
   std::vector<double> wall, cpu, present;
   for (const Frame& frame : frames) {
     wall.push_back(frame.ms);

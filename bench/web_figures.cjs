@@ -2,9 +2,12 @@
 // the size of what the page transfers before its first title frame and in all (compressed as a
 // web server would send it), the time from navigation to the first title frame and where it
 // goes, and a recorded whole fight replayed in the page with its frame times per attack around
-// the heaviest moment, measured by the page itself.
+// the heaviest moment, measured by the page itself. The visits measure the player's page and
+// the game's own program; the replay runs the tests' program (the game with the probe of
+// tests/web/web_probe.cpp, from PROBE, by default build/web/probe beside SITE), which prints
+// the frame times.
 //
-//   NODE_PATH=build/web-test/node_modules node bench/web_figures.cjs SITE FIGHT_RECORDING
+//   NODE_PATH=build/web-test/node_modules node bench/web_figures.cjs SITE FIGHT_RECORDING [PROBE]
 //
 // (bench/frame_times --make-recording FILE records a whole fight.)
 "use strict";
@@ -13,9 +16,9 @@ const zlib = require("zlib");
 const fs = require("fs");
 const { serve, launch, openPage } = require("../tests/web/browser.cjs");
 
-const [site, fight] = process.argv.slice(2);
+const [site, fight, probe = site && path.join(site, "..", "probe")] = process.argv.slice(2);
 if (!site || !fight) {
-  console.error("usage: node bench/web_figures.cjs SITE FIGHT_RECORDING");
+  console.error("usage: node bench/web_figures.cjs SITE FIGHT_RECORDING [PROBE]");
   process.exit(2);
 }
 
@@ -33,7 +36,7 @@ function sizes(names) {
 }
 
 (async () => {
-  const server = await serve(site, { "/bench/": path.dirname(path.resolve(fight)) });
+  const server = await serve(site, { "/bench/": path.dirname(path.resolve(fight)), "/probe/": probe });
   const { browser, close } = await launch();
 
   // A visit at 1366 x 768 whose answer to the question the page gives itself, `delayMs` after
@@ -106,7 +109,7 @@ function sizes(names) {
     ({ marks }) => marks["first-frame"] - marks.answered, readers);
 
   const { page, lines, waitForLine } = await openPage(browser);
-  await page.goto(`${server.url}?replay=/bench/${encodeURIComponent(path.basename(fight))}&frametimes`);
+  await page.goto(`${server.url}?probe&replay=/bench/${encodeURIComponent(path.basename(fight))}&frametimes`);
   await waitForLine((text) => text === "kelvaro: replay ended", 900000);
   const table = lines.slice(lines.findIndex((text) => text.startsWith("attack")));
   console.log("frame times of the whole fight replayed in the page (update, draw and present):");

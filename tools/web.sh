@@ -1,6 +1,8 @@
 #!/usr/bin/env bash
 # The game in a web browser: builds the WebAssembly version and its page into build/web/site/
-# and serves it on http://127.0.0.1:8080/ (this machine only) for a player to open.
+# and serves it on http://127.0.0.1:8080/ (this machine only) for a player to open. The browser
+# tests' and figures' program (the game with their probe) is built beside it, into
+# build/web/probe/, which the site does not hold.
 #
 #   tools/web.sh                 build, then serve until Ctrl+C
 #   tools/web.sh --port N        serve on another port
@@ -84,7 +86,7 @@ later_font=fonts/kelvaro-menu-mincho.ttf
 preloads=$(sed 's|.*|<link rel="preload" href="&" as="fetch" crossorigin>|' "$site/files.txt")
 awk -v links="$preloads" '/^<!-- files.txt, the game.s files, as preloads/ { print links; next } { print }' \
   platform/web/page/index.html >"$site/index.html"
-echo "the web version is in $site"
+echo "the web version is in $site (the tests' program in build/web/probe)"
 
 if [ "$serve" -eq 1 ]; then
   echo "open http://127.0.0.1:$port/ in a browser (Ctrl+C stops the server)"

@@ -21,18 +21,32 @@ target_link_libraries(kelvaro_platform_web
   SDL2_ttf::SDL2_ttf-static SDL2_image::SDL2_image-static)
 
 # Linked to a script and a WebAssembly module; the page (platform/web/page/) is written by hand.
-add_executable(kelvaro_web app/web_main.cpp)
-target_link_libraries(kelvaro_web PRIVATE kelvaro_app kelvaro_platform_web)
-set_target_properties(kelvaro_web PROPERTIES OUTPUT_NAME kelvaro SUFFIX ".js"
-  RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/site)
-target_link_options(kelvaro_web PRIVATE
-  -sENVIRONMENT=web -sINVOKE_RUN=0 -sFORCE_FILESYSTEM=1 -sALLOW_MEMORY_GROWTH=1
-  -sINITIAL_MEMORY=67108864
-  "-sEXPORTED_RUNTIME_METHODS=['FS','callMain','UTF8ToString']"
-  "-sEXPORTED_FUNCTIONS=['_main','_KelvaroPageLostFocus','_KelvaroPageState','_KelvaroPageMusicArrived','_KelvaroPageMusic','_KelvaroPageBegin','_KelvaroPageReadWaiting','_KelvaroPageWaiting','_KelvaroPagePrepareTitle','_KelvaroPageFontArrived']"
-  # Library functions that SDL's own script snippets call (from a file: the build tools would
-  # mangle their "$" on the command line).
-  -sDEFAULT_LIBRARY_FUNCS_TO_INCLUDE=@${CMAKE_CURRENT_LIST_DIR}/sdl_library_functions.json)
+# The game's program goes into the site; the tests' and figures' program (the game with the probe
+# of tests/web/web_probe.cpp) into a folder beside it, build/web/probe/, which they serve at
+# probe/ and the site does not hold.
+set(KELVARO_WEB_EXPORTS _main _KelvaroPageLostFocus _KelvaroPageMusicArrived _KelvaroPageBegin
+  _KelvaroPageReadWaiting _KelvaroPagePrepareTitle _KelvaroPageFontArrived)
+function(kelvaro_web_program target name folder)
+  cmake_parse_arguments(PROGRAM "" "" "SOURCES;EXPORTS" ${ARGN})
+  add_executable(${target} app/web_main.cpp ${PROGRAM_SOURCES})
+  target_link_libraries(${target} PRIVATE kelvaro_app kelvaro_platform_web)
+  set_target_properties(${target} PROPERTIES OUTPUT_NAME ${name} SUFFIX ".js"
+    RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/${folder})
+  list(TRANSFORM PROGRAM_EXPORTS PREPEND "'")
+  list(TRANSFORM PROGRAM_EXPORTS APPEND "'")
+  list(JOIN PROGRAM_EXPORTS "," exports)
+  target_link_options(${target} PRIVATE
+    -sENVIRONMENT=web -sINVOKE_RUN=0 -sFORCE_FILESYSTEM=1 -sALLOW_MEMORY_GROWTH=1
+    -sINITIAL_MEMORY=67108864
+    "-sEXPORTED_RUNTIME_METHODS=['FS','callMain','UTF8ToString']"
+    "-sEXPORTED_FUNCTIONS=[${exports}]"
+    # Library functions that SDL's own script snippets call (from a file: the build tools would
+    # mangle their "$" on the command line).
+    -sDEFAULT_LIBRARY_FUNCS_TO_INCLUDE=@${CMAKE_CURRENT_FUNCTION_LIST_DIR}/sdl_library_functions.json)
+endfunction()
+kelvaro_web_program(kelvaro_web kelvaro site EXPORTS ${KELVARO_WEB_EXPORTS})
+kelvaro_web_program(kelvaro_web_probe kelvaro_probe probe SOURCES tests/web/web_probe.cpp
+  EXPORTS ${KELVARO_WEB_EXPORTS} _KelvaroPageState _KelvaroPageWaiting _KelvaroPageMusic)
 
 # The rotated-sprite loop's SSE2 path, as WebAssembly SIMD (every browser the page targets has
 # it): integer steps only, so the same bytes as the desktop's.

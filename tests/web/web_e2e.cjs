@@ -15,10 +15,16 @@
 //     the loading and title pictures read, and reads the other pictures and decodes its effects
 //     meanwhile; nothing is read by a pass in a game (replays too);
 //  5. the title shows before the music has arrived, each track starts when it arrives, where it
-//     would have been had it been there all along, and a track that never comes stops nothing.
+//     would have been had it been there all along, and a track that never comes stops nothing;
+//  6. the player's page (no query) loads the game's own program, which has no probe, and the
+//     site holds no probe.
 //
-// usage: node web_e2e.cjs SITE RUN_FOLDER ASSET_FOLDER RECORDINGS DESKTOP_FRAMES WORK
-// (KELVARO_WEB_PARTS=session,replays,frames,question,music chooses the parts; all by default)
+// Parts 1 to 5 read the game through the probe (tests/web/web_probe.cpp): the page loads that
+// program, from the folder PROBE served at probe/, for its query word "probe".
+//
+// usage: node web_e2e.cjs SITE PROBE RUN_FOLDER ASSET_FOLDER RECORDINGS DESKTOP_FRAMES WORK
+// (KELVARO_WEB_PARTS=session,replays,frames,question,music,player chooses the parts; all by
+// default)
 "use strict";
 const assert = require("assert");
 const { execFileSync } = require("child_process");
@@ -26,10 +32,14 @@ const fs = require("fs");
 const path = require("path");
 const { serve, launch, openPage, waitForFile, sleep } = require("./browser.cjs");
 
-const [site, runFolder, assetFolder, recordings, desktopFrames, work] = process.argv.slice(2);
+const [site, probe, runFolder, assetFolder, recordings, desktopFrames, work] =
+  process.argv.slice(2);
 const here = __dirname;
 // A fresh folder each run: the page numbers its downloads from 1 and must find no old ones.
 fs.rmSync(work, { recursive: true, force: true });
+
+// The page with the tests' program, and `query` ("&replay=...") after the word that asks for it.
+const probed = (server, query = "") => `${server.url}?probe${query}`;
 
 async function state(page) {
   const text = await page.evaluate(() => Module.UTF8ToString(Module._KelvaroPageState()));
@@ -82,7 +92,7 @@ async function session(browser, server) {
   const downloads = path.join(work, "downloads");
   fs.mkdirSync(downloads, { recursive: true });
   const { page, lines, waitForLine } = await openPage(browser, downloads);
-  await page.goto(server.url);
+  await page.goto(probed(server));
   await page.waitForSelector("#question:not([hidden])");
   await page.click("#no");
   await waitForLine((line) => line.startsWith("kelvaro: first frame"));
@@ -215,7 +225,7 @@ async function session(browser, server) {
 // The page's replay of a recording at full speed: its digest lines.
 async function replayInPage(browser, server, recordingUrl, extra = "") {
   const { page, lines, waitForLine } = await openPage(browser, path.join(work, "downloads"));
-  await page.goto(`${server.url}?replay=${encodeURIComponent(recordingUrl)}&fast${extra}`);
+  await page.goto(probed(server, `&replay=${encodeURIComponent(recordingUrl)}&fast${extra}`));
   await waitForLine((line) => line === "kelvaro: replay ended", 300000);
   // At full speed a replay's game begins within its first animation frames: its pictures and
   // effects were read before that game's first update all the same.
@@ -322,7 +332,7 @@ const focused = (page) =>
 
 async function question(browser, server) {
   const { page, lines, waitForLine } = await openPage(browser);
-  await page.goto(server.url);
+  await page.goto(probed(server));
   await page.waitForSelector("#question:not([hidden])");
   // Until the game runs the page names no keys: the line below comes from the game alone.
   assert.equal(await page.$eval("#controls", (e) => e.textContent), "",
@@ -471,7 +481,7 @@ function assertWhereItWouldBe(playing, from, to, what) {
 
 async function musicFollows(browser, server) {
   const { page, lines, asked, heldRequest, waitForLine } = await openHeldPage(browser);
-  await page.goto(server.url);
+  await page.goto(probed(server));
   await page.waitForSelector("#question:not([hidden])");
   await page.click("#no");
   await waitForLine((line) => line.startsWith("kelvaro: first frame"));
@@ -513,7 +523,7 @@ async function musicFollows(browser, server) {
 
   // A track that never comes: the title plays on silently and the fight starts with its music.
   const second = await openHeldPage(browser);
-  await second.page.goto(server.url);
+  await second.page.goto(probed(server));
   await second.page.waitForSelector("#question:not([hidden])");
   await second.page.click("#no");
   await (await second.heldRequest("title.ogg")).respond({ status: 404, body: "" });
@@ -531,16 +541,48 @@ async function musicFollows(browser, server) {
   console.log("music: a track that never comes stops nothing: ok");
 }
 
+// The page as a player opens it: the game's own program, the probe neither loaded nor in the site.
+async function player(browser, server) {
+  const { page, waitForLine } = await openPage(browser);
+  const asked = [];
+  page.on("request", (request) => asked.push(new URL(request.url()).pathname));
+  await page.goto(server.url);
+  await page.waitForSelector("#question:not([hidden])");
+  await page.click("#no");
+  await waitForLine((line) => line.startsWith("kelvaro: first frame"));
+  const programs = [...new Set(asked.filter((name) => /\.(js|wasm)$/.test(name)))].sort();
+  assert.deepEqual(programs, ["/kelvaro.js", "/kelvaro.wasm", "/page.js"],
+    "the player's page loaded other programs");
+  const probes = await page.evaluate(() => ["_KelvaroPageState", "_KelvaroPageWaiting",
+    "_KelvaroPageMusic"].filter((name) => name in Module));
+  assert.deepEqual(probes, [], "the game's own program has the tests' probes");
+  await page.close();
+  const files = (folder) => fs.readdirSync(folder, { withFileTypes: true }).flatMap((entry) =>
+    entry.isDirectory() ? files(path.join(folder, entry.name)) : [path.join(folder, entry.name)]);
+  const inSite = files(site).filter((name) => /probe/i.test(path.relative(site, name)));
+  assert.deepEqual(inSite, [], "the site holds the tests' program");
+  assert.ok(fs.existsSync(path.join(probe, "kelvaro_probe.wasm")), `no probe in ${probe}`);
+  // The site served alone, as tools/web.sh serves it: the tests' words find no program there.
+  const alone = await serve(site);
+  const visit = await openPage(browser);
+  await visit.page.goto(`${alone.url}?probe`);
+  await visit.page.waitForFunction(() => document.getElementById("status").textContent
+    .includes("tests' program"), { timeout: 30000 });
+  await visit.page.close();
+  alone.close();
+  console.log(`player: the page loads ${programs.join(", ")} and no probe: ok`);
+}
+
 (async () => {
   fs.mkdirSync(work, { recursive: true });
-  const server = await serve(site, { "/recordings/": recordings });
+  const server = await serve(site, { "/recordings/": recordings, "/probe/": probe });
   const { browser, close } = await launch();
   let failed = false;
   // KELVARO_WEB_PARTS=frames (for instance) runs only the named parts.
   const wanted =
-    (process.env.KELVARO_WEB_PARTS || "session,replays,frames,question,music").split(",");
+    (process.env.KELVARO_WEB_PARTS || "session,replays,frames,question,music,player").split(",");
   const parts = [["session", session], ["replays", replays], ["frames", frames],
-    ["question", question], ["music", musicFollows]];
+    ["question", question], ["music", musicFollows], ["player", player]];
   for (const [name, part] of parts) {
     if (!wanted.includes(name)) continue;
     try {

@@ -4,8 +4,13 @@
 // gesture, the focus, downloads.
 //
 // Address options: ?replay=URL plays a recorded run back and prints its state digests to the
-// console; with it, &fast replays at full speed, &shots=300,900 saves screenshots after those
-// updates, &frametimes prints frame times per attack at the end.
+// console; with it, &fast replays at full speed.
+//
+// For the browser tests and figures only: ?probe loads their program (the game with the probe
+// of tests/web/web_probe.cpp, which the tests read the game's state through) from probe/ in
+// place of the game's; the site the players get has no such folder. &shots=300,900 (with a
+// replay: screenshots after those updates) and &frametimes (with a replay: frame times per
+// attack at the end) ask for it too.
 "use strict";
 
 // Marks on the browser's performance timeline ("kelvaro:NAME", from navigation) for each step
@@ -16,6 +21,11 @@ function mark(name) {
 mark("page");
 
 const params = new URLSearchParams(location.search);
+const probed = params.has("probe") || params.has("shots") || params.has("frametimes");
+const program = probed ? "probe/kelvaro_probe" : "kelvaro";
+const programMissing = probed
+  ? "This address asks for the tests' program, which is not on this site."
+  : "The game's program could not be loaded.";
 const canvas = document.getElementById("canvas");
 const stage = document.getElementById("stage");
 const statusLine = document.getElementById("status");
@@ -196,14 +206,14 @@ window.addEventListener("keydown", (event) => {
 // The program's WebAssembly is compiled as it arrives, from the moment the page runs, while its
 // script (which would fetch it only once it runs itself) is on its way; from a server that does
 // not call it application/wasm, once it is all in.
-const compileWhole = () => fetchBytes("kelvaro.wasm").then((bytes) => WebAssembly.compile(bytes));
+const compileWhole = () => fetchBytes(`${program}.wasm`).then((bytes) => WebAssembly.compile(bytes));
 const compiled = WebAssembly.compileStreaming
-  ? WebAssembly.compileStreaming(fetch("kelvaro.wasm")).catch(compileWhole) : compileWhole();
+  ? WebAssembly.compileStreaming(fetch(`${program}.wasm`)).catch(compileWhole) : compileWhole();
 Module.instantiateWasm = (imports, receiveInstance) => {
   compiled.then((module) => WebAssembly.instantiate(module, imports)
     .then((instance) => receiveInstance(instance, module)))
     .catch((error) => {
-      showStatus("The game's program could not be loaded.");
+      showStatus(programMissing);
       console.error(`kelvaro: ${error.message}`);
     });
   return {};
@@ -289,8 +299,8 @@ function fetchTheRest() {
 // Its first update waits for the answer.
 async function start() {
   const script = document.createElement("script");
-  script.src = "kelvaro.js";
-  script.onerror = () => showStatus("The game's program could not be loaded.");
+  script.src = `${program}.js`;
+  script.onerror = () => showStatus(programMissing);
   document.body.appendChild(script);
 
   const replaying = params.has("replay");
