@@ -166,7 +166,7 @@ bool StartUp(GameContext& game) {
   game.initialLives = 2;
   ChangeWindowMode(1);
   ChangeWindowMode(StartsWindowed(game) ? 1 : 0);
-  SetScreenMode(640, 480, 32, 60);
+  SetScreenMode(kCanvasWidth, kCanvasHeight, 32, 60);
   ApplyVolumes(game.profile.settings);
   if (PlatformStartup() == -1) return false;
 
@@ -174,7 +174,7 @@ bool StartUp(GameContext& game) {
 
   // The loading screen goes straight to the visible buffer: it shows while loading goes on.
   ImageHandle loadingSheet = LoadImageFile("zelvor\\loading.tga");
-  ImageHandle loadingBackground = CutSubImage(0, 0, 640, 480, loadingSheet);
+  ImageHandle loadingBackground = CutSubImage(0, 0, kCanvasWidth, kCanvasHeight, loadingSheet);
   game.loadingLogo = CutSubImage(640, 0, 256, 192, loadingSheet);
   game.loadingBar = CutSubImage(640, 192, 256, 64, loadingSheet);
   ReleaseImage(loadingSheet);

@@ -78,7 +78,7 @@ bool TakeScreenshot(char* savedName, size_t size) {
     int length = std::snprintf(path, sizeof path, "%s/zelvor%03lld.bmp", gFolder.c_str(), number);
     if (length < 0 || static_cast<size_t>(length) >= sizeof path) {
       error = ENAMETOOLONG;
-    } else if (SaveScreenBitmapToHostPath(0, 0, 640, 480, path, &error) == 0) {
+    } else if (SaveScreenBitmapToHostPath(0, 0, kCanvasWidth, kCanvasHeight, path, &error) == 0) {
       if (savedName != nullptr && size > 0)
         std::snprintf(savedName, size, "zelvor%03lld.bmp", number);
       return true;

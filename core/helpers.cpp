@@ -40,5 +40,5 @@ void DrawNumber(int digits, int x, int y, unsigned int value, const ImageHandle*
 
 void DrawCentredText(const char* text, FontHandle font, int y, uint32_t colour, uint32_t edge) {
   int width = MeasureTextWithFont(text, static_cast<int>(std::strlen(text)), font);
-  DrawTextWithFont(320 - width / 2, y, text, colour, font, edge);
+  DrawTextWithFont(kCanvasWidth / 2 - width / 2, y, text, colour, font, edge);
 }

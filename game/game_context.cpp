@@ -130,7 +130,7 @@ void GameContext::Draw() {
   if (whiteFade > 0) {
     AdvanceFade();
     SetBlend(kBlendAlpha, 255 - whiteFade);
-    FillBox(0, 0, 640, 480, PackColor(255, 255, 255), 1);
+    FillBox(0, 0, kCanvasWidth, kCanvasHeight, PackColor(255, 255, 255), 1);
     SetBlend(kBlendNone, 255);
   }
 }

@@ -103,7 +103,7 @@ void Menu::Draw(GameContext& game) {
   uint32_t black = PackColor(0, 0, 0);
   // Darken the frame, then cover the stopped field completely.
   SetBlend(kBlendAlpha, 127);
-  FillBox(0, 0, 640, 480, black, 1);
+  FillBox(0, 0, kCanvasWidth, kCanvasHeight, black, 1);
   SetBlend(kBlendNone, 255);
   FillBox(128, 16, 512, 464, black, 1);
 

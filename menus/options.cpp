@@ -117,7 +117,7 @@ void Write(int x, int y, const char* text, FontHandle font, uint32_t colour, uin
 void DrawCentred(const char* text, FontHandle font, int y, uint32_t colour, uint32_t edge) {
   char cut[256];
   const char* shown = Fit(text, font, kTextRoom, cut, sizeof cut);
-  Write(320 - Width(shown, font) / 2, y, shown, font, colour, edge);
+  Write(kCanvasWidth / 2 - Width(shown, font) / 2, y, shown, font, colour, edge);
 }
 
 // The cursor mark: a small gold diamond, whole pixels only.

@@ -17,7 +17,7 @@ constexpr int kKeysY = 452;
 
 Title::Title() {
   ImageHandle sheet = LoadImageFile("zelvor\\title.tga");
-  titlePicture = CutSubImage(0, 0, 640, 480, sheet);
+  titlePicture = CutSubImage(0, 0, kCanvasWidth, kCanvasHeight, sheet);
   ReleaseImage(sheet);
   promptFont = CreateFontToHandle("Georgia", 20, 6, kFontTypeAntialiasedEdge);
   hintFont = CreateFontToHandle("Georgia", 14, 4, kFontTypeAntialiasedEdge);

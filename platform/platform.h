@@ -30,6 +30,9 @@ void SetWindowTitle(const char* shiftJisTitle);
 constexpr int kProgramIconResource = 101;
 void SetWindowIconResource(int resourceId);  // the program's icon; any other number: none
 void ChangeWindowMode(int windowed);         // 1 windowed, 0 full screen
+// The game's picture, the canvas every drawing operation is in (pixels, (0, 0) at the top left).
+constexpr int kCanvasWidth = 640;
+constexpr int kCanvasHeight = 480;
 void SetScreenMode(int width, int height, int colourBits, int refreshRate);
 // Why the last failed start-up or asset check failed: one line for the player, naming what
 // was tried or the file and the reason. Empty if nothing has failed.

@@ -2,9 +2,10 @@
 #pragma once
 
 #include "platform/display_preferences.h"
+#include "platform/platform.h"
 
-constexpr int kPictureWidth = 640;
-constexpr int kPictureHeight = 480;
+constexpr int kPictureWidth = kCanvasWidth;
+constexpr int kPictureHeight = kCanvasHeight;
 
 struct ScreenRect {
   int x = 0, y = 0, w = 0, h = 0;

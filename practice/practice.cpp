@@ -227,8 +227,8 @@ void Practice::DrawResult(GameContext& game) {
   SetBlend(kBlendNone, 255);
 
   int index = std::clamp(result.spell, 1, kSpells) - 1;
-  DrawImage(320 - 128, kNameY, spellNames_[index], 1);
-  DrawImage(320 - 136, kNameY + 18, nameLine_, 1);
+  DrawImage(kCanvasWidth / 2 - 128, kNameY, spellNames_[index], 1);
+  DrawImage(kCanvasWidth / 2 - 136, kNameY + 18, nameLine_, 1);
   DrawCentredText(GameText(language, result.captured ? TextCaptured : TextNotCaptured),
                   game.fontLarge, kVerdictY, VerdictColour(result.captured));
 
@@ -239,7 +239,7 @@ void Practice::DrawResult(GameContext& game) {
                 hundredths % 100);
   DrawCentredAt(line, smallFont_, kPanelLeft + third / 2, kFiguresY, white);
   std::snprintf(line, sizeof line, GameText(language, TextResultGrazes), result.grazes);
-  DrawCentredAt(line, smallFont_, 320, kFiguresY, white);
+  DrawCentredAt(line, smallFont_, kCanvasWidth / 2, kFiguresY, white);
   std::snprintf(line, sizeof line, GameText(language, TextResultLivesLost), result.livesLost);
   DrawCentredAt(line, smallFont_, kPanelRight - third / 2, kFiguresY, white);
   std::snprintf(line, sizeof line, GameText(language, TextResultHistory), result.captures,

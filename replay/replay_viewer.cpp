@@ -310,8 +310,8 @@ void ReplayViewer::DrawOverlay(GameContext& game, const RunState& loop, int spee
   // Where the run is: a bar across the foot, and the time there of the run's whole time.
   size_t total = std::max<size_t>(recording_->passes.size(), 1);
   int filled = static_cast<int>(kBarRight * std::min(loop.replayPass, total) / total);
-  FillBox(0, kBarTop, kBarRight, 480, PackColor(20, 24, 40), 1);
-  FillBox(0, kBarTop, filled, 480, PackColor(255, 224, 128), 1);
+  FillBox(0, kBarTop, kBarRight, kCanvasHeight, PackColor(20, 24, 40), 1);
+  FillBox(0, kBarTop, filled, kCanvasHeight, PackColor(255, 224, 128), 1);
 
   // One line above the bar: what stopped or ended the run, or else the controls for a while
   // after the start and whenever paused.
@@ -326,7 +326,7 @@ void ReplayViewer::DrawOverlay(GameContext& game, const RunState& loop, int spee
   }
   bool pad = controls_.padUsedLast;
   if (line != nullptr) {
-    FillBox(0, kLineTop, 640, kBarTop, PackColor(0, 0, 0), 1);
+    FillBox(0, kLineTop, kCanvasWidth, kBarTop, PackColor(0, 0, 0), 1);
     DrawCentredLeftOfTime(line, font_, kLineTop + 2, differsAt_ >= 0 ? PackColor(255, 140, 120) : white);
   } else if (shownFrames_ < kKeysShownFrames || paused) {
     char fast[32], slow[32], pause[32], step[32], back[32], forward[32];
@@ -339,12 +339,12 @@ void ReplayViewer::DrawOverlay(GameContext& game, const RunState& loop, int spee
     NameActionControl(s, ActionRight, pad, forward, sizeof forward);
     std::snprintf(text, sizeof text, GameText(language, TextViewerKeys), fast, slow, pause, step,
                   back, forward);
-    FillBox(0, kLineTop, 640, kBarTop, PackColor(0, 0, 0), 1);
+    FillBox(0, kLineTop, kCanvasWidth, kBarTop, PackColor(0, 0, 0), 1);
     DrawCentredLeftOfTime(text, font_, kLineTop + 2, white);
   }
 
   // The time, on its box beside the bar, over the line's band where there is one.
-  FillBox(kBarRight, kLineTop, 640, 480, PackColor(0, 0, 0), 1);
+  FillBox(kBarRight, kLineTop, kCanvasWidth, kCanvasHeight, PackColor(0, 0, 0), 1);
   char now[24], whole[24];
   FormatRunTime(loop.replayPass, now, sizeof now);
   FormatRunTime(recording_->passes.size(), whole, sizeof whole);

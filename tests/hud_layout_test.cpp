@@ -17,7 +17,6 @@
 #include "tests/sheet_picture.h"
 
 namespace {
-constexpr int kCanvasWidth = 640, kCanvasHeight = 480;
 // The recording backend draws no text, so the counter's ink is bounded by its font: the large
 // font is 24 pixels, and the desktop draws a one-pixel edge round it, reaching one row past the
 // size below and one pixel beyond the text on every other side.
