@@ -82,7 +82,7 @@ void AfterPass(const WebPass& pass) {
   if (std::find(gProbe.shots.begin(), gProbe.shots.end(), updates) != gProbe.shots.end()) {
     char path[64];
     std::snprintf(path, sizeof path, "snapshot\\update%06d.bmp", updates);
-    SaveScreenBitmap(0, 0, 640, 480, path);
+    SaveScreenBitmap(0, 0, kCanvasWidth, kCanvasHeight, path);
   }
 }
 
