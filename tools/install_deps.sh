@@ -33,15 +33,19 @@ test_packages=(
 # What the quick test tier adds to playing: the logic suite's test framework and the
 # command-line test's Python.
 quick_packages=("${play_packages[@]}" libgtest-dev python3)
+# The packages of "$@" that are not installed, into `missing`.
+find_missing() {
+  missing=()
+  for package in "$@"; do
+    dpkg-query -W -f='${Status}' "$package" 2>/dev/null | grep -q "install ok installed" || missing+=("$package")
+  done
+}
 if [ "${1:-}" = "--check-quick" ]; then
   if ! command -v dpkg-query >/dev/null; then
     echo "install_deps.sh: no dpkg-query here: cannot check the packages; the build names what it misses" >&2
     exit 0
   fi
-  missing=()
-  for package in "${quick_packages[@]}"; do
-    dpkg-query -W -f='${Status}' "$package" 2>/dev/null | grep -q "install ok installed" || missing+=("$package")
-  done
+  find_missing "${quick_packages[@]}"
   [ ${#missing[@]} -eq 0 ] && exit 0
   echo "install_deps.sh: the quick tests need packages that are not installed: ${missing[*]}" >&2
   echo "install them with: sudo apt-get install ${missing[*]}" >&2
@@ -75,10 +79,7 @@ if [ "$list" -eq 1 ]; then
   printf '%s\n' "${packages[@]}"
   exit 0
 fi
-missing=()
-for package in "${packages[@]}"; do
-  dpkg-query -W -f='${Status}' "$package" 2>/dev/null | grep -q "install ok installed" || missing+=("$package")
-done
+find_missing "${packages[@]}"
 [ ${#missing[@]} -eq 0 ] && exit 0
 sudo=""
 [ "$(id -u)" -eq 0 ] || sudo="sudo"
