@@ -157,6 +157,7 @@ bool FolderTakesNewFiles(const char* folder) {
   }
   CloseHandle(file);
   return true;
+}
 
 int MakeFolders(const char* folder) {
   std::wstring path = WideFromUtf8(folder);
