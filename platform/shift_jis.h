@@ -4,6 +4,6 @@
 
 #include <cstdint>
 
-inline bool IsShiftJisLeadByte(uint8_t byte) {
-  return (byte >= 0x81 && byte <= 0x9F) || (byte >= 0xE0 && byte <= 0xFC);
+inline bool IsShiftJisLeadByte(uint8_t code) {
+  return (code >= 0x81 && code <= 0x9F) || (code >= 0xE0 && code <= 0xFC);
 }
