@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cmath>
 
+#include "platform/system/cores.h"
+
 namespace {
 // Below this many pixels in all, waking the helpers costs more than it saves.
 constexpr int64_t kAreaWorthSharing = 32 * 1024;
@@ -31,8 +33,7 @@ int SpriteBatch::HelpersForThisMachine() {
 #if defined(__EMSCRIPTEN__) && !defined(__EMSCRIPTEN_PTHREADS__)
   return 0;  // a page built without threads has only its own
 #endif
-  int cores = static_cast<int>(std::thread::hardware_concurrency());
-  return std::clamp(cores - 1, 0, kMaxHelpers);
+  return std::clamp(UsableCores() - 1, 0, kMaxHelpers);
 }
 
 void SpriteBatch::AddRotated(const CanvasPixels& canvas, const SpriteSheetPart& sprite,

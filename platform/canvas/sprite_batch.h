@@ -27,7 +27,8 @@ class SpriteBatch {
   SpriteBatch(const SpriteBatch&) = delete;
   SpriteBatch& operator=(const SpriteBatch&) = delete;
 
-  // The helpers a machine can use: one core fewer than it has, at most kMaxHelpers.
+  // The helpers a machine can use: one core fewer than this process may run on, at most
+  // kMaxHelpers.
   static int HelpersForThisMachine();
 
   void AddRotated(const CanvasPixels& canvas, const SpriteSheetPart& sprite,
