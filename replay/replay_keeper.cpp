@@ -166,15 +166,15 @@ void ReplayKeeper::AfterDraw(const GameContext& game) {
     }
     if (started && inGame) Begin(game, false);
   }
-  seenGames_ = game.gamesStarted;
-  seenScene_ = game.scene;
-  seenLives_ = game.lives;
-  seenGrazes_ = game.grazeCount;
-  seenCaptures_ = game.practice->captures;
+  See(game);
 }
 
 void ReplayKeeper::BeforeFirstPass(const GameContext& game) {
   if (shelf_ != nullptr && fd_ < 0 && game.InAGame()) Begin(game, true);
+  See(game);
+}
+
+void ReplayKeeper::See(const GameContext& game) {
   seenGames_ = game.gamesStarted;
   seenScene_ = game.scene;
   seenLives_ = game.lives;

@@ -49,6 +49,8 @@ class ReplayKeeper {
   FILE* messages = stderr;
 
  private:
+  // What the game was after this pass, for the next to tell what changed.
+  void See(const GameContext& game);
   void Begin(const GameContext& game, bool beforeUpdates);
   void Finish(const GameContext& game, RunEnd end);
   void Write(const void* bytes, size_t size);

@@ -63,8 +63,8 @@ bool ParseKeptTrailer(const uint8_t* bytes, uint32_t& passes, uint64_t& endDiges
 // The passes in a body of `bodyBytes` (groups of 300 passes and a digest).
 uint32_t PassesInBody(uint64_t bodyBytes);
 constexpr uint64_t BodyBytesFor(uint64_t passes) { return 2 * passes + 8 * (passes / 300); }
-// A day of play at 60 passes a second: the longest run a kept file holds, as the recordings'
-// reader takes them (replay/files/run_recording.cpp); a file longer than that is no run of ours.
+// A day of play at 60 passes a second: the longest run any recording holds, kept or made with
+// --record (replay/files/run_recording.cpp reads no longer one); a file longer is no run of ours.
 constexpr uint32_t kKeptMaxPasses = 60 * 60 * 60 * 24;
 
 // The recordings' numbers: `count` bytes, the lowest first.

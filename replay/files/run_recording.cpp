@@ -28,8 +28,8 @@ constexpr size_t kFixedHeader2Bytes = 8 + 4 + 8 + 8 + 1;
 constexpr size_t kPracticeBytes = 4;  // version 3's spell, after the seed
 constexpr size_t kOpeningBytes = 8;   // version 4's spell and opening, after the seed
 constexpr size_t kTrailerBytes = 8 + 4 + 8;
-// A day of play at 60 passes a second: anything longer is not one of ours.
-constexpr size_t kMaxPasses = 60 * 60 * 60 * 24;
+// A day of play (kKeptMaxPasses): anything longer is not one of ours.
+constexpr size_t kMaxPasses = kKeptMaxPasses;
 
 constexpr size_t kMaxFileBytes = kKeptHeaderMaxBytes + BodyBytesFor(kMaxPasses) + kKeptTrailerBytes;
 
